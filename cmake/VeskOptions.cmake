@@ -1,0 +1,34 @@
+# One warning set and one sanitizer switch for every target of the project.
+option(VESK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+function(vesk_set_options target)
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(VESK_SANITIZE)
+        target_compile_options(${target} PUBLIC -fsanitize=address,undefined
+                                                -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# A library made of every source file of its folder.
+function(vesk_library target)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    vesk_set_options(${target})
+    if(ARGN)
+        target_link_libraries(${target} PUBLIC ${ARGN})
+    endif()
+endfunction()
+
+# A GoogleTest executable made of every test source of its folder, registered with CTest.
+function(vesk_test target)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    vesk_set_options(${target})
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "VESK_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+endfunction()

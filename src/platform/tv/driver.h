@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/tv/event.h"
+#include "platform/tv/geometry.h"
+#include "platform/tv/screen_buffer.h"
+
+// Sent by a driver (as evCommand) when the screen changed size.
+inline constexpr uint16_t cmScreenResized = 65000;
+
+struct TTimeOfDay {
+    uint8_t Hour = 0;
+    uint8_t Minute = 0;
+    uint8_t Second = 0;
+    uint8_t Hundredths = 0;
+};
+
+// The framework's only window on the outside world. Two implementations: the terminal driver
+// and the headless driver of the tests. Optional services have do-nothing defaults.
+class TDriver {
+public:
+    virtual ~TDriver() = default;
+
+    // Current size of the screen in cells.
+    virtual TPoint Size() const noexcept = 0;
+
+    // Shows the screen: sends what changed since the last flush and places the cursor.
+    virtual void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) = 0;
+
+    // Waits up to timeoutMs (0: poll; negative: no limit) for one input event and returns true
+    // with it: evKeyDown, evMouseDown / evMouseUp / evMouseMove (global position, no
+    // double-click flag: the framework detects those), or evCommand cmScreenResized after the
+    // screen changed size. Returns false when the time ran out.
+    virtual bool WaitEvent(TEvent& event, int timeoutMs) = 0;
+
+    // Whether a key is waiting, without taking it; mouse input does not count.
+    virtual bool KeyPending() = 0;
+
+    // A monotonic clock in milliseconds (double clicks, time-outs).
+    virtual uint64_t Milliseconds() = 0;
+
+    // The local time of day.
+    virtual TTimeOfDay TimeOfDay() = 0;
+
+    // The next Flush sends every cell, not only the changed ones (after graphics, say).
+    virtual void Invalidate() {}
+
+    // Hands the terminal to another program (Suspend) and takes it back (Resume).
+    virtual bool Suspend() { return true; }
+    virtual void Resume() {}
+
+    // Raw bytes for the terminal, sent at once (graphics protocols).
+    virtual void WriteRaw(std::string_view /*bytes*/) {}
+
+    // Sends a request to the terminal and collects its reply sequences until complete() says the
+    // collected reply is whole or timeoutMs passes. Keys typed meanwhile stay queued as input.
+    virtual std::string Query(std::string_view /*request*/,
+                              const std::function<bool(std::string_view)>& /*complete*/,
+                              int /*timeoutMs*/) {
+        return {};
+    }
+
+    // Pixel size of one cell, {0, 0} when unknown.
+    virtual TPoint CellPixelSize() { return {0, 0}; }
+};
