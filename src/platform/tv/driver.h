@@ -22,7 +22,7 @@ struct TTimeOfDay {
 // The framework's only window on the outside world. Two implementations: the terminal driver
 // and the headless driver of the tests. Optional services have do-nothing defaults.
 class TDriver {
-public:
+  public:
     virtual ~TDriver() = default;
 
     // Current size of the screen in cells.

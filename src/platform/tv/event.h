@@ -63,11 +63,14 @@ constexpr uint8_t ScanCodeOfLetter(char c) {
     constexpr uint8_t scans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
     return (c >= 'A' && c <= 'Z') ? scans[c - 'A'] : 0;
 }
 // Alt with a letter: its scan code and character 0 (Alt-X is 0x2D00).
-constexpr uint16_t AltKey(char letter) { return static_cast<uint16_t>(ScanCodeOfLetter(letter) << 8); }
+constexpr uint16_t AltKey(char letter) {
+    return static_cast<uint16_t>(ScanCodeOfLetter(letter) << 8);
+}
 // Ctrl with a letter: its scan code and the control character (Ctrl-A is 0x1E01).
 constexpr uint16_t CtrlKey(char letter) {
     const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;

@@ -16,7 +16,7 @@ static_assert(sizeof(TScreenCell) == 2);
 
 // The text screen the views draw into, row by row; an 80 x 25 screen is 4000 bytes.
 class TScreenBuffer {
-public:
+  public:
     TScreenBuffer() = default;
     TScreenBuffer(int width, int height) { Resize(width, height); }
 
@@ -40,11 +40,12 @@ public:
     std::string RowText(int y) const {
         std::string text;
         text.reserve(static_cast<size_t>(width_));
-        for (int x = 0; x < width_; ++x) text += static_cast<char>(At(x, y).Char);
+        for (int x = 0; x < width_; ++x)
+            text += static_cast<char>(At(x, y).Char);
         return text;
     }
 
-private:
+  private:
     size_t Index(int x, int y) const noexcept {
         return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     }
