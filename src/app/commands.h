@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// The program's commands and help contexts, used by every subsystem.
+
+inline constexpr uint16_t cmAddDrawing = 100;
+inline constexpr uint16_t cmEditDrawing = 101;
+inline constexpr uint16_t cmDisplayDrawing = 102;
+inline constexpr uint16_t cmRemoveDrawing = 103;
+inline constexpr uint16_t cmShowByClient = 104;
+inline constexpr uint16_t cmShowByProduct = 105;
+inline constexpr uint16_t cmShowBySalesman = 106;
+inline constexpr uint16_t cmShowByDirectory = 107;
+inline constexpr uint16_t cmLaunch = 108;
+inline constexpr uint16_t cmUpdateWeed = 109;
+inline constexpr uint16_t cmConfigure = 110;
+inline constexpr uint16_t cmShowTotals = 111;
+inline constexpr uint16_t cmCountChanged = 198;
+inline constexpr uint16_t cmIdleRefresh = 199;
+inline constexpr uint16_t cmChoosePrinter = 23650;
+inline constexpr uint16_t cmPrinterChosen = 23760;
+
+inline constexpr uint16_t hcClientList = 1;
+inline constexpr uint16_t hcProductList = 2;
+inline constexpr uint16_t hcSalesmanList = 3;
+inline constexpr uint16_t hcDialogFields = 4;
+inline constexpr uint16_t hcChooseList = 5;
+inline constexpr uint16_t hcDirectoryList = 6;
+inline constexpr uint16_t hcOutputChoice = 10;
+inline constexpr uint16_t hcPrinterField = 20;
+inline constexpr uint16_t hcDrawingInfo = 99;

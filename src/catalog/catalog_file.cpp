@@ -1,0 +1,179 @@
+#include "catalog/catalog_file.h"
+
+#include "catalog/catalog.h"
+#include "catalog/stream_file.h"
+#include "catalog/wait_window.h"
+#include "controls/number_text.h"
+#include "platform/dos/file_system.h"
+#include "platform/tv/collection_stream.h"
+#include "platform/tv/formatstr.h"
+
+std::unique_ptr<TSettingsList> Settings;
+uint16_t AutoSaveEvery = 0;
+
+namespace {
+
+constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "Epson", "5"};
+
+bool FileExists(const std::string& dosPath) {
+    dos::DirEntry entry;
+    return dos::FileSystem::Instance().Stat(dosPath, entry) == dos::Error::None;
+}
+
+// A name beside the damaged file that no file has yet.
+std::string AsideName(const std::string& fileName) {
+    std::string name = fileName + ".damaged";
+    for (int n = 1; FileExists(name) && n < 1000; ++n) name = fileName + ".damaged" + std::to_string(n);
+    return name;
+}
+
+// Keeps a copy of a damaged file and says where, for the message.
+std::string KeepAside(const std::string& fileName) {
+    const std::string aside = AsideName(fileName);
+    std::string reason;
+    if (CopyDosFile(fileName, aside, reason)) return " The damaged file was kept as " + aside + ".";
+    return " The damaged file could not be copied aside (" + reason + ").";
+}
+
+std::unique_ptr<TDrawingCollection> NewCatalogue() {
+    return std::make_unique<TDrawingCollection>(100, 100);
+}
+
+void ReadCatalogue(TLoadReport& report) {
+    TStreamFile file = OpenStreamFile(CatalogFileName, stOpen);
+    if (file.Error == dos::Error::AccessDenied) {
+        file = OpenStreamFile(CatalogFileName, stOpenRead);
+        if (file.Opened()) {
+            report.ReadOnly = true;
+            report.Messages.push_back(std::string(CatalogFileName) +
+                                      " may not be written: changes to the catalogue cannot be "
+                                      "saved.");
+        }
+    }
+    if (!file.Opened()) {
+        Drawings = NewCatalogue();
+        return;
+    }
+    Drawings = file.Stream->GetAs<TDrawingCollection>();
+    const bool damaged = file.Stream->Status() != stOk || !Drawings;
+    file.Stream.reset();
+    if (!Drawings) Drawings = NewCatalogue();
+    if (damaged) {
+        report.Messages.push_back(FormatStr("%s is damaged: %d drawings could be read.",
+                                            {std::string(CatalogFileName),
+                                             static_cast<int32_t>(Drawings->Count())}) +
+                                  KeepAside(CatalogFileName));
+    }
+}
+
+// Missing settings take their defaults; a list of more than four keeps the first four.
+void CompleteSettings() {
+    auto complete = std::make_unique<TSettingsList>();
+    for (int i = 0; i < SettingCount; ++i) {
+        complete->Insert(Settings && i < Settings->Count() ? Settings->At(i)
+                                                           : std::string(kDefaults[i]));
+    }
+    Settings = std::move(complete);
+}
+
+void ReadSettings(TLoadReport& report) {
+    TStreamFile file = OpenStreamFile(SettingsFileName, stOpenRead);
+    if (!file.Opened()) {
+        Settings.reset();
+        CompleteSettings();
+        return;
+    }
+    Settings = file.Stream->GetAs<TSettingsList>();
+    const bool damaged = file.Stream->Status() != stOk || !Settings ||
+                         Settings->Count() != SettingCount;
+    file.Stream.reset();
+    CompleteSettings();
+    if (damaged) {
+        report.Messages.push_back(std::string(SettingsFileName) +
+                                  " is damaged: missing settings take their defaults." +
+                                  KeepAside(SettingsFileName));
+    }
+}
+
+std::unique_ptr<TStringCollection> NewNameList() {
+    return std::make_unique<TStringCollection>(100, 100);
+}
+
+std::string WriteFailure(const char* fileName, const std::string& reason, const char* what) {
+    return std::string(fileName) + " could not be written (" + reason + "). " + what;
+}
+
+}  // namespace
+
+std::unique_ptr<TStreamable> TSettingsList::Load(TStream& s) {
+    return LoadStringCollection<TSettingsList>(s, 4, 0);
+}
+
+std::string_view DefaultSetting(int index) {
+    return index >= 0 && index < SettingCount ? kDefaults[index] : std::string_view();
+}
+
+std::string SettingText(int index) {
+    if (Settings && index >= 0 && index < Settings->Count()) return Settings->At(index);
+    return std::string(DefaultSetting(index));
+}
+
+uint16_t AutoSaveThreshold(std::string_view text) {
+    const auto number = ReadNumber(text);
+    if (!number || *number < 0) return 0;
+    return static_cast<uint16_t>(std::min<int32_t>(*number, UINT16_MAX));
+}
+
+void InitCatalogUnit() {
+    RegisterType({DrawingStreamType, &TDrawing::Load});
+    RegisterType({DrawingCollectionStreamType, &TDrawingCollection::Load});
+    RegisterType({StringCollectionType, &TStringCollection::Load});
+    RegisterType({SettingsListStreamType, &TSettingsList::Load});
+    CatalogDirty = false;
+    LastNumber = 0;
+}
+
+TLoadReport LoadCatalogue() {
+    TLoadReport report;
+    TWaitWindowScope wait;
+    ReadCatalogue(report);
+    ReadSettings(report);
+    AutoSaveEvery = AutoSaveThreshold(SettingText(AutoSaveSetting));
+    Products = NewNameList();
+    Clients = NewNameList();
+    Salesmen = NewNameList();
+    Drawings->ForEach([](const TDrawing& d) {
+        AddNames(d);
+        if (d.Number > LastNumber) LastNumber = d.Number;
+    });
+    return report;
+}
+
+std::string SaveCatalogue(bool disposeLists) {
+    std::string message;
+    if (CatalogDirty && Drawings) {
+        TWaitWindowScope wait;
+        TStreamFile file = OpenStreamFile(CatalogFileName, stCreate);
+        if (file.Opened()) file.Stream->Put(Drawings.get());
+        if (!file.Close()) {
+            message = WriteFailure(CatalogFileName, file.Reason,
+                                   "The old file is unchanged; the changes are not saved.");
+        }
+    }
+    if (disposeLists) {
+        Drawings.reset();
+        Products.reset();
+        Clients.reset();
+        Salesmen.reset();
+    }
+    return message;
+}
+
+std::string SaveSettings() {
+    TStreamFile file = OpenStreamFile(SettingsFileName, stCreate);
+    if (file.Opened() && Settings) file.Stream->Put(Settings.get());
+    if (!file.Close()) {
+        return WriteFailure(SettingsFileName, file.Reason, "The settings are kept for this run.");
+    }
+    return {};
+}

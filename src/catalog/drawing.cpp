@@ -1,0 +1,155 @@
+#include "catalog/drawing.h"
+
+#include <bitset>
+#include <cstdio>
+
+#include "app/commands.h"
+#include "catalog/catalog.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/file_system.h"
+#include "platform/tv/collection_stream.h"
+
+namespace {
+
+constexpr size_t kMaxPathLength = 79;
+constexpr size_t kDateLength = 8;
+
+std::string_view OrNone(std::string_view text) { return text.empty() ? NoneText : text; }
+
+// Puts a name into a list unless it stands for "none" or the list holds it already.
+void AddName(TStringCollection& list, std::string_view name) {
+    if (name.empty() || name == NoneText) return;
+    int index = 0;
+    if (!list.Search(std::string(name), index)) list.AtInsert(index, std::string(name));
+}
+
+}  // namespace
+
+void TDateText::Assign(std::string_view text) noexcept {
+    text = text.substr(0, kDateLength);
+    Length = static_cast<uint8_t>(text.size());
+    std::fill(std::begin(Text), std::end(Text), '\0');
+    text.copy(Text, text.size());
+}
+
+std::string DateText(int day, int month, int year) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", day % 100, month % 100, year % 100);
+    return text;
+}
+
+bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date) {
+    std::string path(dir);
+    path += '\\';
+    path += name;
+    dos::DirEntry entry;
+    if (dos::FileSystem::Instance().Stat(path, entry) != dos::Error::None) return false;
+    const dos::DateTime stamp = dos::UnpackTime(entry.time);
+    size = entry.size;
+    date.Assign(DateText(stamp.day, stamp.month, stamp.year));
+    return true;
+}
+
+uint16_t NextDrawingNumber() {
+    if (LastNumber < UINT16_MAX) return ++LastNumber;
+    std::bitset<65536> used;
+    if (Drawings) Drawings->ForEach([&](const TDrawing& d) { used.set(d.Number); });
+    for (uint32_t number = 1; number <= UINT16_MAX; ++number) {
+        if (!used.test(number)) return static_cast<uint16_t>(number);
+    }
+    return 0;
+}
+
+TDrawing::TDrawing(const TDrawingData& data, std::string_view path) {
+    path = path.substr(0, kMaxPathLength);
+    Number = NextDrawingNumber();
+    const size_t slash = path.rfind('\\');
+    const std::string_view dir = slash == std::string_view::npos ? "" : path.substr(0, slash);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    texts_.Assign({name, dir, NoneText, NoneText, NoneText, NoneText});
+    GetFileFacts(Name(), Dir(), Size, Created);
+    ApplyData(data);
+}
+
+TDrawing::~TDrawing() { NotifyApplication(cmIdleRefresh); }
+
+std::string TDrawing::FullPath() const {
+    std::string path(Dir());
+    path += '\\';
+    path += Name();
+    return path.substr(0, 255);
+}
+
+void TDrawing::ApplyData(const TDrawingData& data) {
+    CatalogDirty = true;
+    const std::string client = data.Client.Str();
+    const std::string product = data.Product.Str();
+    const std::string salesman = data.Salesman.Str();
+    const std::string comments = data.Comments.Str();
+    texts_.Assign({Name(), Dir(), OrNone(client), OrNone(product), OrNone(salesman),
+                   OrNone(comments)});
+    Kind = data.Kind;
+    GetFileFacts(Name(), Dir(), Size, Updated);
+}
+
+void TDrawing::FillData(TDrawingData& data) const {
+    data.Client.Assign(Client());
+    data.Product.Assign(Product());
+    data.Salesman.Assign(Salesman());
+    data.Comments.Assign(Comments());
+    data.Kind = Kind;
+}
+
+std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
+    std::unique_ptr<TDrawing> d(new TDrawing());
+    d->Number = s.ReadU16();
+    const std::string name = s.ReadStr();
+    const std::string dir = s.ReadStr();
+    d->Size = s.ReadI32();
+    d->Created.Assign(s.ReadFixedStr(kDateLength));
+    d->Updated.Assign(s.ReadFixedStr(kDateLength));
+    const std::string client = s.ReadStr();
+    const std::string product = s.ReadStr();
+    const std::string salesman = s.ReadStr();
+    const std::string comments = s.ReadStr();
+    d->Kind = s.ReadU16();
+    d->texts_.Assign({name, dir, client, product, salesman, comments});
+    NotifyApplication(cmIdleRefresh);
+    return d;
+}
+
+void TDrawing::Store(TStream& s) const {
+    s.WriteU16(Number);
+    s.WriteStr(Name());
+    s.WriteStr(Dir());
+    s.WriteI32(Size);
+    s.WriteFixedStr(Created.Str(), kDateLength);
+    s.WriteFixedStr(Updated.Str(), kDateLength);
+    s.WriteStr(Client());
+    s.WriteStr(Product());
+    s.WriteStr(Salesman());
+    s.WriteStr(Comments());
+    s.WriteU16(Kind);
+    NotifyApplication(cmIdleRefresh);
+}
+
+int TDrawingCollection::Compare(const std::string_view& a, const std::string_view& b) const {
+    return CompareBytes(a, b);
+}
+
+void TDrawingCollection::DeleteAt(int index) {
+    CatalogDirty = true;
+    AtFree(index);
+}
+
+std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
+    return LoadSortedCollection<TDrawingCollection>(s, 100, 100);
+}
+
+void TDrawingCollection::Store(TStream& s) const { StoreSortedCollection(s, *this); }
+
+void AddNames(const TDrawing& drawing) {
+    if (Salesmen) AddName(*Salesmen, drawing.Salesman());
+    if (Clients) AddName(*Clients, drawing.Client());
+    if (Products) AddName(*Products, drawing.Product());
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalog/record_texts.h"
+#include "platform/tv/collection.h"
+#include "platform/tv/objstream.h"
+#include "platform/tv/pstring.h"
+
+inline constexpr uint16_t DrawingStreamType = 100;
+inline constexpr uint16_t DrawingCollectionStreamType = 101;
+
+// The text that stands for "none" in a descriptive field the user left empty.
+inline constexpr std::string_view NoneText = " ";
+
+// What the drawing dialog exchanges with its controls, in their order: 121 bytes.
+struct TDrawingData {
+    PString<25> Client;
+    PString<25> Product;
+    PString<25> Salesman;
+    PString<40> Comments;
+    LE16 Kind;
+};
+static_assert(sizeof(TDrawingData) == 121);
+
+// A date as the catalogue stores it: "dd/mm/yy", or empty while the file was never found.
+struct TDateText {
+    uint8_t Length = 0;
+    char Text[8] = {};
+
+    std::string_view Str() const noexcept { return {Text, Length}; }
+    void Assign(std::string_view text) noexcept;
+};
+
+// One catalogued drawing file.
+class TDrawing : public TStreamable {
+public:
+    enum Kinds : uint16_t { KindDrawing = 0, KindBlock = 1 };
+
+    // A new record for the file at path (a full DOS path): takes the next number, looks the file
+    // up and applies the dialog's data.
+    TDrawing(const TDrawingData& data, std::string_view path);
+    // Sends cmIdleRefresh, so the clock keeps going while thousands of records are destroyed.
+    ~TDrawing() override;
+
+    static std::unique_ptr<TStreamable> Load(TStream& s);
+    uint16_t StreamType() const noexcept override { return DrawingStreamType; }
+    void Store(TStream& s) const override;
+
+    // The directory, a backslash and the file name.
+    std::string FullPath() const;
+    // Takes the dialog's texts (an empty one as NoneText) and kind, and refreshes size and
+    // Updated from the file when it is found.
+    void ApplyData(const TDrawingData& data);
+    void FillData(TDrawingData& data) const;
+
+    uint16_t Number = 0;
+    int32_t Size = 0;
+    TDateText Created;
+    TDateText Updated;
+    uint16_t Kind = KindDrawing;
+
+    std::string_view Name() const noexcept { return texts_.Get(NameText); }
+    std::string_view Dir() const noexcept { return texts_.Get(DirText); }
+    std::string_view Client() const noexcept { return texts_.Get(ClientText); }
+    std::string_view Product() const noexcept { return texts_.Get(ProductText); }
+    std::string_view Salesman() const noexcept { return texts_.Get(SalesmanText); }
+    std::string_view Comments() const noexcept { return texts_.Get(CommentsText); }
+    void SetClient(std::string_view text) { texts_.Set(ClientText, text); }
+    void SetProduct(std::string_view text) { texts_.Set(ProductText, text); }
+    void SetSalesman(std::string_view text) { texts_.Set(SalesmanText, text); }
+    void SetComments(std::string_view text) { texts_.Set(CommentsText, text); }
+
+private:
+    enum TextIndex : size_t {
+        NameText,
+        DirText,
+        ClientText,
+        ProductText,
+        SalesmanText,
+        CommentsText,
+        TextCount
+    };
+    TDrawing() = default;
+
+    TRecordTexts<TextCount> texts_;
+};
+
+// The catalogue: drawings in byte-wise order of their file names, each name once.
+class TDrawingCollection : public TSortedCollection<TDrawing, std::string_view>,
+                           public TStreamable {
+public:
+    TDrawingCollection(int limit, int delta) : TSortedCollection(limit, delta) {}
+
+    int Compare(const std::string_view& a, const std::string_view& b) const override;
+    std::string_view KeyOf(const TDrawing& item) const override { return item.Name(); }
+
+    // Takes the entry out (destroying it) and marks the catalogue changed.
+    virtual void DeleteAt(int index);
+
+    static std::unique_ptr<TStreamable> Load(TStream& s);
+    uint16_t StreamType() const noexcept override { return DrawingCollectionStreamType; }
+    void Store(TStream& s) const override;
+};
+
+// Looks for the file name in the directory dir (a bare drive "C:" meaning its root), with any
+// attributes. Found: size and date take the file's size and "dd/mm/yy"; otherwise both stay.
+bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date);
+
+// "dd/mm/yy" of a day, month and year.
+std::string DateText(int day, int month, int year);
+
+// Adds the record's salesman, client and product to the name lists, unless they are NoneText
+// or already there.
+void AddNames(const TDrawing& drawing);
+
+// The number for a new record: one past the highest in use; once that would pass 65535, the
+// lowest number from 1 that no record holds.
+uint16_t NextDrawingNumber();

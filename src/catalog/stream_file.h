@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/error.h"
+#include "platform/tv/objstream.h"
+
+// A buffered object stream on a file named by its DOS path. Modes: stOpenRead, stOpen (an
+// existing file, read and write) and stCreate (written safely: the old file is replaced only
+// when Close succeeds).
+struct TStreamFile {
+    std::unique_ptr<TBufStream> Stream;  // in stInitError when the file could not be opened
+    dos::Error Error = dos::Error::None;
+    std::string Reason;  // for a message, when something failed
+
+    bool Opened() const noexcept { return Error == dos::Error::None; }
+    // Completes the file: for a created one, puts it in place. False (with Error and Reason)
+    // when the stream or the file failed.
+    bool Close();
+};
+
+TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode);
+
+// Copies a file byte for byte into a new file (created safely); false when it failed.
+bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);

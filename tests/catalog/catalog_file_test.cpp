@@ -1,0 +1,176 @@
+#include "catalog/catalog_file.h"
+
+#include "catalog_fixture.h"
+
+namespace {
+
+TDrawingData Empty() { return TDrawingData{}; }
+
+Bytes RecordBytes(uint16_t number, const std::string& name, const std::string& dir, int32_t size,
+                  const std::string& created, const std::string& updated,
+                  const std::string& client) {
+    Bytes b;
+    b.U16(100).U16(number).Str(name).Str(dir).I32(size).Date(created).Date(updated);
+    b.Str(client).Str(" ").Str(" ").Str(" ").U16(0);
+    return b;
+}
+
+std::vector<uint8_t> CatalogueBytes(const std::vector<Bytes>& records, uint16_t limit = 100,
+                                    uint16_t delta = 100) {
+    Bytes b;
+    b.U16(101).U16(static_cast<uint16_t>(records.size())).U16(limit).U16(delta);
+    for (const auto& r : records) b.data.insert(b.data.end(), r.data.begin(), r.data.end());
+    b.U8(0);
+    return b.data;
+}
+
+std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& items) {
+    Bytes b;
+    b.U16(52).U16(static_cast<uint16_t>(items.size())).U16(4).U16(0);
+    for (const auto& s : items) b.Str(s);
+    b.U8(0);
+    return b.data;
+}
+
+}  // namespace
+
+TEST_F(CatalogTest, NoFilesGiveDefaultsAndWriteNothing) {
+    const TLoadReport report = LoadCatalogue();
+    EXPECT_TRUE(report.Messages.empty());
+    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(Drawings->Limit(), 100);
+    EXPECT_EQ(Drawings->Delta(), 100);
+    EXPECT_EQ(SettingText(FileTypeSetting), "*.dwg");
+    EXPECT_EQ(SettingText(ProgramSetting), "c:\\acad.bat");
+    EXPECT_EQ(SettingText(PrinterSetting), "Epson");
+    EXPECT_EQ(SettingText(AutoSaveSetting), "5");
+    EXPECT_EQ(AutoSaveEvery, 5);
+    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_FALSE(HostFileExists("vesk.dat"));
+    EXPECT_FALSE(HostFileExists("vesk.cfg"));
+}
+
+TEST_F(CatalogTest, OneNewDrawingIsFramingPlusTheRecord) {
+    LoadCatalogue();
+    Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\DWG\\GONE.DWG"));
+    EXPECT_EQ(SaveCatalogue(true), "");
+    const auto expected = CatalogueBytes({RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ")});
+    EXPECT_EQ(ReadHostFile("vesk.dat"), expected);
+    EXPECT_EQ(expected.size(), 9u + RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ").data.size());
+}
+
+TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
+    const auto file = CatalogueBytes({RecordBytes(7, "A1.DWG", "C:\\DWG", 12345, "05/03/93",
+                                                  "06/03/93", "ACME"),
+                                      RecordBytes(3, "B.DWG", "C:", 1, "01/01/01", "02/01/01",
+                                                  "Zed")},
+                                     7, 3);
+    WriteHostFile("vesk.dat", file);
+    EXPECT_TRUE(LoadCatalogue().Messages.empty());
+    ASSERT_EQ(Drawings->Count(), 2);
+    EXPECT_EQ(LastNumber, 7);
+    EXPECT_EQ(Clients->Count(), 2);
+    EXPECT_EQ(Drawings->Limit(), 7);
+    Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\AA.DWG"));  // sorts between
+    EXPECT_EQ(Drawings->At(1)->Name(), "AA.DWG");
+    EXPECT_EQ(Drawings->At(1)->Number, 8);
+    Drawings->AtFree(1);
+    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_EQ(ReadHostFile("vesk.dat"), file);
+}
+
+TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
+    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x"),
+                                      RecordBytes(2, "B.DWG", "C:", 2, "", "", "y")});
+    const size_t firstRecordEnd = 8 + RecordBytes(1, "A.DWG", "C:", 1, "", "", "x").data.size();
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        WriteHostFile("vesk.dat", std::vector<uint8_t>(file.begin(), file.begin() + cut));
+        const TLoadReport report = LoadCatalogue();
+        ASSERT_EQ(report.Messages.size(), 1u);
+        const int whole = cut >= firstRecordEnd ? 1 : 0;
+        EXPECT_EQ(Drawings->Count(), whole);
+        EXPECT_NE(report.Messages[0].find(std::to_string(whole) + " drawings could be read"),
+                  std::string::npos);
+        EXPECT_NE(report.Messages[0].find("vesk.dat.damaged"), std::string::npos);
+        EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), ReadHostFile("vesk.dat"));
+        for (int i = 0; i < Drawings->Count(); ++i) EXPECT_NE(Drawings->At(i), nullptr);
+        SaveCatalogueQuietly();
+    }
+}
+
+TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a settings list in place of the catalogue", SettingsBytes({"a", "b", "c", "d"})},
+        {"an undeclared record type", Bytes().U16(101).U16(1).U16(100).U16(100).U16(777).data},
+        {"a count above the limit", Bytes().U16(101).U16(5).U16(2).U16(100).data},
+        {"a negative count", Bytes().U16(101).U16(0xFFFF).U16(100).U16(100).data},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHostFile("vesk.dat", c.bytes);
+        const TLoadReport report = LoadCatalogue();
+        ASSERT_EQ(report.Messages.size(), 1u);
+        EXPECT_EQ(Drawings->Count(), 0);
+        SaveCatalogueQuietly();
+    }
+}
+
+TEST_F(CatalogTest, SettingsOfOtherThanFourStringsAreCompleted) {
+    WriteHostFile("vesk.cfg", SettingsBytes({"*.DXF", "c:\\cad.bat"}));
+    const TLoadReport report = LoadCatalogue();
+    ASSERT_EQ(report.Messages.size(), 1u);
+    EXPECT_NE(report.Messages[0].find("vesk.cfg"), std::string::npos);
+    ASSERT_EQ(Settings->Count(), 4);
+    EXPECT_EQ(SettingText(FileTypeSetting), "*.DXF");
+    EXPECT_EQ(SettingText(ProgramSetting), "c:\\cad.bat");
+    EXPECT_EQ(SettingText(PrinterSetting), "Epson");
+    EXPECT_EQ(SettingText(AutoSaveSetting), "5");
+    EXPECT_TRUE(HostFileExists("vesk.cfg.damaged"));
+}
+
+TEST_F(CatalogTest, AutoSaveComesFromTheSettingReadAtStart) {
+    struct Case {
+        std::string text;
+        uint16_t every;
+    } cases[] = {{"3", 3}, {"0", 0}, {"", 0}, {"abc", 0}, {"-4", 0}, {"99999", 65535}, {"$10", 16}};
+    for (const auto& c : cases) {
+        WriteHostFile("vesk.cfg", SettingsBytes({"*.dwg", "p", "Epson", c.text}));
+        LoadCatalogue();
+        EXPECT_EQ(AutoSaveEvery, c.every) << "autosave text \"" << c.text << '"';
+        EXPECT_EQ(SettingText(AutoSaveSetting), c.text);
+        SaveCatalogueQuietly();
+    }
+}
+
+TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
+    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x")});
+    WriteHostFile("vesk.dat", file);
+    io_.ReadOnlyName = "/vesk.dat";
+    const TLoadReport report = LoadCatalogue();
+    EXPECT_TRUE(report.ReadOnly);
+    ASSERT_EQ(report.Messages.size(), 1u);
+    EXPECT_EQ(Drawings->Count(), 1);
+    Drawings->DeleteAt(0);
+    const std::string message = SaveCatalogue(false);
+    EXPECT_NE(message.find("vesk.dat could not be written"), std::string::npos);
+    EXPECT_EQ(ReadHostFile("vesk.dat"), file);
+}
+
+TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
+    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x")});
+    WriteHostFile("vesk.dat", file);
+    LoadCatalogue();
+    Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\B.DWG"));
+    io_.DiskFull = true;
+    const std::string message = SaveCatalogue(false);
+    io_.DiskFull = false;
+    EXPECT_NE(message.find("vesk.dat could not be written"), std::string::npos);
+    EXPECT_EQ(ReadHostFile("vesk.dat"), file);
+    EXPECT_EQ(Drawings->Count(), 2);
+}
