@@ -24,8 +24,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 // A stream over memory; the device lives as long as the stream.
 struct MemoryStream {
     explicit MemoryStream(Bytes bytes = {}, size_t bufferSize = TBufStream::DefaultBufferSize)
-        : MemoryStream(std::make_unique<TMemoryDevice>(std::move(bytes)), bufferSize) {}
-    MemoryStream(std::unique_ptr<TMemoryDevice> memory, size_t bufferSize)
+        : MemoryStream(bufferSize, std::make_unique<TMemoryDevice>(std::move(bytes))) {}
+    MemoryStream(size_t bufferSize, std::unique_ptr<TMemoryDevice> memory)
         : device(memory.get()), stream(std::move(memory), bufferSize) {}
 
     TMemoryDevice* device;  // owned by stream
