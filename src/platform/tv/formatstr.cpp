@@ -8,7 +8,7 @@ namespace {
 // Widths beyond this are taken as this; a field wider than a screen line helps nobody.
 constexpr size_t kMaxWidth = 255;
 
-struct Spec {
+struct Directive {
     bool leftJustify = false;
     bool zeroPad = false;
     size_t width = 0;
@@ -16,22 +16,22 @@ struct Spec {
 };
 
 // Reads flags, width and kind after a '%' at pos; false when no kind letter follows them.
-bool ParseSpec(std::string_view format, size_t& pos, Spec& spec) {
+bool ParseDirective(std::string_view format, size_t& pos, Directive& d) {
     size_t at = pos;
     for (; at < format.size() && (format[at] == '-' || format[at] == '0'); ++at) {
         if (format[at] == '-')
-            spec.leftJustify = true;
+            d.leftJustify = true;
         else
-            spec.zeroPad = true;
+            d.zeroPad = true;
     }
     for (; at < format.size() && format[at] >= '0' && format[at] <= '9'; ++at)
-        spec.width = std::min(kMaxWidth, spec.width * 10 + static_cast<size_t>(format[at] - '0'));
+        d.width = std::min(kMaxWidth, d.width * 10 + static_cast<size_t>(format[at] - '0'));
     if (at >= format.size())
         return false;
     char kind = format[at];
     if (kind != 'd' && kind != 'D' && kind != 'x' && kind != 'X' && kind != 'c' && kind != 's')
         return false;
-    spec.kind = kind;
+    d.kind = kind;
     pos = at + 1;
     return true;
 }
@@ -51,14 +51,14 @@ std::string Hexadecimal(int32_t number, bool upper) {
     return text;
 }
 
-std::string Convert(const Spec& spec, const TFormatParam& param) {
+std::string Convert(const Directive& d, const TFormatParam& param) {
     if (const auto* text = std::get_if<std::string>(&param.Value()))
         return *text;
     int32_t number = std::get<int32_t>(param.Value());
-    switch (spec.kind) {
+    switch (d.kind) {
         case 'x':
         case 'X':
-            return Hexadecimal(number, spec.kind == 'X');
+            return Hexadecimal(number, d.kind == 'X');
         case 'c':
             return std::string(1, static_cast<char>(number));
         default:
@@ -66,13 +66,13 @@ std::string Convert(const Spec& spec, const TFormatParam& param) {
     }
 }
 
-void Pad(const Spec& spec, bool numeric, std::string& text) {
-    if (text.size() >= spec.width)
+void Pad(const Directive& d, bool numeric, std::string& text) {
+    if (text.size() >= d.width)
         return;
-    size_t fill = spec.width - text.size();
-    if (spec.leftJustify) {
+    size_t fill = d.width - text.size();
+    if (d.leftJustify) {
         text.append(fill, ' ');
-    } else if (spec.zeroPad && numeric) {
+    } else if (d.zeroPad && numeric) {
         size_t signLength = !text.empty() && text[0] == '-' ? 1 : 0;
         text.insert(signLength, fill, '0');
     } else {
@@ -97,8 +97,8 @@ std::string FormatStr(std::string_view format, std::initializer_list<TFormatPara
             ++pos;
             continue;
         }
-        Spec spec;
-        if (!ParseSpec(format, pos, spec)) {
+        Directive d;
+        if (!ParseDirective(format, pos, d)) {
             result += '%';
             continue;
         }
@@ -106,9 +106,9 @@ std::string FormatStr(std::string_view format, std::initializer_list<TFormatPara
             continue;
         const TFormatParam& param = *next++;
         bool numeric =
-            std::holds_alternative<int32_t>(param.Value()) && spec.kind != 'c' && spec.kind != 's';
-        std::string field = Convert(spec, param);
-        Pad(spec, numeric, field);
+            std::holds_alternative<int32_t>(param.Value()) && d.kind != 'c' && d.kind != 's';
+        std::string field = Convert(d, param);
+        Pad(d, numeric, field);
         result += field;
     }
     return result;

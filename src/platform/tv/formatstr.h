@@ -22,7 +22,7 @@ class TFormatParam {
     std::variant<int32_t, std::string> value_;
 };
 
-// Replaces each specifier of format by the next parameter: %d and %D a signed decimal number,
+// Replaces each directive of format by the next parameter: %d and %D a signed decimal number,
 // %x a hexadecimal one, %c the character with that code, %s a text, %% a percent sign. Between
 // the % and the letter: "-" to justify left, "0" to pad numbers with zeros, and a width (the
 // least number of characters). A missing parameter gives nothing; a number where a text is

@@ -43,7 +43,8 @@ class TStreamDevice {
     // Cuts the device at the current position.
     virtual bool Truncate() noexcept = 0;
     // Completes what was written (for a file: flushed, synced and put in place); false when that
-    // failed. A device destroyed without a successful Finish leaves any old file as it was.
+    // failed. A device only read just lets go. A device destroyed without a successful Finish
+    // leaves any old file as it was.
     virtual bool Finish() noexcept = 0;
 };
 
