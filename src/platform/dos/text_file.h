@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos/file.h"
+
+// Text files by DOS name: read line by line (CR LF or LF; a ^Z ends the text, as DOS editors
+// left it), written with CR LF line ends and created safely, like File::Create. "prn" is the
+// printer device.
+
+namespace dos {
+
+class TextReader {
+public:
+    // Lifetime: fs must outlive the reader.
+    explicit TextReader(FileSystem& fs = FileSystem::Instance()) : file_(fs) {}
+
+    Error Open(std::string_view dosPath);
+    // The next line without its end; false at the end of the text or on a failure, which
+    // Failure() then tells (None at a clean end).
+    bool ReadLine(std::string& line);
+    Error Failure() const noexcept { return failure_; }
+    const std::string& Reason() const noexcept { return file_.Reason(); }
+    Error Close() { return file_.Close(); }
+
+private:
+    bool Fill();
+
+    File file_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    bool ended_ = false;
+    Error failure_ = Error::None;
+};
+
+// The first line of a text file, as the hand-off file "c:\vesk.$$$" is read.
+Error ReadFirstLine(std::string_view dosPath, std::string& line,
+                    FileSystem& fs = FileSystem::Instance());
+
+class TextWriter {
+public:
+    // Lifetime: fs must outlive the writer.
+    explicit TextWriter(FileSystem& fs = FileSystem::Instance()) : file_(fs) {}
+
+    // A new file (an old one is replaced at Close) or the printer device.
+    Error Create(std::string_view dosPath);
+    Error Write(std::string_view text);
+    // The text and CR LF.
+    Error WriteLine(std::string_view text = {});
+    // Writes what is held back and closes; the old file is replaced only if all went well.
+    // The first failure of any write or of the close is the answer.
+    Error Close();
+    const std::string& Reason() const noexcept { return file_.Reason(); }
+
+private:
+    Error Flush();
+
+    File file_;
+    std::string buffer_;
+    Error failure_ = Error::None;
+};
+
+}  // namespace dos

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "platform/tv/collection.h"
+#include "platform/tv/objstream.h"
+
+// How collections are stored, after their type number: Count, Limit and Delta (16-bit signed),
+// the Count items, then for sorted collections the Duplicates byte. Object items are stored
+// objects with their own type numbers; string items are length-prefixed texts.
+//
+// Loading never leaves a null item and never trusts the numbers: an impossible header (Count
+// or Limit negative, Count above Limit, Limit above MaxCollectionSize, Delta negative), an item
+// that is null, of another type or cut short, or any read failure puts the stream in error and
+// stops. The items read whole before that stay in the collection: its Count says how many there
+// are, the stream's Status that the rest was lost.
+
+struct TCollectionHeader {
+    int Count = 0;
+    int Limit = 0;
+    int Delta = 0;
+};
+
+void WriteCollectionHeader(TStream& s, const TCollectionHeader& header);
+// False, with the stream in stReadError, for impossible numbers.
+bool ReadCollectionHeader(TStream& s, TCollectionHeader& header);
+
+template <class Item>
+void WriteCollectionHeader(TStream& s, const TBasicCollection<Item>& c) {
+    WriteCollectionHeader(s, {c.Count(), c.Limit(), c.Delta()});
+}
+
+// Reads the header and takes its Limit and Delta; the collection is emptied first.
+template <class Item>
+bool LoadCollectionHeader(TStream& s, TBasicCollection<Item>& c, int& count) {
+    c.FreeAll();
+    TCollectionHeader header;
+    if (!ReadCollectionHeader(s, header))
+        return false;
+    c.SetLimit(header.Limit);
+    c.SetDelta(header.Delta);
+    count = header.Count;
+    return true;
+}
+
+template <class T>
+void StoreCollection(TStream& s, const TCollection<T>& c) {
+    WriteCollectionHeader(s, c);
+    for (int i = 0; i < c.Count(); ++i)
+        s.Put(c.At(i));
+}
+
+// True when the whole collection was read.
+template <class T>
+bool LoadCollectionItems(TStream& s, TCollection<T>& c) {
+    int count = 0;
+    if (!LoadCollectionHeader(s, c, count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<T> item = s.template GetAs<T>();
+        if (s.Status() != stOk)
+            return false;
+        if (!item) {
+            s.Error(stGetError, 0);
+            return false;
+        }
+        c.AtInsert(c.Count(), std::move(item));
+    }
+    return true;
+}
+
+template <class T, class Key>
+void StoreSortedCollection(TStream& s, const TSortedCollection<T, Key>& c) {
+    StoreCollection(s, c);
+    s.WriteU8(c.Duplicates() ? 1 : 0);
+}
+
+template <class T, class Key>
+bool LoadSortedCollectionItems(TStream& s, TSortedCollection<T, Key>& c) {
+    if (!LoadCollectionItems(s, c))
+        return false;
+    c.SetDuplicates(s.ReadU8() != 0);
+    return s.Status() == stOk;
+}
+
+void StoreStringCollection(TStream& s, const TStringCollection& c);
+bool LoadStringCollectionItems(TStream& s, TStringCollection& c);
+
+// Loaders for the registry: C is built from args (its capacity and growth when the stored
+// header is unusable), then filled from the stream.
+template <class C, class... Args>
+std::unique_ptr<TStreamable> LoadSortedCollection(TStream& s, Args&&... args) {
+    auto c = std::make_unique<C>(std::forward<Args>(args)...);
+    LoadSortedCollectionItems(s, *c);
+    return c;
+}
+
+template <class C, class... Args>
+std::unique_ptr<TStreamable> LoadStringCollection(TStream& s, Args&&... args) {
+    auto c = std::make_unique<C>(std::forward<Args>(args)...);
+    LoadStringCollectionItems(s, *c);
+    return c;
+}

@@ -1,0 +1,284 @@
+#include "platform/tv/collection_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A stored record: a 16-bit number and a name, keyed by the name.
+struct TPart : TStreamable {
+    TPart(std::string name, uint16_t number) : Name(std::move(name)), Number(number) {}
+    uint16_t StreamType() const noexcept override { return 200; }
+    void Store(TStream& s) const override {
+        s.WriteStr(Name);
+        s.WriteU16(Number);
+    }
+    static std::unique_ptr<TStreamable> Load(TStream& s) {
+        std::string name = s.ReadStr();
+        return std::make_unique<TPart>(std::move(name), s.ReadU16());
+    }
+    std::string Name;
+    uint16_t Number;
+};
+
+class TPartCollection : public TSortedCollection<TPart>, public TStreamable {
+  public:
+    TPartCollection(int limit, int delta) : TSortedCollection(limit, delta) {}
+    int Compare(const std::string& a, const std::string& b) const override {
+        return CompareBytes(a, b);
+    }
+    const std::string& KeyOf(const TPart& part) const override { return part.Name; }
+    uint16_t StreamType() const noexcept override { return 201; }
+    void Store(TStream& s) const override { StoreSortedCollection(s, *this); }
+    static std::unique_ptr<TStreamable> Load(TStream& s) {
+        return LoadSortedCollection<TPartCollection>(s, 20, 20);
+    }
+};
+
+// Texts in the order they were put in.
+class TOrderedTexts : public TStringCollection {
+  public:
+    TOrderedTexts(int limit, int delta) : TStringCollection(limit, delta) {}
+    int Compare(const std::string&, const std::string&) const override { return -1; }
+    uint16_t StreamType() const noexcept override { return 52; }
+    static std::unique_ptr<TStreamable> Load(TStream& s) {
+        return LoadStringCollection<TOrderedTexts>(s, 4, 0);
+    }
+};
+
+TStreamRegistry TestRegistry() {
+    TStreamRegistry registry;
+    registry.Register({200, &TPart::Load});
+    registry.Register({201, &TPartCollection::Load});
+    registry.Register({StringCollectionType, &TStringCollection::Load});
+    registry.Register({52, &TOrderedTexts::Load});
+    return registry;
+}
+
+Bytes Stored(const TStreamable& object) {
+    TStreamRegistry registry = TestRegistry();
+    auto memory = std::make_unique<TMemoryDevice>();
+    TMemoryDevice* device = memory.get();  // owned by stream
+    TBufStream stream(std::move(memory));
+    stream.SetRegistry(registry);
+    stream.Put(&object);
+    EXPECT_EQ(stream.Close(), stOk);
+    return device->Bytes();
+}
+
+struct Loaded {
+    std::unique_ptr<TStreamable> object;
+    int status;
+    int errorInfo;
+};
+
+Loaded Load(const Bytes& bytes, size_t bufferSize = TBufStream::DefaultBufferSize) {
+    TStreamRegistry registry = TestRegistry();
+    TBufStream stream(std::make_unique<TMemoryDevice>(bytes), bufferSize);
+    stream.SetRegistry(registry);
+    Loaded loaded;
+    loaded.object = stream.Get();
+    loaded.status = stream.Status();
+    loaded.errorInfo = stream.ErrorInfo();
+    return loaded;
+}
+
+template <class C>
+C* As(const Loaded& loaded) {
+    return dynamic_cast<C*>(loaded.object.get());
+}
+
+Bytes Le16(int value) {
+    return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+}
+
+Bytes Header(int type, int count, int limit, int delta) {
+    Bytes bytes;
+    for (int value : {type, count, limit, delta}) {
+        Bytes field = Le16(value);
+        bytes.insert(bytes.end(), field.begin(), field.end());
+    }
+    return bytes;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes PartBytes(std::string_view name, int number) {
+    Bytes bytes = Le16(200);
+    bytes.push_back(static_cast<uint8_t>(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    Bytes field = Le16(number);
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    return bytes;
+}
+
+void AddThreeParts(TPartCollection& parts) {
+    parts.Insert(std::make_unique<TPart>("Epson", 66));
+    parts.Insert(std::make_unique<TPart>("Alpha", 1));
+    parts.Insert(std::make_unique<TPart>("Ep", 255));
+}
+
+}  // namespace
+
+TEST(CollectionStream, CollectionsHaveTheirFramingByteForByte) {
+    TStringCollection empty(100, 100);
+    EXPECT_EQ(Stored(empty), (Bytes{51, 0, 0, 0, 100, 0, 100, 0, 0}));
+
+    TOrderedTexts settings(4, 0);
+    for (const char* text : {"*.dwg", "", "Epson", "5"})
+        settings.Insert(text);
+    EXPECT_EQ(Stored(settings), Cat({Header(52, 4, 4, 0),
+                                     {5, '*', '.', 'd', 'w', 'g', 0, 5, 'E', 'p', 's', 'o', 'n'},
+                                     {1, '5', 0}}));
+
+    TPartCollection parts(20, 20);
+    AddThreeParts(parts);
+    EXPECT_EQ(Stored(parts), Cat({Header(201, 3, 20, 20),
+                                  PartBytes("Alpha", 1),
+                                  PartBytes("Ep", 255),
+                                  PartBytes("Epson", 66),
+                                  {0}}));
+
+    parts.SetDuplicates(true);
+    EXPECT_EQ(Stored(parts).back(), 1);
+}
+
+TEST(CollectionStream, CollectionsReadBackWithTheirLimitDeltaAndFlags) {
+    TPartCollection parts(20, 20);
+    AddThreeParts(parts);
+    parts.SetLimit(30);
+    parts.SetDelta(7);
+    Loaded loaded = Load(Stored(parts), 3);
+    ASSERT_EQ(loaded.status, stOk);
+    auto* back = As<TPartCollection>(loaded);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Count(), 3);
+    EXPECT_EQ(back->Limit(), 30);
+    EXPECT_EQ(back->Delta(), 7);
+    EXPECT_FALSE(back->Duplicates());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back->At(i)->Name, parts.At(i)->Name);
+        EXPECT_EQ(back->At(i)->Number, parts.At(i)->Number);
+    }
+
+    // A full collection stored with limit 100 and delta 100 grows as it did before.
+    TStringCollection names(100, 100);
+    for (int i = 0; i < 100; ++i)
+        names.Insert("name " + std::to_string(1000 + i));
+    Loaded full = Load(Stored(names));
+    auto* grown = As<TStringCollection>(full);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->Limit(), 100);
+    EXPECT_EQ(grown->Insert("new"), CollectionResult::Ok);
+    EXPECT_EQ(grown->Limit(), 200);
+
+    // A settings list stored full with delta 0 stays full.
+    Loaded settings = Load(Cat({Header(52, 1, 1, 0), {1, 'x', 0}}));
+    auto* fixed = As<TOrderedTexts>(settings);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->Insert("y"), CollectionResult::Overflow);
+}
+
+TEST(CollectionStream, ACutAtAnyByteKeepsTheWholeItemsBeforeIt) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<size_t> itemEnds;  // offsets just after each item
+        std::vector<std::string> items;
+    };
+    TPartCollection parts(20, 20);
+    AddThreeParts(parts);
+    TStringCollection texts(10, 10);
+    for (const char* text : {"Ep", "", "Epson"})
+        texts.Insert(text);
+    const Case cases[] = {
+        {"objects", Stored(parts), {18, 25, 35}, {"Alpha", "Ep", "Epson"}},
+        {"strings", Stored(texts), {9, 12, 18}, {"", "Ep", "Epson"}},
+    };
+    for (const Case& c : cases) {
+        for (size_t cut = 0; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << c.what << " cut at " << cut);
+            Loaded loaded = Load(Bytes(c.bytes.begin(), c.bytes.begin() + cut));
+            EXPECT_EQ(loaded.status, stReadError);
+            if (cut < 2) {
+                EXPECT_EQ(loaded.object, nullptr);
+                continue;
+            }
+            auto* collection = dynamic_cast<TCollectionBase*>(loaded.object.get());
+            ASSERT_NE(collection, nullptr);
+            size_t whole = 0;
+            while (whole < c.itemEnds.size() && c.itemEnds[whole] <= cut)
+                ++whole;
+            ASSERT_EQ(collection->GetCount(), static_cast<int>(whole));
+            for (size_t i = 0; i < whole; ++i) {
+                std::string text = collection->ItemText(static_cast<int>(i));
+                if (auto* objects = As<TPartCollection>(loaded))
+                    text = objects->At(static_cast<int>(i))->Name;
+                EXPECT_EQ(text, c.items[i]);
+            }
+        }
+    }
+}
+
+TEST(CollectionStream, ImpossibleHeadersAreRefusedBeforeAnyItemIsRead) {
+    struct Case {
+        int count;
+        int limit;
+        int delta;
+        bool possible;
+    } cases[] = {
+        {-1, 10, 10, false}, {5, 4, 4, false},         {0, -1, 0, false},     {0, 16381, 0, false},
+        {1, 1, -1, false},   {16381, 16381, 0, false}, {-32768, 0, 0, false}, {0, 16380, 0, true},
+        {0, 0, 0, true},     {0, 4, 32767, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.limit << " " << c.delta);
+        // Enough well-formed items follow to fill any count that is read.
+        Bytes bytes = Header(StringCollectionType, c.count, c.limit, c.delta);
+        bytes.resize(bytes.size() + 20000, 0);
+        Loaded loaded = Load(bytes);
+        auto* texts = As<TStringCollection>(loaded);
+        ASSERT_NE(texts, nullptr);
+        EXPECT_EQ(loaded.status, c.possible ? stOk : stReadError);
+        EXPECT_EQ(texts->Count(), c.possible ? c.count : 0);
+        if (c.possible) {
+            EXPECT_EQ(texts->Limit(), c.limit);
+            EXPECT_EQ(texts->Delta(), c.delta);
+        }
+    }
+}
+
+TEST(CollectionStream, ItemsThatAreNullOrOfAnotherTypeEndTheCollectionThere) {
+    struct Case {
+        const char* what;
+        Bytes badItem;
+        int status;
+        int errorInfo;
+    } cases[] = {
+        {"null item", Le16(0), stGetError, 0},
+        {"undeclared type", Cat({Le16(777), {1, 2, 3}}), stGetError, 777},
+        {"a collection for an item", Header(51, 0, 0, 0), stGetError, 51},
+        {"a cut item", Cat({Le16(200), {255, 'x'}}), stReadError, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = Cat(
+            {Header(201, 3, 10, 10), PartBytes("Alpha", 1), c.badItem, PartBytes("Zulu", 2), {0}});
+        Loaded loaded = Load(bytes);
+        EXPECT_EQ(loaded.status, c.status);
+        EXPECT_EQ(loaded.errorInfo, c.errorInfo);
+        auto* parts = As<TPartCollection>(loaded);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_EQ(parts->Count(), 1);
+        EXPECT_EQ(parts->At(0)->Name, "Alpha");
+    }
+}
