@@ -6,3 +6,16 @@ std::unique_ptr<TStringCollection> Products;
 std::unique_ptr<TStringCollection> Salesmen;
 uint16_t LastNumber = 0;
 bool CatalogDirty = false;
+
+namespace {
+TApplicationNotifier notifier = nullptr;
+}  // namespace
+
+void SetApplicationNotifier(TApplicationNotifier value) noexcept {
+    notifier = value;
+}
+
+void NotifyApplication(uint16_t command) {
+    if (notifier != nullptr)
+        notifier(command);
+}

@@ -19,3 +19,7 @@ extern bool CatalogDirty;
 // Sends a command to the application at once (cmIdleRefresh, cmCountChanged); nothing happens
 // while no application runs.
 void NotifyApplication(uint16_t command);
+
+// Lifetime: the notifier is a plain function, set by the application when it starts.
+using TApplicationNotifier = void (*)(uint16_t command);
+void SetApplicationNotifier(TApplicationNotifier notifier) noexcept;

@@ -23,7 +23,8 @@ bool FileExists(const std::string& dosPath) {
 // A name beside the damaged file that no file has yet.
 std::string AsideName(const std::string& fileName) {
     std::string name = fileName + ".damaged";
-    for (int n = 1; FileExists(name) && n < 1000; ++n) name = fileName + ".damaged" + std::to_string(n);
+    for (int n = 1; FileExists(name) && n < 1000; ++n)
+        name = fileName + ".damaged" + std::to_string(n);
     return name;
 }
 
@@ -31,7 +32,8 @@ std::string AsideName(const std::string& fileName) {
 std::string KeepAside(const std::string& fileName) {
     const std::string aside = AsideName(fileName);
     std::string reason;
-    if (CopyDosFile(fileName, aside, reason)) return " The damaged file was kept as " + aside + ".";
+    if (CopyDosFile(fileName, aside, reason))
+        return " The damaged file was kept as " + aside + ".";
     return " The damaged file could not be copied aside (" + reason + ").";
 }
 
@@ -57,12 +59,13 @@ void ReadCatalogue(TLoadReport& report) {
     Drawings = file.Stream->GetAs<TDrawingCollection>();
     const bool damaged = file.Stream->Status() != stOk || !Drawings;
     file.Stream.reset();
-    if (!Drawings) Drawings = NewCatalogue();
+    if (!Drawings)
+        Drawings = NewCatalogue();
     if (damaged) {
-        report.Messages.push_back(FormatStr("%s is damaged: %d drawings could be read.",
-                                            {std::string(CatalogFileName),
-                                             static_cast<int32_t>(Drawings->Count())}) +
-                                  KeepAside(CatalogFileName));
+        report.Messages.push_back(
+            FormatStr("%s is damaged: %d drawings could be read.",
+                      {std::string(CatalogFileName), static_cast<int32_t>(Drawings->Count())}) +
+            KeepAside(CatalogFileName));
     }
 }
 
@@ -84,8 +87,8 @@ void ReadSettings(TLoadReport& report) {
         return;
     }
     Settings = file.Stream->GetAs<TSettingsList>();
-    const bool damaged = file.Stream->Status() != stOk || !Settings ||
-                         Settings->Count() != SettingCount;
+    const bool damaged =
+        file.Stream->Status() != stOk || !Settings || Settings->Count() != SettingCount;
     file.Stream.reset();
     CompleteSettings();
     if (damaged) {
@@ -114,13 +117,15 @@ std::string_view DefaultSetting(int index) {
 }
 
 std::string SettingText(int index) {
-    if (Settings && index >= 0 && index < Settings->Count()) return Settings->At(index);
+    if (Settings && index >= 0 && index < Settings->Count())
+        return Settings->At(index);
     return std::string(DefaultSetting(index));
 }
 
 uint16_t AutoSaveThreshold(std::string_view text) {
     const auto number = ReadNumber(text);
-    if (!number || *number < 0) return 0;
+    if (!number || *number < 0)
+        return 0;
     return static_cast<uint16_t>(std::min<int32_t>(*number, UINT16_MAX));
 }
 
@@ -144,7 +149,8 @@ TLoadReport LoadCatalogue() {
     Salesmen = NewNameList();
     Drawings->ForEach([](const TDrawing& d) {
         AddNames(d);
-        if (d.Number > LastNumber) LastNumber = d.Number;
+        if (d.Number > LastNumber)
+            LastNumber = d.Number;
     });
     return report;
 }
@@ -154,7 +160,8 @@ std::string SaveCatalogue(bool disposeLists) {
     if (CatalogDirty && Drawings) {
         TWaitWindowScope wait;
         TStreamFile file = OpenStreamFile(CatalogFileName, stCreate);
-        if (file.Opened()) file.Stream->Put(Drawings.get());
+        if (file.Opened())
+            file.Stream->Put(Drawings.get());
         if (!file.Close()) {
             message = WriteFailure(CatalogFileName, file.Reason,
                                    "The old file is unchanged; the changes are not saved.");
@@ -171,7 +178,8 @@ std::string SaveCatalogue(bool disposeLists) {
 
 std::string SaveSettings() {
     TStreamFile file = OpenStreamFile(SettingsFileName, stCreate);
-    if (file.Opened() && Settings) file.Stream->Put(Settings.get());
+    if (file.Opened() && Settings)
+        file.Stream->Put(Settings.get());
     if (!file.Close()) {
         return WriteFailure(SettingsFileName, file.Reason, "The settings are kept for this run.");
     }

@@ -22,7 +22,7 @@ enum SettingIndex : int {
 
 // The four settings, kept in the order they were put in.
 class TSettingsList : public TStringCollection {
-public:
+  public:
     TSettingsList() : TStringCollection(4, 0) {}
     TSettingsList(int limit, int delta) : TStringCollection(limit, delta) {}
 

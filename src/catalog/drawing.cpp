@@ -14,13 +14,17 @@ namespace {
 constexpr size_t kMaxPathLength = 79;
 constexpr size_t kDateLength = 8;
 
-std::string_view OrNone(std::string_view text) { return text.empty() ? NoneText : text; }
+std::string_view OrNone(std::string_view text) {
+    return text.empty() ? NoneText : text;
+}
 
 // Puts a name into a list unless it stands for "none" or the list holds it already.
 void AddName(TStringCollection& list, std::string_view name) {
-    if (name.empty() || name == NoneText) return;
+    if (name.empty() || name == NoneText)
+        return;
     int index = 0;
-    if (!list.Search(std::string(name), index)) list.AtInsert(index, std::string(name));
+    if (!list.Search(std::string(name), index))
+        list.AtInsert(index, std::string(name));
 }
 
 }  // namespace
@@ -43,7 +47,8 @@ bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TD
     path += '\\';
     path += name;
     dos::DirEntry entry;
-    if (dos::FileSystem::Instance().Stat(path, entry) != dos::Error::None) return false;
+    if (dos::FileSystem::Instance().Stat(path, entry) != dos::Error::None)
+        return false;
     const dos::DateTime stamp = dos::UnpackTime(entry.time);
     size = entry.size;
     date.Assign(DateText(stamp.day, stamp.month, stamp.year));
@@ -51,11 +56,14 @@ bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TD
 }
 
 uint16_t NextDrawingNumber() {
-    if (LastNumber < UINT16_MAX) return ++LastNumber;
+    if (LastNumber < UINT16_MAX)
+        return ++LastNumber;
     std::bitset<65536> used;
-    if (Drawings) Drawings->ForEach([&](const TDrawing& d) { used.set(d.Number); });
+    if (Drawings)
+        Drawings->ForEach([&](const TDrawing& d) { used.set(d.Number); });
     for (uint32_t number = 1; number <= UINT16_MAX; ++number) {
-        if (!used.test(number)) return static_cast<uint16_t>(number);
+        if (!used.test(number))
+            return static_cast<uint16_t>(number);
     }
     return 0;
 }
@@ -71,7 +79,9 @@ TDrawing::TDrawing(const TDrawingData& data, std::string_view path) {
     ApplyData(data);
 }
 
-TDrawing::~TDrawing() { NotifyApplication(cmIdleRefresh); }
+TDrawing::~TDrawing() {
+    NotifyApplication(cmIdleRefresh);
+}
 
 std::string TDrawing::FullPath() const {
     std::string path(Dir());
@@ -86,8 +96,8 @@ void TDrawing::ApplyData(const TDrawingData& data) {
     const std::string product = data.Product.Str();
     const std::string salesman = data.Salesman.Str();
     const std::string comments = data.Comments.Str();
-    texts_.Assign({Name(), Dir(), OrNone(client), OrNone(product), OrNone(salesman),
-                   OrNone(comments)});
+    texts_.Assign(
+        {Name(), Dir(), OrNone(client), OrNone(product), OrNone(salesman), OrNone(comments)});
     Kind = data.Kind;
     GetFileFacts(Name(), Dir(), Size, Updated);
 }
@@ -101,7 +111,7 @@ void TDrawing::FillData(TDrawingData& data) const {
 }
 
 std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
-    std::unique_ptr<TDrawing> d(new TDrawing());
+    auto d = std::make_unique<TDrawing>(LoadKey{});
     d->Number = s.ReadU16();
     const std::string name = s.ReadStr();
     const std::string dir = s.ReadStr();
@@ -146,10 +156,15 @@ std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
     return LoadSortedCollection<TDrawingCollection>(s, 100, 100);
 }
 
-void TDrawingCollection::Store(TStream& s) const { StoreSortedCollection(s, *this); }
+void TDrawingCollection::Store(TStream& s) const {
+    StoreSortedCollection(s, *this);
+}
 
 void AddNames(const TDrawing& drawing) {
-    if (Salesmen) AddName(*Salesmen, drawing.Salesman());
-    if (Clients) AddName(*Clients, drawing.Client());
-    if (Products) AddName(*Products, drawing.Product());
+    if (Salesmen)
+        AddName(*Salesmen, drawing.Salesman());
+    if (Clients)
+        AddName(*Clients, drawing.Client());
+    if (Products)
+        AddName(*Products, drawing.Product());
 }

@@ -36,12 +36,15 @@ struct TDateText {
 
 // One catalogued drawing file.
 class TDrawing : public TStreamable {
-public:
+  public:
     enum Kinds : uint16_t { KindDrawing = 0, KindBlock = 1 };
 
     // A new record for the file at path (a full DOS path): takes the next number, looks the file
     // up and applies the dialog's data.
     TDrawing(const TDrawingData& data, std::string_view path);
+    // Only Load makes records this way.
+    struct LoadKey {};
+    explicit TDrawing(LoadKey) {}
     // Sends cmIdleRefresh, so the clock keeps going while thousands of records are destroyed.
     ~TDrawing() override;
 
@@ -73,7 +76,7 @@ public:
     void SetSalesman(std::string_view text) { texts_.Set(SalesmanText, text); }
     void SetComments(std::string_view text) { texts_.Set(CommentsText, text); }
 
-private:
+  private:
     enum TextIndex : size_t {
         NameText,
         DirText,
@@ -83,15 +86,13 @@ private:
         CommentsText,
         TextCount
     };
-    TDrawing() = default;
-
     TRecordTexts<TextCount> texts_;
 };
 
 // The catalogue: drawings in byte-wise order of their file names, each name once.
 class TDrawingCollection : public TSortedCollection<TDrawing, std::string_view>,
                            public TStreamable {
-public:
+  public:
     TDrawingCollection(int limit, int delta) : TSortedCollection(limit, delta) {}
 
     int Compare(const std::string_view& a, const std::string_view& b) const override;

@@ -11,28 +11,32 @@
 // separate strings would cost several times the text they hold.
 template <size_t N>
 class TRecordTexts {
-public:
+  public:
     TRecordTexts() = default;
     TRecordTexts(const TRecordTexts& other) { *this = other; }
     TRecordTexts& operator=(const TRecordTexts& other) {
         if (this != &other) {
             std::array<std::string_view, N> texts;
-            for (size_t i = 0; i < N; ++i) texts[i] = other.Get(i);
+            for (size_t i = 0; i < N; ++i)
+                texts[i] = other.Get(i);
             Assign(texts);
         }
         return *this;
     }
 
     std::string_view Get(size_t index) const noexcept {
-        if (!block_) return {};
+        if (!block_)
+            return {};
         size_t offset = N;
-        for (size_t i = 0; i < index; ++i) offset += Length(i);
+        for (size_t i = 0; i < index; ++i)
+            offset += Length(i);
         return {block_.get() + offset, Length(index)};
     }
 
     void Set(size_t index, std::string_view text) {
         std::array<std::string_view, N> texts;
-        for (size_t i = 0; i < N; ++i) texts[i] = Get(i);
+        for (size_t i = 0; i < N; ++i)
+            texts[i] = Get(i);
         texts[index] = text;
         Assign(texts);
     }
@@ -40,7 +44,8 @@ public:
     // Replaces every text at once (one allocation); texts longer than 255 characters are cut.
     void Assign(const std::array<std::string_view, N>& texts) {
         size_t total = N;
-        for (auto& text : texts) total += Cut(text).size();
+        for (auto& text : texts)
+            total += Cut(text).size();
         auto block = std::make_unique_for_overwrite<char[]>(total);
         size_t offset = N;
         for (size_t i = 0; i < N; ++i) {
@@ -52,11 +57,9 @@ public:
         block_ = std::move(block);
     }
 
-private:
+  private:
     static std::string_view Cut(std::string_view text) noexcept { return text.substr(0, 255); }
-    size_t Length(size_t index) const noexcept {
-        return static_cast<uint8_t>(block_[index]);
-    }
+    size_t Length(size_t index) const noexcept { return static_cast<uint8_t>(block_[index]); }
 
     std::unique_ptr<char[]> block_;
 };

@@ -8,22 +8,25 @@ namespace {
 
 // A DOS file as the device of an object stream.
 class TDosFileDevice : public TStreamDevice {
-public:
+  public:
     explicit TDosFileDevice(dos::File file) : file_(std::move(file)) {}
 
     int64_t Read(std::span<uint8_t> buffer) noexcept override {
         size_t got = 0;
-        if (Note(file_.Read(buffer.data(), buffer.size(), got)) != dos::Error::None) return -1;
+        if (Note(file_.Read(buffer.data(), buffer.size(), got)) != dos::Error::None)
+            return -1;
         pos_ += static_cast<int64_t>(got);
         return static_cast<int64_t>(got);
     }
     bool Write(std::span<const uint8_t> data) noexcept override {
-        if (Note(file_.Write(data.data(), data.size())) != dos::Error::None) return false;
+        if (Note(file_.Write(data.data(), data.size())) != dos::Error::None)
+            return false;
         pos_ += static_cast<int64_t>(data.size());
         return true;
     }
     bool Seek(int64_t pos) noexcept override {
-        if (Note(file_.Seek(pos)) != dos::Error::None) return false;
+        if (Note(file_.Seek(pos)) != dos::Error::None)
+            return false;
         pos_ = pos;
         return true;
     }
@@ -38,9 +41,10 @@ public:
     dos::Error LastError() const noexcept { return error_; }
     const std::string& Reason() const noexcept { return file_.Reason(); }
 
-private:
+  private:
     dos::Error Note(dos::Error error) noexcept {
-        if (error != dos::Error::None && error_ == dos::Error::None) error_ = error;
+        if (error != dos::Error::None && error_ == dos::Error::None)
+            error_ = error;
         return error;
     }
 
@@ -74,10 +78,12 @@ TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode) {
 }
 
 bool TStreamFile::Close() {
-    if (!Stream) return Opened();
+    if (!Stream)
+        return Opened();
     auto* device = static_cast<TDosFileDevice*>(Stream->Device());
     const int status = Stream->Close();
-    if (status == stOk) return Opened();
+    if (status == stOk)
+        return Opened();
     if (Error == dos::Error::None) {
         Error = device && device->LastError() != dos::Error::None ? device->LastError()
                                                                   : dos::Error::WriteFault;
@@ -90,15 +96,18 @@ bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason
     dos::File source;
     dos::File target;
     dos::Error error = source.Open(from, dos::OpenMode::Read);
-    if (error == dos::Error::None) error = target.Create(to);
+    if (error == dos::Error::None)
+        error = target.Create(to);
     std::vector<char> buffer(64 * 1024);
     while (error == dos::Error::None) {
         size_t got = 0;
         error = source.Read(buffer.data(), buffer.size(), got);
-        if (error != dos::Error::None || got == 0) break;
+        if (error != dos::Error::None || got == 0)
+            break;
         error = target.Write(buffer.data(), got);
     }
-    if (error == dos::Error::None) error = target.Close();
+    if (error == dos::Error::None)
+        error = target.Close();
     if (error != dos::Error::None) {
         reason = ReasonOf(error, !target.Reason().empty() ? target.Reason() : source.Reason());
         return false;

@@ -4,7 +4,9 @@
 
 namespace {
 
-TDrawingData Empty() { return TDrawingData{}; }
+TDrawingData Empty() {
+    return TDrawingData{};
+}
 
 Bytes RecordBytes(uint16_t number, const std::string& name, const std::string& dir, int32_t size,
                   const std::string& created, const std::string& updated,
@@ -19,7 +21,8 @@ std::vector<uint8_t> CatalogueBytes(const std::vector<Bytes>& records, uint16_t 
                                     uint16_t delta = 100) {
     Bytes b;
     b.U16(101).U16(static_cast<uint16_t>(records.size())).U16(limit).U16(delta);
-    for (const auto& r : records) b.data.insert(b.data.end(), r.data.begin(), r.data.end());
+    for (const auto& r : records)
+        b.data.insert(b.data.end(), r.data.begin(), r.data.end());
     b.U8(0);
     return b.data;
 }
@@ -27,7 +30,8 @@ std::vector<uint8_t> CatalogueBytes(const std::vector<Bytes>& records, uint16_t 
 std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& items) {
     Bytes b;
     b.U16(52).U16(static_cast<uint16_t>(items.size())).U16(4).U16(0);
-    for (const auto& s : items) b.Str(s);
+    for (const auto& s : items)
+        b.Str(s);
     b.U8(0);
     return b.data;
 }
@@ -56,15 +60,15 @@ TEST_F(CatalogTest, OneNewDrawingIsFramingPlusTheRecord) {
     EXPECT_EQ(SaveCatalogue(true), "");
     const auto expected = CatalogueBytes({RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ")});
     EXPECT_EQ(ReadHostFile("vesk.dat"), expected);
-    EXPECT_EQ(expected.size(), 9u + RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ").data.size());
+    EXPECT_EQ(expected.size(),
+              9u + RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ").data.size());
 }
 
 TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
-    const auto file = CatalogueBytes({RecordBytes(7, "A1.DWG", "C:\\DWG", 12345, "05/03/93",
-                                                  "06/03/93", "ACME"),
-                                      RecordBytes(3, "B.DWG", "C:", 1, "01/01/01", "02/01/01",
-                                                  "Zed")},
-                                     7, 3);
+    const auto file =
+        CatalogueBytes({RecordBytes(7, "A1.DWG", "C:\\DWG", 12345, "05/03/93", "06/03/93", "ACME"),
+                        RecordBytes(3, "B.DWG", "C:", 1, "01/01/01", "02/01/01", "Zed")},
+                       7, 3);
     WriteHostFile("vesk.dat", file);
     EXPECT_TRUE(LoadCatalogue().Messages.empty());
     ASSERT_EQ(Drawings->Count(), 2);
@@ -82,7 +86,7 @@ TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
 TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
     const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x"),
                                       RecordBytes(2, "B.DWG", "C:", 2, "", "", "y")});
-    const size_t firstRecordEnd = 8 + RecordBytes(1, "A.DWG", "C:", 1, "", "", "x").data.size();
+    const size_t recordSize = RecordBytes(1, "A.DWG", "C:", 1, "", "", "x").data.size();
     for (size_t cut = 0; cut < file.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         std::filesystem::remove_all(root_);
@@ -90,13 +94,15 @@ TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
         WriteHostFile("vesk.dat", std::vector<uint8_t>(file.begin(), file.begin() + cut));
         const TLoadReport report = LoadCatalogue();
         ASSERT_EQ(report.Messages.size(), 1u);
-        const int whole = cut >= firstRecordEnd ? 1 : 0;
+        const int whole =
+            cut < 8 ? 0 : static_cast<int>(std::min<size_t>((cut - 8) / recordSize, 2));
         EXPECT_EQ(Drawings->Count(), whole);
         EXPECT_NE(report.Messages[0].find(std::to_string(whole) + " drawings could be read"),
                   std::string::npos);
         EXPECT_NE(report.Messages[0].find("vesk.dat.damaged"), std::string::npos);
         EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), ReadHostFile("vesk.dat"));
-        for (int i = 0; i < Drawings->Count(); ++i) EXPECT_NE(Drawings->At(i), nullptr);
+        for (int i = 0; i < Drawings->Count(); ++i)
+            EXPECT_NE(Drawings->At(i), nullptr);
         SaveCatalogueQuietly();
     }
 }

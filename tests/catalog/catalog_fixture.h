@@ -1,8 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,24 +23,27 @@
 // Host calls that fail on demand, as a read-only file or a full disk would make them fail; the
 // tests run as root in CI, where permission bits bind nobody.
 class FailingHostIo : public dos::HostIo {
-public:
+  public:
     std::string ReadOnlyName;  // a file with this name may not be written
     bool DiskFull = false;     // every write fails
 
     int Open(const char* path, int flags, mode_t mode) noexcept override {
-        if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnly(path)) return Fail(EACCES);
+        if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnly(path))
+            return Fail(EACCES);
         return HostIo::Open(path, flags, mode);
     }
     int Access(const char* path, int mode) noexcept override {
-        if ((mode & W_OK) && IsReadOnly(path)) return Fail(EACCES);
+        if ((mode & W_OK) && IsReadOnly(path))
+            return Fail(EACCES);
         return HostIo::Access(path, mode);
     }
     ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
-        if (DiskFull) return Fail(ENOSPC);
+        if (DiskFull)
+            return Fail(ENOSPC);
         return HostIo::Write(fd, buffer, size);
     }
 
-private:
+  private:
     static int Fail(int error) noexcept {
         errno = error;
         return -1;
@@ -55,7 +58,7 @@ private:
 // A temporary directory that is drive C: and the current directory, with the catalogue's state
 // reset before each test.
 class CatalogTest : public ::testing::Test {
-protected:
+  protected:
     CatalogTest() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-cat-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
@@ -125,7 +128,8 @@ struct Bytes {
     }
     Bytes& Date(const std::string& s) {
         U8(static_cast<uint8_t>(s.size()));
-        for (size_t i = 0; i < 8; ++i) U8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+        for (size_t i = 0; i < 8; ++i)
+            U8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
         return *this;
     }
 };

@@ -31,7 +31,7 @@ void StampFile(const std::filesystem::path& path, int year, int month, int day) 
 }  // namespace
 
 class DrawingTest : public CatalogTest {
-protected:
+  protected:
     void SetUp() override {
         Drawings = std::make_unique<TDrawingCollection>(100, 100);
         Clients = std::make_unique<TStringCollection>(100, 100);

@@ -206,13 +206,14 @@ int TCollection<T>::IndexOf(const T* item) const {
 
 // Objects kept in the order of their keys. Compare(a, b) answers -1, 0 or 1 for a before, equal
 // to or after b; Search calls it as Compare(key of an item, key searched for).
-template <class T, class Key = std::string>
+template <class T, class Key = std::string_view>
 class TSortedCollection : public TCollection<T> {
   public:
     TSortedCollection(int limit, int delta) : TCollection<T>(limit, delta) {}
 
     virtual int Compare(const Key& a, const Key& b) const = 0;
-    virtual const Key& KeyOf(const T& item) const = 0;
+    // By value: a view of the key is enough and costs no copy.
+    virtual Key KeyOf(const T& item) const = 0;
 
     // True when an item has an equal key; index is then the first such item, otherwise where
     // the key would be inserted (Count when every item sorts before it).

@@ -1,0 +1,4 @@
+#include "catalog/wait_window.h"
+
+TWaitWindowScope::TWaitWindowScope() = default;
+TWaitWindowScope::~TWaitWindowScope() = default;
