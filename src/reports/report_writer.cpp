@@ -1,0 +1,90 @@
+#include "reports/report_writer.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "app/commands.h"
+#include "catalog/catalog.h"
+
+int16_t ReportPageLength = 64;
+
+namespace {
+
+constexpr int kLinesPerEntry = 11;  // counted so, though an entry writes 10
+constexpr std::string_view kFormFeed = "\f";
+
+std::string NumberLine(const TDrawing& d) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Number:  %5u%10s Size: %d bytes", unsigned{d.Number},
+                  d.Kind == TDrawing::KindDrawing ? "Drawing" : "Block  ",
+                  static_cast<int>(d.Size));
+    return text;
+}
+
+// The first drawing of each number, so a long report looks each one up at once.
+std::unordered_map<int32_t, const TDrawing*> IndexByNumber(const TDrawingCollection& drawings) {
+    std::unordered_map<int32_t, const TDrawing*> index;
+    index.reserve(static_cast<size_t>(drawings.Count()));
+    drawings.ForEach([&](const TDrawing& d) { index.emplace(d.Number, &d); });
+    return index;
+}
+
+}  // namespace
+
+const TDrawing* FindDrawingByNumber(const TDrawingCollection& drawings, int32_t number) {
+    return drawings.FirstThat([&](const TDrawing& d) { return d.Number == number; });
+}
+
+dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
+    const std::string lines[] = {
+        "---------- " + d.FullPath() + " ----------",
+        "",
+        NumberLine(d),
+        "Created:  " + std::string(d.Created.Str()) +
+            "   Last updated: " + std::string(d.Updated.Str()),
+        "Client:   " + std::string(d.Client()),
+        "Product:  " + std::string(d.Product()),
+        "Salesman: " + std::string(d.Salesman()),
+        std::string(d.Comments()),
+        "",
+        "",
+    };
+    for (const auto& line : lines) {
+        if (const dos::Error error = file.WriteLine(line); error != dos::Error::None)
+            return error;
+    }
+    return dos::Error::None;
+}
+
+std::string WriteReportEntries(std::string_view fileName, const TReportCollection& lines,
+                               const TDrawingCollection& drawings, int pageLength) {
+    dos::TextWriter file;
+    dos::Error error = file.Create(fileName);
+    const auto byNumber = IndexByNumber(drawings);
+    int lineCount = 0;
+    for (int i = 0; i < lines.Count() && error == dos::Error::None; ++i) {
+        const auto number = ReportLineNumber(lines.At(i));
+        const TDrawing* drawing = number ? FindDrawingByNumber(drawings, *number) : nullptr;
+        if (drawing == nullptr)
+            continue;
+        error = WriteDrawingEntry(file, *drawing);
+        NotifyApplication(cmIdleRefresh);
+        lineCount += kLinesPerEntry;
+        if (error == dos::Error::None && lineCount >= pageLength) {
+            error = file.WriteLine(kFormFeed);
+            lineCount = 0;
+        }
+    }
+    if (error == dos::Error::None && lineCount != 0)
+        error = file.WriteLine(kFormFeed);
+    const std::string reason = file.Reason();
+    const dos::Error closed = file.Close();
+    if (error == dos::Error::None)
+        error = closed;
+    if (error == dos::Error::None)
+        return {};
+    const std::string why = !file.Reason().empty() ? file.Reason()
+                            : !reason.empty()      ? reason
+                                                   : std::string(dos::ErrorText(error));
+    return "The report could not be written to " + std::string(fileName) + " (" + why + ").";
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalog/drawing.h"
+#include "platform/dos/text_file.h"
+#include "reports/report_lines.h"
+
+// Lines on a printed page; the configuration dialog sets it from the chosen printer.
+extern int16_t ReportPageLength;
+
+// A drawing's entry of 10 lines, as printed and filed reports hold it.
+dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& drawing);
+
+// Writes the entry of every line's drawing to the file or device name, a form-feed line after
+// each page and after the last entry. Gives the message for the user when the file could not be
+// created, written or closed; empty when all went well.
+std::string WriteReportEntries(std::string_view fileName, const TReportCollection& lines,
+                               const TDrawingCollection& drawings, int pageLength);
+
+// The first drawing with the number; null when none has it.
+const TDrawing* FindDrawingByNumber(const TDrawingCollection& drawings, int32_t number);
