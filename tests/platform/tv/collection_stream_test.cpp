@@ -113,12 +113,10 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes PartBytes(std::string_view name, int number) {
-    Bytes bytes = Le16(200);
-    bytes.push_back(static_cast<uint8_t>(name.size()));
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    Bytes field = Le16(number);
-    bytes.insert(bytes.end(), field.begin(), field.end());
-    return bytes;
+    return Cat({Le16(200),
+                {static_cast<uint8_t>(name.size())},
+                Bytes(name.begin(), name.end()),
+                Le16(number)});
 }
 
 void AddThreeParts(TPartCollection& parts) {
