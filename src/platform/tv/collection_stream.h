@@ -15,6 +15,22 @@
 // that is null, of another type or cut short, or any read failure puts the stream in error and
 // stops. The items read whole before that stay in the collection: its Count says how many there
 // are, the stream's Status that the rest was lost.
+//
+// A stored sorted collection of records is then a few lines:
+//   class TPartList : public TSortedCollection<TPart>, public TStreamable {
+//     public:
+//       TPartList(int limit, int delta) : TSortedCollection(limit, delta) {}
+//       int Compare(const std::string& a, const std::string& b) const override {
+//           return CompareBytes(a, b);
+//       }
+//       const std::string& KeyOf(const TPart& part) const override { return part.Name; }
+//       uint16_t StreamType() const noexcept override { return 150; }
+//       void Store(TStream& s) const override { StoreSortedCollection(s, *this); }
+//       static std::unique_ptr<TStreamable> Load(TStream& s) {
+//           return LoadSortedCollection<TPartList>(s, 20, 20);
+//       }
+//   };
+//   RegisterType({150, &TPartList::Load});  // at start-up, beside TPart's own declaration
 
 struct TCollectionHeader {
     int Count = 0;

@@ -1,7 +1,6 @@
 #include "platform/tv/formatstr.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 

@@ -113,12 +113,10 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes PartBytes(std::string_view name, int number) {
-    Bytes bytes = Le16(200);
-    bytes.push_back(static_cast<uint8_t>(name.size()));
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    Bytes field = Le16(number);
-    bytes.insert(bytes.end(), field.begin(), field.end());
-    return bytes;
+    return Cat({Le16(200),
+                {static_cast<uint8_t>(name.size())},
+                Bytes(name.begin(), name.end()),
+                Le16(number)});
 }
 
 void AddThreeParts(TPartCollection& parts) {
@@ -280,5 +278,30 @@ TEST(CollectionStream, ItemsThatAreNullOrOfAnotherTypeEndTheCollectionThere) {
         ASSERT_NE(parts, nullptr);
         ASSERT_EQ(parts->Count(), 1);
         EXPECT_EQ(parts->At(0)->Name, "Alpha");
+    }
+}
+
+TEST(CollectionStream, AnyDamagedByteGivesAnErrorOrWholeItemsNeverANullEntry) {
+    TPartCollection parts(20, 20);
+    AddThreeParts(parts);
+    TStringCollection texts(10, 10);
+    for (const char* text : {"Ep", "", "Epson"})
+        texts.Insert(text);
+    for (const Bytes& valid : {Stored(parts), Stored(texts)}) {
+        for (size_t at = 0; at < valid.size(); ++at) {
+            for (uint8_t value : {0x00, 0x01, 0x33, 0x7F, 0x80, 0xC8, 0xFF}) {
+                SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(value));
+                Bytes damaged = valid;
+                damaged[at] = value;
+                Loaded loaded = Load(damaged, 4);
+                if (auto* objects = As<TPartCollection>(loaded)) {
+                    EXPECT_LE(objects->Count(), objects->Limit());
+                    for (int i = 0; i < objects->Count(); ++i)
+                        EXPECT_NE(objects->At(i), nullptr);
+                } else if (loaded.object == nullptr && (damaged[0] != 0 || damaged[1] != 0)) {
+                    EXPECT_NE(loaded.status, stOk);  // only type 0 is a null object
+                }
+            }
+        }
     }
 }
