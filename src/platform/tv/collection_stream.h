@@ -23,7 +23,7 @@
 //       int Compare(const std::string& a, const std::string& b) const override {
 //           return CompareBytes(a, b);
 //       }
-//       const std::string& KeyOf(const TPart& part) const override { return part.Name; }
+//       std::string_view KeyOf(const TPart& part) const override { return part.Name; }
 //       uint16_t StreamType() const noexcept override { return 150; }
 //       void Store(TStream& s) const override { StoreSortedCollection(s, *this); }
 //       static std::unique_ptr<TStreamable> Load(TStream& s) {

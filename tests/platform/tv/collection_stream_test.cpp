@@ -28,10 +28,10 @@ struct TPart : TStreamable {
 class TPartCollection : public TSortedCollection<TPart>, public TStreamable {
   public:
     TPartCollection(int limit, int delta) : TSortedCollection(limit, delta) {}
-    int Compare(const std::string& a, const std::string& b) const override {
+    int Compare(const std::string_view& a, const std::string_view& b) const override {
         return CompareBytes(a, b);
     }
-    const std::string& KeyOf(const TPart& part) const override { return part.Name; }
+    std::string_view KeyOf(const TPart& part) const override { return part.Name; }
     uint16_t StreamType() const noexcept override { return 201; }
     void Store(TStream& s) const override { StoreSortedCollection(s, *this); }
     static std::unique_ptr<TStreamable> Load(TStream& s) {

@@ -24,10 +24,10 @@ struct TItem {
 class TNamedItems : public TSortedCollection<TItem> {
   public:
     TNamedItems(int limit = 10, int delta = 10) : TSortedCollection(limit, delta) {}
-    int Compare(const std::string& a, const std::string& b) const override {
+    int Compare(const std::string_view& a, const std::string_view& b) const override {
         return CompareBytes(a, b);
     }
-    const std::string& KeyOf(const TItem& item) const override { return item.Name; }
+    std::string_view KeyOf(const TItem& item) const override { return item.Name; }
 };
 
 // Keeps insertion order: every item sorts before any key.
