@@ -20,7 +20,7 @@
 //   class TPartList : public TSortedCollection<TPart>, public TStreamable {
 //     public:
 //       TPartList(int limit, int delta) : TSortedCollection(limit, delta) {}
-//       int Compare(const std::string& a, const std::string& b) const override {
+//       int Compare(const std::string_view& a, const std::string_view& b) const override {
 //           return CompareBytes(a, b);
 //       }
 //       std::string_view KeyOf(const TPart& part) const override { return part.Name; }
