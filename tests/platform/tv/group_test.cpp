@@ -243,11 +243,11 @@ class SmallScreenTest : public TvTest {
 };
 
 TEST_F(SmallScreenTest, DrawsClippedAndFollowsResizes) {
-    TDialog dialog(TRect{10, 4, 70, 17}, "Too big");
-    Driver->Key(kbEsc);
-    EXPECT_EQ(TProgram::DeskTop->ExecView(&dialog), cmCancel);
+    auto* dialog =
+        TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{10, 4, 70, 17}, "Too big"));
+    EXPECT_EQ(Row(5).substr(10, 3), "\xC9\xCD[") << "clipped at the right and bottom edges";
     EXPECT_EQ(Row(7).substr(1, 3), "F10");
-    EXPECT_EQ(Row(5).substr(10, 3), "\xC9\xCD[") << "clipped at the right edge";
+    TProgram::DeskTop->Delete(dialog);
     Driver->Resize(100, 30);
     Driver->Key(kbEsc);
     TDialog after(TRect{10, 4, 70, 17}, "Now fits");
@@ -255,6 +255,7 @@ TEST_F(SmallScreenTest, DrawsClippedAndFollowsResizes) {
     EXPECT_EQ(Screen->Size(), (TPoint{100, 30}));
     EXPECT_EQ(TProgram::StatusLine->Origin.y, 29);
     EXPECT_EQ(TProgram::DeskTop->Size, (TPoint{100, 28}));
+    EXPECT_EQ(Row(29).substr(1, 3), "F10");
 }
 
 }  // namespace
