@@ -67,3 +67,8 @@ class TDriver {
     // Pixel size of one cell, {0, 0} when unknown.
     virtual TPoint CellPixelSize() { return {0, 0}; }
 };
+
+// Sent by a driver (as evCommand) when its input has ended for good; only the headless driver
+// of the tests does, when its script runs dry. The program then ends the innermost modal run
+// with cmCancel each time it is asked for an event, so a test can never hang in a loop.
+inline constexpr uint16_t cmInputEnded = 65001;

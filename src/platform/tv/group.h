@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/tv/view.h"
+
+// A view made of views. It owns its subviews; their insertion order is the Tab order and, from
+// back to front, the order they are drawn in.
+//
+// Views that end or remove themselves: a view never destroys itself, its owner or a sibling
+// inside HandleEvent. It ends the modal run (EndModal) or posts a command instead, and the code
+// that started the run destroys the view after ExecView returns. A non-modal window that closes
+// hands itself to DestroyLater, which the program carries out between events at its outermost
+// loop, where no handler of that view can still be running. Such call sites say
+// "deferred destroy".
+class TGroup : public TView {
+  public:
+    explicit TGroup(const TRect& bounds);
+    ~TGroup() override;
+
+    enum Phase : uint8_t { phFocused, phPreProcess, phPostProcess };
+    enum SelectMode : uint8_t { normalSelect, enterSelect, leaveSelect };
+
+    TView* Current = nullptr;  // a subview of this group, or null
+    Phase CurrentPhase = phFocused;
+    uint16_t EndState = 0;
+
+    // Inserts view in front of the others (last in Tab order) and returns it.
+    template <typename T>
+    T* Insert(std::unique_ptr<T> view) {
+        return static_cast<T*>(InsertView(std::move(view), nullptr));
+    }
+    // Inserts view just before target in Tab order (behind it on the screen); null: in front.
+    TView* InsertBefore(std::unique_ptr<TView> view, TView* target);
+    // Takes view out and hands it back.
+    std::unique_ptr<TView> Remove(TView* view);
+    // Takes view out and destroys it.
+    void Delete(TView* view);
+
+    const std::vector<std::unique_ptr<TView>>& Subviews() const { return subviews_; }
+    void ForEach(const std::function<void(TView*)>& action);
+    // The first subview from the front for which test holds.
+    TView* FirstThat(const std::function<bool(TView*)>& test) const;
+    bool Contains(const TView* view) const;
+    // Brings view to the front (last in Tab order) and redraws it.
+    void PutInFront(TView* view);
+
+    void SetCurrent(TView* view, SelectMode mode);
+    void ResetCurrent();
+    // Focuses the next (or previous) selectable subview in Tab order.
+    void SelectNext(bool forwards);
+    bool FocusNext(bool forwards);
+
+    // Runs view modally in this group and answers the command that ended the run. A view with
+    // no owner is lent to this group for the run: it is shown, then taken out again, and its
+    // ownership stays with the caller (nobody may Delete it meanwhile).
+    uint16_t ExecView(TView* view);
+    uint16_t Execute() override;
+    void EndModal(uint16_t command) override;
+    virtual void EventError(TEvent&) {}
+    // Whether a modal loop is handling an event now (some HandleEvent is on the stack).
+    static bool Dispatching();
+
+    void Draw() override;
+    void Redraw();
+    void HandleEvent(TEvent& event) override;
+    bool Valid(uint16_t command) override;
+    size_t DataSize() override;
+    void GetData(void* record) override;
+    void SetData(const void* record) override;
+    void SetState(uint16_t state, bool enable) override;
+    void ChangeBounds(const TRect& bounds) override;
+    uint16_t GetHelpCtx() const override;
+
+    // Redraws the part r (in this group's coordinates) of the subviews behind limit (all when
+    // limit is null) and of the group itself.
+    void DrawSubviewsIn(const TRect& r, const TView* limit);
+
+  protected:
+    TView* InsertView(std::unique_ptr<TView> view, TView* target);
+
+  private:
+    void Route(TView* view, TEvent& event);
+    std::vector<std::unique_ptr<TView>> subviews_;
+};
+
+// Destroys view later, between events, at the program's outermost loop (deferred destroy).
+void DestroyLater(TView* view);
+// Carries out the destructions asked for so far; the program calls it at its outermost loop.
+void DestroyDeferred();

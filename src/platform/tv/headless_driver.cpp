@@ -1,0 +1,163 @@
+#include "platform/tv/headless_driver.h"
+
+void THeadlessDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
+    flushed_ = screen;
+    cursor_ = cursor;
+    cursorVisible_ = cursorVisible;
+    ++flushes_;
+}
+
+bool THeadlessDriver::Settle(bool& paused) {
+    paused = false;
+    while (!script_.empty()) {
+        Step& s = script_.front();
+        if (s.What == Kind::Advance) {
+            now_ += s.Ms;
+            script_.pop_front();
+        } else if (s.What == Kind::Pause) {
+            script_.pop_front();
+            paused = true;
+            return false;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool THeadlessDriver::WaitEvent(TEvent& event, int timeoutMs) {
+    bool paused = false;
+    if (!Settle(paused)) {
+        if (paused || timeoutMs == 0)
+            return false;
+        // Dry: the input has ended for good.
+        ranDry_ = true;
+        event = TEvent{};
+        event.What = evCommand;
+        event.Message.Command = cmInputEnded;
+        return true;
+    }
+    Step s = script_.front();
+    script_.pop_front();
+    if (s.What == Kind::Resize) {
+        size_ = s.Size;
+        event = TEvent{};
+        event.What = evCommand;
+        event.Message.Command = cmScreenResized;
+        return true;
+    }
+    event = s.Event;
+    return true;
+}
+
+bool THeadlessDriver::KeyPending() {
+    for (const Step& s : script_) {
+        if (s.What == Kind::Event && s.Event.What == evKeyDown)
+            return true;
+        if (s.What == Kind::Event)
+            return false;
+    }
+    return false;
+}
+
+void THeadlessDriver::Post(const TEvent& event) {
+    Step s;
+    s.Event = event;
+    script_.push_back(s);
+}
+
+void THeadlessDriver::Key(uint16_t keyCode, uint16_t shift) {
+    TEvent e;
+    e.What = evKeyDown;
+    e.KeyDown.KeyCode = keyCode;
+    e.KeyDown.ControlKeyState = shift;
+    Post(e);
+}
+
+void THeadlessDriver::Type(const std::string& text) {
+    for (char c : text) {
+        const auto code = static_cast<uint8_t>(c);
+        const uint8_t scan = ScanCodeOfLetter(c);
+        Key(static_cast<uint16_t>((scan << 8) | code));
+    }
+}
+
+void THeadlessDriver::MouseDown(TPoint where, uint8_t buttons) {
+    TEvent e;
+    e.What = evMouseDown;
+    e.Mouse.Where = where;
+    e.Mouse.Buttons = buttons;
+    Post(e);
+}
+
+void THeadlessDriver::MouseUp(TPoint where) {
+    TEvent e;
+    e.What = evMouseUp;
+    e.Mouse.Where = where;
+    Post(e);
+}
+
+void THeadlessDriver::MouseMove(TPoint where, uint8_t buttons) {
+    TEvent e;
+    e.What = evMouseMove;
+    e.Mouse.Where = where;
+    e.Mouse.Buttons = buttons;
+    Post(e);
+}
+
+void THeadlessDriver::Click(TPoint where, uint8_t buttons) {
+    MouseDown(where, buttons);
+    MouseUp(where);
+}
+
+void THeadlessDriver::DoubleClick(TPoint where, uint8_t buttons) {
+    Click(where, buttons);
+    Advance(50);
+    Click(where, buttons);
+}
+
+void THeadlessDriver::Advance(uint64_t ms) {
+    Step s;
+    s.What = Kind::Advance;
+    s.Ms = ms;
+    script_.push_back(s);
+}
+
+void THeadlessDriver::Pause() {
+    Step s;
+    s.What = Kind::Pause;
+    script_.push_back(s);
+}
+
+void THeadlessDriver::Resize(int width, int height) {
+    Step s;
+    s.What = Kind::Resize;
+    s.Size = {width, height};
+    script_.push_back(s);
+}
+
+std::string ScreenRow(const TScreenBuffer& screen, int y) {
+    if (y < 0 || y >= screen.Height())
+        return {};
+    return screen.RowText(y);
+}
+
+std::string ScreenRowPart(const TScreenBuffer& screen, int y, int x, int width) {
+    const std::string row = ScreenRow(screen, y);
+    if (x < 0 || x >= static_cast<int>(row.size()))
+        return {};
+    return row.substr(static_cast<size_t>(x), static_cast<size_t>(width));
+}
+
+uint8_t ScreenAttr(const TScreenBuffer& screen, int x, int y) {
+    if (x < 0 || y < 0 || x >= screen.Width() || y >= screen.Height())
+        return 0;
+    return screen.At(x, y).Attr;
+}
+
+std::vector<std::string> ScreenDump(const TScreenBuffer& screen) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < screen.Height(); ++y)
+        rows.push_back(screen.RowText(y));
+    return rows;
+}

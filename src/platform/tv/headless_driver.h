@@ -1,0 +1,79 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/tv/driver.h"
+
+// A driver with no terminal, for tests: a screen of any size, a script of input events and a
+// clock the test sets. When the script has run dry it answers cmInputEnded (see driver.h), so
+// every modal run ends with cmCancel instead of waiting for input that never comes.
+class THeadlessDriver : public TDriver {
+  public:
+    explicit THeadlessDriver(int width = 80, int height = 25) : size_{width, height} {}
+
+    TPoint Size() const noexcept override { return size_; }
+    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override;
+    bool WaitEvent(TEvent& event, int timeoutMs) override;
+    bool KeyPending() override;
+    uint64_t Milliseconds() override { return now_; }
+    TTimeOfDay TimeOfDay() override { return time_; }
+
+    // The script, in order.
+    void Key(uint16_t keyCode, uint16_t shift = 0);
+    // Every character of text as a typed key (CP437 bytes).
+    void Type(const std::string& text);
+    void MouseDown(TPoint where, uint8_t buttons = mbLeftButton);
+    void MouseUp(TPoint where);
+    void MouseMove(TPoint where, uint8_t buttons = mbLeftButton);
+    void Click(TPoint where, uint8_t buttons = mbLeftButton);
+    void DoubleClick(TPoint where, uint8_t buttons = mbLeftButton);
+    // The clock moves on by ms when the script reaches this point.
+    void Advance(uint64_t ms);
+    // The next wait for input times out once (the program runs Idle).
+    void Pause();
+    void Resize(int width, int height);
+    void Post(const TEvent& event);
+
+    // The test's clock.
+    void SetMilliseconds(uint64_t ms) { now_ = ms; }
+    void SetTimeOfDay(TTimeOfDay time) { time_ = time; }
+
+    // Whether the script ran dry, and how many events are left in it.
+    bool RanDry() const { return ranDry_; }
+    size_t Remaining() const { return script_.size(); }
+
+    // The last flushed screen.
+    const TScreenBuffer& Flushed() const { return flushed_; }
+    TPoint FlushedCursor() const { return cursor_; }
+    bool FlushedCursorVisible() const { return cursorVisible_; }
+    int Flushes() const { return flushes_; }
+
+  private:
+    enum class Kind { Event, Advance, Pause, Resize };
+    struct Step {
+        Kind What = Kind::Event;
+        TEvent Event;
+        uint64_t Ms = 0;
+        TPoint Size;
+    };
+    // Runs the clock and pause steps at the head of the script; true when an event heads it.
+    bool Settle(bool& paused);
+
+    TPoint size_;
+    std::deque<Step> script_;
+    uint64_t now_ = 0;
+    TTimeOfDay time_{};
+    bool ranDry_ = false;
+    TScreenBuffer flushed_;
+    TPoint cursor_;
+    bool cursorVisible_ = false;
+    int flushes_ = 0;
+};
+
+// Screens as text, for tests: a row's characters (CP437), a cell's attribute, all rows.
+std::string ScreenRow(const TScreenBuffer& screen, int y);
+std::string ScreenRowPart(const TScreenBuffer& screen, int y, int x, int width);
+uint8_t ScreenAttr(const TScreenBuffer& screen, int x, int y);
+std::vector<std::string> ScreenDump(const TScreenBuffer& screen);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "platform/tv/desktop.h"
+#include "platform/tv/group.h"
+
+class TStatusLine;
+class TMenuBar;
+
+// The program: the root view on the screen, holding the desktop, the menu bar and the status
+// line, and the source of every event (the driver's input and the queue of posted events).
+//
+// Views can be built before the program exists. A derived constructor that needs the desktop
+// calls Init() first; Run() calls it when nobody did.
+class TProgram : public TGroup {
+  public:
+    TProgram();
+    ~TProgram() override;
+
+    // The program and its standard views; null while there is none.
+    static TProgram* Application;
+    static TDeskTop* DeskTop;
+    static TStatusLine* StatusLine;
+    static TMenuBar* MenuBar;
+
+    // Builds the status line, menu bar and desktop through the Init* factories (once).
+    void Init();
+    virtual std::unique_ptr<TStatusLine> InitStatusLine(TRect r);
+    virtual std::unique_ptr<TMenuBar> InitMenuBar(TRect r);
+    virtual std::unique_ptr<TDeskTop> InitDeskTop(TRect r);
+
+    // Runs the event loop until cmQuit.
+    virtual void Run();
+    void GetEvent(TEvent& event) override;
+    void PutEvent(const TEvent& event) override;
+    void HandleEvent(TEvent& event) override;
+    // Runs whenever no event waits: the status line follows the focus, the command set is
+    // announced when it changed.
+    virtual void Idle();
+    TPalette GetPalette() const override;
+
+    // Shows the screen with the focused view's cursor.
+    void FlushScreen();
+    // How long the loop waits for input before it runs Idle again.
+    static constexpr int IdleWaitMs = 100;
+
+  private:
+    void OnScreenResized();
+    std::deque<TEvent> pending_;
+    bool initialized_ = false;
+};
+
+class TApplication : public TProgram {
+  public:
+    TApplication() = default;
+};
