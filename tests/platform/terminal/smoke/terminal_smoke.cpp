@@ -1,6 +1,8 @@
 // Opens the terminal driver, draws a framed screen and shows what each event decodes to, so a
-// test in tmux can type at it and read the pane. Alt-X ends it. Arguments: a file to write the
-// process id into, and "--abort-on-f9" to check that a crash gives the terminal back too.
+// test in tmux can type at it and read the pane. Alt-X ends it; F3 asks for the device
+// attributes, F4 for the cell size, F5 waits a moment and tells whether a key is pending.
+// Arguments: a file to write the process id into, and "--abort-on-f9" to check that a crash gives
+// the terminal back too.
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,7 +41,21 @@ void Frame(TScreenBuffer& screen) {
     screen.At(w - 1, h - 1) = {0xBC, 0x1F};
 }
 
-void Draw(TScreenBuffer& screen, const std::string& last, TPoint size) {
+// Control bytes of a terminal reply as ^[ and the like, so the pane can show them.
+std::string Printable(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            text += '^';
+            text += static_cast<char>(c + 0x40);
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+void Draw(TScreenBuffer& screen, const std::string& last, const std::string& probe, TPoint size) {
     screen.Resize(size.x, size.y);
     for (auto& cell : screen.Cells())
         cell = {' ', 0x17};
@@ -51,6 +67,7 @@ void Draw(TScreenBuffer& screen, const std::string& last, TPoint size) {
     std::snprintf(sizeText, sizeof sizeText, "Size %dx%d", size.x, size.y);
     Text(screen, 2, 4, sizeText, 0x17);
     Text(screen, 2, 6, "Last: " + last, 0x1F);
+    Text(screen, 2, 10, probe, 0x17);
     for (int i = 0; i < 16; ++i)
         Text(screen, 2 + i, 8, "\xDB", static_cast<uint8_t>(i));
 }
@@ -92,8 +109,9 @@ int main(int argc, char** argv) {
     }
     TScreenBuffer screen;
     std::string last = "none";
+    std::string probe;
     for (;;) {
-        Draw(screen, last, driver->Size());
+        Draw(screen, last, probe, driver->Size());
         driver->Flush(screen, {8 + static_cast<int>(last.size()), 6}, true);
         TEvent event;
         if (!driver->WaitEvent(event, 1000))
@@ -103,6 +121,17 @@ int main(int argc, char** argv) {
         if (abortOnF9 && event.What == evKeyDown && event.KeyDown.KeyCode == kbF9)
             std::abort();
         last = Describe(event);
+        if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF3) {
+            const std::string reply = driver->Query(
+                "\x1b[c", [](std::string_view r) { return r.back() == 'c'; }, 1000);
+            probe = "Reply " + Printable(reply);
+        } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF4) {
+            const TPoint cell = driver->CellPixelSize();
+            probe = "Cell " + std::to_string(cell.x) + "x" + std::to_string(cell.y);
+        } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF5) {
+            ::usleep(300 * 1000);
+            probe = driver->KeyPending() ? "Pending yes" : "Pending no";
+        }
     }
     return 0;
 }
