@@ -1,0 +1,220 @@
+#include "platform/terminal/screen_encoder.h"
+
+#include <array>
+
+#include "platform/tv/cp437.h"
+
+namespace term {
+namespace {
+
+using TStyle = TScreenEncoder::TStyle;
+
+// The PC numbers its colours blue, green, red from bit 0; ANSI numbers them red, green, blue.
+constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+const std::array<std::string, 256>& Glyphs() {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> table;
+        for (int code = 0; code < 256; ++code)
+            AppendUtf8(table[static_cast<size_t>(code)],
+                       Cp437ToUnicode(static_cast<uint8_t>(code)));
+        return table;
+    }();
+    return glyphs;
+}
+
+TStyle StyleOf(uint8_t attr, TColorMode mode) noexcept {
+    const uint8_t fg = attr & 0x07;
+    const uint8_t bg = (attr >> 4) & 0x07;
+    const bool brightFg = attr & 0x08;
+    const bool brightBg = attr & 0x80;
+    TStyle style;
+    switch (mode) {
+        case TColorMode::Colors16:
+            style.fg = static_cast<uint8_t>(kPcToAnsi[fg] + (brightFg ? 90 : 30));
+            style.bg = static_cast<uint8_t>(kPcToAnsi[bg] + (brightBg ? 100 : 40));
+            break;
+        case TColorMode::Colors8:
+            style.fg = static_cast<uint8_t>(kPcToAnsi[fg] + 30);
+            style.bg = static_cast<uint8_t>(kPcToAnsi[bg] + 40);
+            style.bold = brightFg;
+            break;
+        case TColorMode::Mono:
+            style.bold = brightFg;
+            style.reverse = bg != 0;
+            break;
+    }
+    return style;
+}
+
+void AppendNumber(std::string& out, int n) {
+    out += std::to_string(n);
+}
+
+// The SGR parameters that change from into to; from a reset when from is null.
+std::string SgrChange(const TStyle* from, const TStyle& to) {
+    std::string params;
+    const auto add = [&params](int n) {
+        if (!params.empty())
+            params += ';';
+        AppendNumber(params, n);
+    };
+    const TStyle base;
+    if (!from) {
+        params = "0";
+        from = &base;
+    }
+    if (from->bold != to.bold)
+        add(to.bold ? 1 : 22);
+    if (from->reverse != to.reverse)
+        add(to.reverse ? 7 : 27);
+    if (from->fg != to.fg)
+        add(to.fg);
+    if (from->bg != to.bg)
+        add(to.bg);
+    return params.empty() ? std::string() : "\x1b[" + params + "m";
+}
+
+int Digits(int n) {
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+}  // namespace
+
+TColorMode ColorModeFor(int colors) noexcept {
+    if (colors >= 16)
+        return TColorMode::Colors16;
+    if (colors >= 8)
+        return TColorMode::Colors8;
+    return TColorMode::Mono;
+}
+
+std::string AttributeSgr(uint8_t attr, TColorMode mode) {
+    return SgrChange(nullptr, StyleOf(attr, mode));
+}
+
+TScreenEncoder::TScreenEncoder(TColorMode mode) noexcept : mode_(mode) {}
+
+void TScreenEncoder::Invalidate() noexcept {
+    valid_ = false;
+}
+
+void TScreenEncoder::ForgetCursor() noexcept {
+    posKnown_ = false;
+    styleKnown_ = false;
+    cursorShown_ = -1;
+}
+
+void TScreenEncoder::SetStyle(std::string& out, uint8_t attr) {
+    const TStyle target = StyleOf(attr, mode_);
+    if (styleKnown_ && target == style_)
+        return;
+    out += SgrChange(styleKnown_ ? &style_ : nullptr, target);
+    style_ = target;
+    styleKnown_ = true;
+}
+
+void TScreenEncoder::MoveTo(std::string& out, int x, int y, const TScreenBuffer& screen) {
+    if (posKnown_ && pos_ == TPoint{x, y})
+        return;
+    if (posKnown_ && pos_.y == y && x > pos_.x) {
+        // Forward on the same row: repeat the cells in between when that is shorter.
+        const int gap = x - pos_.x;
+        const size_t forwardCost = gap == 1 ? 3 : 3 + static_cast<size_t>(Digits(gap));
+        std::string repeat;
+        bool sameStyle = styleKnown_;
+        for (int i = pos_.x; i < x && sameStyle && repeat.size() <= forwardCost; ++i) {
+            const TScreenCell cell = screen.At(i, y);
+            sameStyle = StyleOf(cell.Attr, mode_) == style_;
+            repeat += Glyphs()[cell.Char];
+        }
+        if (sameStyle && repeat.size() <= forwardCost) {
+            out += repeat;
+        } else {
+            out += "\x1b[";
+            if (gap > 1)
+                AppendNumber(out, gap);
+            out += 'C';
+        }
+    } else {
+        out += "\x1b[";
+        if (x != 0 || y != 0)
+            AppendNumber(out, y + 1);
+        if (x != 0) {
+            out += ';';
+            AppendNumber(out, x + 1);
+        }
+        out += 'H';
+    }
+    pos_ = {x, y};
+    posKnown_ = true;
+}
+
+std::string TScreenEncoder::Update(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
+    std::string body;
+    const bool all = !valid_ || shown_.Size() != screen.Size();
+    if (all) {
+        body += "\x1b[0m\x1b[H\x1b[2J";
+        styleKnown_ = false;
+        pos_ = {0, 0};
+        posKnown_ = true;
+    }
+    const int width = screen.Width();
+    for (int y = 0; y < screen.Height(); ++y) {
+        const TScreenCell* row = screen.Row(y);
+        const TScreenCell* old = all ? nullptr : shown_.Row(y);
+        for (int x = 0; x < width; ++x) {
+            if (old && row[x] == old[x])
+                continue;
+            MoveTo(body, x, y, screen);
+            SetStyle(body, row[x].Attr);
+            body += Glyphs()[row[x].Char];
+            if (++pos_.x >= width)
+                posKnown_ = false;  // the terminal may hold the cursor at the margin
+        }
+    }
+
+    std::string out;
+    if (!body.empty() && cursorShown_ != 0) {
+        out += "\x1b[?25l";
+        cursorShown_ = 0;
+    }
+    out += body;
+    const bool showCursor = cursorVisible && cursor.x >= 0 && cursor.y >= 0 && cursor.x < width &&
+                            cursor.y < screen.Height();
+    if (showCursor) {
+        MoveTo(out, cursor.x, cursor.y, screen);
+        if (cursorShown_ != 1)
+            out += "\x1b[?25h";
+        cursorShown_ = 1;
+    } else if (cursorShown_ != 0) {
+        out += "\x1b[?25l";
+        cursorShown_ = 0;
+    }
+    if (all)
+        shown_ = screen;
+    else
+        shown_.Cells() = screen.Cells();
+    valid_ = true;
+    return out;
+}
+
+}  // namespace term

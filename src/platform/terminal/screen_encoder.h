@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/tv/geometry.h"
+#include "platform/tv/screen_buffer.h"
+
+namespace term {
+
+// How many colours the terminal shows.
+enum class TColorMode { Mono, Colors8, Colors16 };
+
+// The mode for a terminal that reports this many colours (terminfo "colors"; -1 unknown).
+TColorMode ColorModeFor(int colors) noexcept;
+
+// The SGR sequence that shows a PC attribute, from the terminal's default state.
+std::string AttributeSgr(uint8_t attr, TColorMode mode);
+
+// Turns the screen the framework drew into the bytes that bring the terminal up to date.
+// Pure: it keeps a copy of what the terminal shows, where its cursor is and which attribute is
+// set, and sends only what differs.
+class TScreenEncoder {
+  public:
+    explicit TScreenEncoder(TColorMode mode) noexcept;
+
+    // The bytes that make the terminal show screen, with the cursor at cursor when visible.
+    std::string Update(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible);
+
+    // The terminal's contents are unknown: the next Update clears it and sends every cell.
+    void Invalidate() noexcept;
+    // Someone else wrote to the terminal: its cursor position and attribute are unknown.
+    void ForgetCursor() noexcept;
+
+    TColorMode Mode() const noexcept { return mode_; }
+
+    // The terminal's attribute state, one field per SGR group.
+    struct TStyle {
+        uint8_t fg = 39;
+        uint8_t bg = 49;
+        bool bold = false;
+        bool reverse = false;
+        friend constexpr bool operator==(TStyle, TStyle) = default;
+    };
+
+  private:
+    void MoveTo(std::string& out, int x, int y, const TScreenBuffer& screen);
+    void SetStyle(std::string& out, uint8_t attr);
+
+    TColorMode mode_;
+    TScreenBuffer shown_;
+    bool valid_ = false;
+    TPoint pos_;
+    bool posKnown_ = false;
+    TStyle style_;
+    bool styleKnown_ = false;
+    int cursorShown_ = -1;  // -1 unknown, else 0 or 1
+};
+
+}  // namespace term

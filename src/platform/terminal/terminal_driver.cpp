@@ -1,0 +1,471 @@
+#include "platform/terminal/terminal_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/terminal/terminfo.h"
+
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+
+constexpr char kEnterSequence[] =
+    "\x1b[?1049h"                        // alternate screen
+    "\x1b[?7l"                           // no autowrap: the last column never scrolls
+    "\x1b[?25l"                          // cursor hidden until a caret is asked for
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h"  // presses, moves with a button held, SGR reports
+    "\x1b[0m\x1b[H\x1b[2J";
+constexpr char kLeaveSequence[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+    "\x1b[0m\x1b[?25h\x1b[?7h"
+    "\x1b[?1049l";
+
+// Escape delays: a lone ESC is the Esc key after this long; a reply string may take longer.
+constexpr int kDefaultEscapeDelayMs = 30;
+constexpr int kStringDelayMs = 500;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+// What the signal handlers and atexit need; touched by the handlers only with
+// async-signal-safe calls.
+struct TTerminalState {
+    termios original{};
+    volatile sig_atomic_t raw = 0;  // the terminal is in our modes and must be given back
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    bool open = false;
+    bool atexitRegistered = false;
+    struct sigaction previous[NSIG] {};
+    struct sigaction previousWinch {};
+    struct sigaction previousTstp {};
+    struct sigaction previousCont {};
+};
+TTerminalState g;
+
+void WriteAllRaw(int fd, const char* data, size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, 100);
+        } else {
+            return;
+        }
+    }
+}
+
+// Gives the terminal back; safe inside a signal handler.
+void RestoreTerminal() noexcept {
+    if (!g.raw)
+        return;
+    g.raw = 0;
+    const int saved = errno;
+    WriteAllRaw(kOut, kLeaveSequence, sizeof kLeaveSequence - 1);
+    ::tcsetattr(kIn, TCSADRAIN, &g.original);
+    errno = saved;
+}
+
+void AtExit() {
+    RestoreTerminal();
+}
+
+void OnFatalSignal(int sig) {
+    RestoreTerminal();
+    // Let whoever handled it before (the default: end the process) see it again.
+    ::sigaction(sig, &g.previous[sig], nullptr);
+    ::raise(sig);
+}
+
+void Wake(char reason) noexcept {
+    const int saved = errno;
+    if (g.wakeWrite >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(g.wakeWrite, &reason, 1);
+    }
+    errno = saved;
+}
+
+void OnWinch(int) {
+    Wake('w');
+}
+void OnTstp(int) {
+    Wake('z');
+}
+void OnCont(int) {
+    Wake('c');
+}
+
+void Install(int sig, void (*handler)(int), struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(sig, &action, previous);
+}
+
+void InstallHandlers() {
+    for (int sig : kFatalSignals) {
+        struct sigaction current {};
+        ::sigaction(sig, nullptr, &current);
+        if (current.sa_handler == SIG_IGN)  // nohup and the like: leave it ignored
+            continue;
+        Install(sig, OnFatalSignal, &g.previous[sig]);
+    }
+    Install(SIGWINCH, OnWinch, &g.previousWinch);
+    Install(SIGTSTP, OnTstp, &g.previousTstp);
+    Install(SIGCONT, OnCont, &g.previousCont);
+}
+
+void RemoveHandlers() {
+    for (int sig : kFatalSignals) {
+        struct sigaction current {};
+        ::sigaction(sig, nullptr, &current);
+        if (current.sa_handler == OnFatalSignal)
+            ::sigaction(sig, &g.previous[sig], nullptr);
+    }
+    ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
+    ::sigaction(SIGTSTP, &g.previousTstp, nullptr);
+    ::sigaction(SIGCONT, &g.previousCont, nullptr);
+}
+
+void MakeRaw() noexcept {
+    termios raw = g.original;
+    ::cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(kIn, TCSADRAIN, &raw);
+}
+
+uint64_t NowMs() noexcept {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int ColorCount() {
+    const char* termName = std::getenv("TERM");
+    const char* colorTerm = std::getenv("COLORTERM");
+    if (colorTerm &&
+        (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
+        return 256;
+    if (!termName || !*termName || std::strcmp(termName, "dumb") == 0)
+        return 2;
+    const int colors = TerminfoColorCount();
+    // A terminal this machine has no description of: assume the usual ANSI colours.
+    return colors < 0 ? 8 : colors;
+}
+
+int EscapeDelay() {
+    // The variable ncurses users know.
+    if (const char* text = std::getenv("ESCDELAY")) {
+        const int value = std::atoi(text);
+        if (value > 0 && value <= 2000)
+            return value;
+    }
+    return kDefaultEscapeDelayMs;
+}
+
+// Reads "ESC [ 6 ; height ; width t".
+TPoint ParseCellSizeReply(std::string_view reply) {
+    const size_t start = reply.find("\x1b[6;");
+    if (start == std::string_view::npos)
+        return {0, 0};
+    int values[2] = {0, 0};
+    int index = 0;
+    for (size_t i = start + 4; i < reply.size() && index < 2; ++i) {
+        const char c = reply[i];
+        if (c >= '0' && c <= '9')
+            values[index] = std::min(values[index] * 10 + (c - '0'), 100000);
+        else if (c == ';')
+            ++index;
+        else if (c == 't')
+            return {values[1], values[0]};
+        else
+            break;
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
+    if (g.open) {
+        error = "the terminal is already in use by this program";
+        return nullptr;
+    }
+    if (!::isatty(kIn) || !::isatty(kOut)) {
+        error = "standard input and output must be a terminal";
+        return nullptr;
+    }
+    if (::tcgetattr(kIn, &g.original) != 0) {
+        error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+        return nullptr;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    g.wakeRead = fds[0];
+    g.wakeWrite = fds[1];
+    g.open = true;
+    if (!g.atexitRegistered) {
+        std::atexit(AtExit);
+        g.atexitRegistered = true;
+    }
+    std::unique_ptr<TTerminalDriver> driver(
+        new TTerminalDriver(term::ColorModeFor(ColorCount()), EscapeDelay()));
+    InstallHandlers();
+    driver->Enter();
+    return driver;
+}
+
+TTerminalDriver::TTerminalDriver(term::TColorMode mode, int escapeDelayMs)
+    : encoder_(mode), escapeDelayMs_(escapeDelayMs) {
+    UpdateSize();
+}
+
+TTerminalDriver::~TTerminalDriver() {
+    RestoreTerminal();
+    RemoveHandlers();
+    ::close(g.wakeRead);
+    ::close(g.wakeWrite);
+    g.wakeRead = g.wakeWrite = -1;
+    g.open = false;
+}
+
+void TTerminalDriver::Enter() noexcept {
+    MakeRaw();
+    g.raw = 1;
+    Write(kEnterSequence);
+    encoder_.Invalidate();
+    encoder_.ForgetCursor();
+    suspended_ = false;
+}
+
+void TTerminalDriver::Write(std::string_view bytes) noexcept {
+    WriteAllRaw(kOut, bytes.data(), bytes.size());
+}
+
+bool TTerminalDriver::UpdateSize() noexcept {
+    winsize ws{};
+    TPoint size = size_;
+    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+        size = {ws.ws_col, ws.ws_row};
+    if (size == size_)
+        return false;
+    size_ = size;
+    cellSizeKnown_ = false;
+    encoder_.Invalidate();
+    return true;
+}
+
+void TTerminalDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
+    if (suspended_)
+        return;
+    const std::string bytes = encoder_.Update(screen, cursor, cursorVisible);
+    Write(bytes);
+}
+
+void TTerminalDriver::ReadInput(int timeoutMs) noexcept {
+    if (inputClosed_)
+        return;
+    pollfd pfd{kIn, POLLIN, 0};
+    if (::poll(&pfd, 1, timeoutMs) <= 0)
+        return;
+    char buffer[4096];
+    const ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        lastInputMs_ = NowMs();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputClosed_ = true;  // the terminal went away; waits now only time out
+    }
+}
+
+void TTerminalDriver::SettleStaleEscape() noexcept {
+    if (!decoder_.HasPartial())
+        return;
+    const int delay = decoder_.InString() ? kStringDelayMs : escapeDelayMs_;
+    if (NowMs() >= lastInputMs_ + static_cast<uint64_t>(delay))
+        decoder_.Expire();
+}
+
+bool TTerminalDriver::HandleWakeups(TEvent& event) {
+    char reasons[64];
+    bool resized = resizePending_;
+    resizePending_ = false;
+    ssize_t n;
+    while ((n = ::read(g.wakeRead, reasons, sizeof reasons)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (reasons[i] == 'z') {
+                // Ctrl-Z from a job-control shell or kill -TSTP: stop with the terminal given
+                // back, and take it again when continued.
+                Suspend();
+                ::signal(SIGTSTP, SIG_DFL);
+                ::raise(SIGTSTP);
+                Install(SIGTSTP, OnTstp, nullptr);
+                Resume();
+                resized = true;
+            } else if (reasons[i] == 'c' && !suspended_) {
+                Enter();  // someone may have changed the modes while we were stopped
+                resized = true;
+            }
+        }
+    }
+    resized = UpdateSize() || resized;
+    if (!resized)
+        return false;
+    event = TEvent{};
+    event.What = evCommand;
+    event.Message.Command = cmScreenResized;
+    return true;
+}
+
+bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
+    const uint64_t start = NowMs();
+    for (;;) {
+        if (resizePending_ && HandleWakeups(event))
+            return true;
+        decoder_.ClearReplies();  // answers that came too late for their question
+        if (decoder_.PopEvent(event))
+            return true;
+        const uint64_t now = NowMs();
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const uint64_t end = start + static_cast<uint64_t>(timeoutMs);
+            wait = now >= end ? 0 : static_cast<int>(end - now);
+        }
+        if (decoder_.HasPartial()) {
+            const int delay = decoder_.InString() ? kStringDelayMs : escapeDelayMs_;
+            const uint64_t due = lastInputMs_ + static_cast<uint64_t>(delay);
+            if (now >= due) {
+                decoder_.Expire();
+                continue;
+            }
+            const int untilDue = static_cast<int>(due - now);
+            wait = wait < 0 ? untilDue : std::min(wait, untilDue);
+        }
+        pollfd fds[2] = {{g.wakeRead, POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && (fds[0].revents & POLLIN) && HandleWakeups(event))
+            return true;
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            ReadInput(0);
+            continue;
+        }
+        if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            inputClosed_ = true;  // the terminal went away; waits now only time out
+        if (timeoutMs >= 0 && NowMs() >= start + static_cast<uint64_t>(timeoutMs))
+            return false;
+    }
+}
+
+bool TTerminalDriver::KeyPending() {
+    ReadInput(0);
+    SettleStaleEscape();
+    return decoder_.HasKey();
+}
+
+uint64_t TTerminalDriver::Milliseconds() {
+    return NowMs();
+}
+
+TTimeOfDay TTerminalDriver::TimeOfDay() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    TTimeOfDay time;
+    time.Hour = static_cast<uint8_t>(local.tm_hour);
+    time.Minute = static_cast<uint8_t>(local.tm_min);
+    time.Second = static_cast<uint8_t>(std::min(local.tm_sec, 59));
+    time.Hundredths = static_cast<uint8_t>(ms / 10);
+    return time;
+}
+
+bool TTerminalDriver::Suspend() {
+    if (suspended_)
+        return true;
+    RestoreTerminal();
+    suspended_ = true;
+    return true;
+}
+
+void TTerminalDriver::Resume() {
+    if (!suspended_)
+        return;
+    Enter();
+    if (UpdateSize())
+        resizePending_ = true;
+}
+
+void TTerminalDriver::WriteRaw(std::string_view bytes) {
+    if (suspended_)
+        return;
+    Write(bytes);
+    encoder_.ForgetCursor();
+}
+
+std::string TTerminalDriver::Query(std::string_view request,
+                                   const std::function<bool(std::string_view)>& complete,
+                                   int timeoutMs) {
+    std::string collected;
+    if (suspended_)
+        return collected;
+    decoder_.ClearReplies();
+    Write(request);
+    const uint64_t end = NowMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    for (;;) {
+        std::string reply;
+        while (decoder_.PopReply(reply))
+            collected += reply;
+        if (!collected.empty() && complete(collected))
+            return collected;
+        const uint64_t now = NowMs();
+        if (now >= end || inputClosed_)
+            return collected;
+        // Keys read meanwhile stay in the decoder's queue for WaitEvent.
+        ReadInput(static_cast<int>(end - now));
+    }
+}
+
+TPoint TTerminalDriver::CellPixelSize() {
+    if (cellSizeKnown_)
+        return cellSize_;
+    winsize ws{};
+    cellSize_ = {0, 0};
+    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+        ws.ws_col > 0 && ws.ws_row > 0) {
+        cellSize_ = {ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+    } else {
+        const std::string reply = Query(
+            "\x1b[16t", [](std::string_view text) { return ParseCellSizeReply(text).x > 0; }, 200);
+        cellSize_ = ParseCellSizeReply(reply);
+    }
+    if (cellSize_.x <= 0 || cellSize_.y <= 0)
+        cellSize_ = {0, 0};
+    cellSizeKnown_ = true;
+    return cellSize_;
+}

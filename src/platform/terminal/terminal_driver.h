@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/screen_encoder.h"
+#include "platform/tv/driver.h"
+
+// The driver for a real terminal on standard input and output: alternate screen, raw keys,
+// SGR mouse reports. Whichever way the program ends (destruction, exit, INT/TERM/HUP/QUIT, a
+// crash) the terminal is given back as it was found. One instance at a time.
+class TTerminalDriver final : public TDriver {
+  public:
+    // Takes over the terminal; null, with the reason in error, when there is none to take.
+    static std::unique_ptr<TTerminalDriver> Open(std::string& error);
+    ~TTerminalDriver() override;
+
+    TTerminalDriver(const TTerminalDriver&) = delete;
+    TTerminalDriver& operator=(const TTerminalDriver&) = delete;
+
+    TPoint Size() const noexcept override { return size_; }
+    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override;
+    bool WaitEvent(TEvent& event, int timeoutMs) override;
+    bool KeyPending() override;
+    uint64_t Milliseconds() override;
+    TTimeOfDay TimeOfDay() override;
+    void Invalidate() override { encoder_.Invalidate(); }
+    bool Suspend() override;
+    void Resume() override;
+    void WriteRaw(std::string_view bytes) override;
+    std::string Query(std::string_view request,
+                      const std::function<bool(std::string_view)>& complete,
+                      int timeoutMs) override;
+    TPoint CellPixelSize() override;
+
+    term::TColorMode ColorMode() const noexcept { return encoder_.Mode(); }
+
+  private:
+    TTerminalDriver(term::TColorMode mode, int escapeDelayMs);
+
+    void Enter() noexcept;
+    void ReadInput(int timeoutMs) noexcept;
+    bool HandleWakeups(TEvent& event);
+    bool UpdateSize() noexcept;
+    void SettleStaleEscape() noexcept;
+    void Write(std::string_view bytes) noexcept;
+
+    term::TInputDecoder decoder_;
+    term::TScreenEncoder encoder_;
+    TPoint size_{80, 25};
+    int escapeDelayMs_;
+    uint64_t lastInputMs_ = 0;
+    bool inputClosed_ = false;
+    bool suspended_ = false;
+    bool resizePending_ = false;
+    bool cellSizeKnown_ = false;
+    TPoint cellSize_;
+};

@@ -1,0 +1,201 @@
+#include "platform/terminal/screen_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/tv/cp437.h"
+
+using term::AttributeSgr;
+using term::TColorMode;
+using term::TScreenEncoder;
+
+namespace {
+
+std::string Escaped(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == 0x1B) {
+            out += "\\e";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// The text an output shows once its CSI sequences are taken out.
+std::string WithoutCsi(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            i += 2;
+            while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E))
+                ++i;
+            continue;
+        }
+        text += bytes[i];
+    }
+    return text;
+}
+
+void Put(TScreenBuffer& screen, int x, int y, std::string_view text, uint8_t attr) {
+    for (char c : text)
+        screen.At(x++, y) = {static_cast<uint8_t>(c), attr};
+}
+
+// A screen like the program's: desktop, a dialog with a frame, an input line, buttons.
+TScreenBuffer DialogScreen() {
+    TScreenBuffer screen(80, 25);
+    for (auto& cell : screen.Cells())
+        cell = {0xB1, 0x71};
+    for (int y = 5; y < 18; ++y)
+        for (int x = 10; x < 70; ++x)
+            screen.At(x, y) = {' ', 0x70};
+    for (int x = 11; x < 69; ++x)
+        screen.At(x, 5) = {0xCD, 0x7F};
+    Put(screen, 36, 5, " Find ", 0x7F);
+    Put(screen, 12, 8, "~N~ame", 0x70);
+    Put(screen, 20, 8, std::string(40, ' '), 0x1F);
+    Put(screen, 20, 8, "drawing", 0x1F);
+    Put(screen, 30, 14, "   OK   ", 0x2F);
+    Put(screen, 45, 14, " Cancel ", 0x20);
+    return screen;
+}
+
+}  // namespace
+
+TEST(ScreenEncoder, AttributesForEachColourDepth) {
+    struct Case {
+        TColorMode mode;
+        uint8_t attr;
+        const char* sgr;
+    } cases[] = {
+        {TColorMode::Colors16, 0x07, "\x1b[0;37;40m"},   // grey on black
+        {TColorMode::Colors16, 0x1F, "\x1b[0;97;44m"},   // white on blue
+        {TColorMode::Colors16, 0x4E, "\x1b[0;93;41m"},   // yellow on red
+        {TColorMode::Colors16, 0x30, "\x1b[0;30;46m"},   // black on cyan
+        {TColorMode::Colors16, 0x25, "\x1b[0;35;42m"},   // magenta on green
+        {TColorMode::Colors16, 0x06, "\x1b[0;33;40m"},   // brown
+        {TColorMode::Colors16, 0x08, "\x1b[0;90;40m"},   // dark grey
+        {TColorMode::Colors16, 0x8F, "\x1b[0;97;100m"},  // bit 7: bright background
+        {TColorMode::Colors16, 0xE1, "\x1b[0;34;103m"},
+        {TColorMode::Colors8, 0x07, "\x1b[0;37;40m"},
+        {TColorMode::Colors8, 0x1F, "\x1b[0;1;37;44m"},  // bright as bold
+        {TColorMode::Colors8, 0x8F, "\x1b[0;1;37;40m"},  // no bright backgrounds
+        {TColorMode::Colors8, 0x3B, "\x1b[0;1;36;46m"},
+        {TColorMode::Mono, 0x07, "\x1b[0m"},
+        {TColorMode::Mono, 0x0F, "\x1b[0;1m"},
+        {TColorMode::Mono, 0x70, "\x1b[0;7m"},  // a coloured background shows reversed
+        {TColorMode::Mono, 0x1F, "\x1b[0;1;7m"},
+        {TColorMode::Mono, 0x80, "\x1b[0m"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Escaped(AttributeSgr(c.attr, c.mode)), Escaped(c.sgr))
+            << "mode " << static_cast<int>(c.mode) << " attr " << std::hex << int(c.attr);
+}
+
+TEST(ScreenEncoder, SendsOnlyWhatChanged) {
+    TScreenEncoder encoder(TColorMode::Colors16);
+    TScreenBuffer screen(4, 2);
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
+              Escaped("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m    \x1b[2H    "));
+    EXPECT_EQ(encoder.Update(screen, {0, 0}, false), "");
+
+    screen.At(1, 0) = {'X', 0x1F};
+    EXPECT_EQ(Escaped(encoder.Update(screen, {2, 0}, true)),
+              Escaped("\x1b[1;2H\x1b[97;44mX\x1b[?25h"));
+    // Only the caret moves.
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 1}, true)), Escaped("\x1b[2H"));
+    // A change while the caret shows hides it during the drawing.
+    screen.At(3, 1) = {'Y', 0x1E};
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 1}, true)),
+              Escaped("\x1b[?25l\x1b[3C\x1b[93mY\x1b[2H\x1b[?25h"));
+    EXPECT_EQ(Escaped(encoder.Update(screen, {9, 9}, true)), Escaped("\x1b[?25l"));
+}
+
+TEST(ScreenEncoder, ShortCursorMovesAndAttributeSteps) {
+    TScreenEncoder encoder(TColorMode::Colors16);
+    TScreenBuffer screen(20, 3);
+    encoder.Update(screen, {0, 0}, false);
+    // Two changes one cell apart: the cell between is sent again, cheaper than a move.
+    screen.At(2, 1) = {'a', 0x07};
+    screen.At(4, 1) = {'b', 0x07};
+    // Far apart on one row: a forward move.
+    screen.At(15, 1) = {'c', 0x07};
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)), Escaped("\x1b[2;3Ha b\x1b[10Cc"));
+
+    // Neighbouring cells in different colours change only the part that differs.
+    Put(screen, 0, 2, "ABCD", 0x1F);
+    screen.At(1, 2).Attr = 0x1E;
+    screen.At(2, 2).Attr = 0x71;
+    screen.At(3, 2).Attr = 0x79;
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
+              Escaped("\x1b[3H\x1b[97;44mA\x1b[93mB\x1b[34;47mC\x1b[94mD"));
+
+    // After the last column the position is unknown, so the next cell is placed absolutely.
+    screen.At(19, 0) = {'e', 0x07};
+    screen.At(0, 1) = {'f', 0x07};
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
+              Escaped("\x1b[1;20H\x1b[37;40me\x1b[2Hf"));
+}
+
+TEST(ScreenEncoder, EveryCodeShowsAsItsUnicodeGlyph) {
+    TScreenEncoder encoder(TColorMode::Colors16);
+    TScreenBuffer screen(16, 16);
+    std::string expected;
+    for (int code = 0; code < 256; ++code) {
+        screen.At(code % 16, code / 16).Char = static_cast<uint8_t>(code);
+        const std::string one(1, static_cast<char>(code));
+        expected += code == 0 ? std::string(" ") : Cp437ToUtf8(one, true);
+    }
+    const std::string text = WithoutCsi(encoder.Update(screen, {0, 0}, false));
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("\xE2\x95\x94"), std::string::npos);  // 201, double corner
+    EXPECT_NE(text.find("\xE2\x96\x93"), std::string::npos);  // 178, dark shade
+    EXPECT_NE(text.find("\xE2\x98\xBA"), std::string::npos);  // 1, the smiley
+    EXPECT_EQ(text.find_first_of(std::string("\x00\x07\x08\x0A\x0D", 5)), std::string::npos);
+}
+
+TEST(ScreenEncoder, TypingOneCharacterSendsFewBytes) {
+    for (TColorMode mode : {TColorMode::Colors16, TColorMode::Colors8, TColorMode::Mono}) {
+        TScreenEncoder encoder(mode);
+        TScreenBuffer screen = DialogScreen();
+        const size_t full = encoder.Update(screen, {27, 8}, true).size();
+        EXPECT_GT(full, 4000u);
+
+        screen.At(27, 8).Char = 's';  // "drawings", caret one further
+        const std::string typed = encoder.Update(screen, {28, 8}, true);
+        EXPECT_LE(typed.size(), 100u) << Escaped(typed);
+        EXPECT_NE(typed.find('s'), std::string::npos);
+
+        // Typing in the middle shifts the rest of the text along.
+        Put(screen, 22, 8, "Xawings", 0x1F);
+        const std::string inserted = encoder.Update(screen, {23, 8}, true);
+        EXPECT_LE(inserted.size(), 100u) << Escaped(inserted);
+    }
+}
+
+TEST(ScreenEncoder, InvalidateAndResizeRedrawEverything) {
+    TScreenEncoder encoder(TColorMode::Colors16);
+    TScreenBuffer screen = DialogScreen();
+    const std::string first = encoder.Update(screen, {0, 0}, false);
+    encoder.Invalidate();
+    const std::string again = encoder.Update(screen, {0, 0}, false);
+    EXPECT_EQ(WithoutCsi(again), WithoutCsi(first));
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+
+    TScreenBuffer smaller(40, 10);
+    const std::string resized = encoder.Update(smaller, {0, 0}, false);
+    EXPECT_EQ(WithoutCsi(resized), std::string(400, ' '));
+
+    // After someone else wrote, the next change is placed and coloured from scratch.
+    encoder.ForgetCursor();
+    smaller.At(1, 0).Char = 'z';
+    EXPECT_EQ(Escaped(encoder.Update(smaller, {0, 0}, false)),
+              Escaped("\x1b[?25l\x1b[1;2H\x1b[0;37;40mz"));
+}

@@ -1,0 +1,215 @@
+// Runs the smoke program under the real driver inside tmux, types at it and reads the pane.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HaveTmux() {
+    return Run("tmux -V 2>/dev/null").rfind("tmux", 0) == 0;
+}
+
+// A private tmux server with one 80 x 25 shell, gone with the object.
+class TTmux {
+  public:
+    TTmux() {
+        static int counter = 0;
+        socket_ = "vesk-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        char pattern[] = "/tmp/vesk-terminal-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        Tmux("new-session -d -x 80 -y 25 -s main " + Quote("env PS1='$ ' sh"));
+    }
+    ~TTmux() {
+        Tmux("kill-server");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string Tmux(const std::string& args) const {
+        return Run("LC_ALL=C.UTF-8 tmux -u -f /dev/null -L " + socket_ + " " + args + " 2>&1");
+    }
+    void Type(const std::string& literal) const { Tmux("send-keys -t main -l " + Quote(literal)); }
+    void Keys(const std::string& names) const { Tmux("send-keys -t main " + names); }
+    std::string Pane() const { return Tmux("capture-pane -p -t main"); }
+
+    // Waits until the pane shows text; false after a generous time.
+    bool WaitFor(const std::string& text) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Pane().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Starts the smoke program from the shell, noting the terminal's settings before and after
+    // and its exit status.
+    void StartSmoke(const std::string& options = "") const {
+        const std::string d = dir_.string();
+        Type("cd " + Quote(d) + " && stty -a > before; " + Quote(TERMINAL_SMOKE_PATH) + " pid " +
+             options + "; echo \"EX\"\"IT=$?\"; stty -a > after");
+        Keys("Enter");
+    }
+    // The smoke program alone as the shell's foreground job.
+    void StartSmokeAlone() const {
+        Type("cd " + Quote(dir_.string()) + " && stty -a > before");
+        Keys("Enter");
+        Type(Quote(TERMINAL_SMOKE_PATH) + " pid");
+        Keys("Enter");
+    }
+    int SmokePid() const { return std::atoi(ReadFile(dir_ / "pid").c_str()); }
+    // The settings the shell saw, without the window size (a test may change it).
+    std::string Settings(const char* name) const {
+        const std::string text = ReadFile(dir_ / name);
+        return text.substr(std::min(text.find('\n'), text.size()));
+    }
+    std::string Before() const { return Settings("before"); }
+    std::string After() const { return Settings("after"); }
+    bool WaitForSettings() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!After().empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+  private:
+    std::string socket_;
+    std::filesystem::path dir_;
+};
+
+class TerminalSmoke : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTmux())
+            GTEST_SKIP() << "tmux is not installed";
+    }
+
+    // The program has ended with status, and the shell has its terminal back as it was.
+    void ExpectTerminalGivenBack(const TTmux& tmux, const std::string& status) {
+        ASSERT_TRUE(tmux.WaitFor("EXIT=" + status)) << tmux.Pane();
+        ASSERT_TRUE(tmux.WaitForSettings());
+        EXPECT_EQ(tmux.After(), tmux.Before());
+        const std::string pane = tmux.Pane();
+        EXPECT_EQ(pane.find("VESK terminal smoke"), std::string::npos) << pane;
+        EXPECT_NE(pane.find("$ "), std::string::npos) << pane;
+    }
+};
+
+}  // namespace
+
+TEST_F(TerminalSmoke, DrawsDecodesAndEndsWithAltX) {
+    TTmux tmux;
+    tmux.StartSmoke();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    const std::string pane = tmux.Pane();
+    for (const char* glyph : {"\xE2\x95\x94", "\xE2\x95\x90", "\xE2\x95\x9D", "\xE2\x96\x93",
+                              "\xE2\x86\x91\xE2\x86\x93", "\xC2\xB1", "\xE2\x98\xBA"})
+        EXPECT_NE(pane.find(glyph), std::string::npos) << glyph << "\n" << pane;
+
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    tmux.Keys("Escape");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 011B")) << tmux.Pane();
+    tmux.Keys("M-f");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 2100")) << tmux.Pane();
+    tmux.Type("\xC3\xBC");  // u umlaut, CP437 0x81
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 0081")) << tmux.Pane();
+    tmux.Type("\x1b[<2;5;3M");
+    EXPECT_TRUE(tmux.WaitFor("Last: Down 4,2 2")) << tmux.Pane();
+
+    tmux.Tmux("resize-window -t main -x 60 -y 20");
+    EXPECT_TRUE(tmux.WaitFor("Size 60x20")) << tmux.Pane();
+
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+}
+
+// Answers to questions are read with keys typed meanwhile kept, and peeking takes no key.
+TEST_F(TerminalSmoke, QueriesKeepTypedKeys) {
+    TTmux tmux;
+    tmux.StartSmoke();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("F3 x");
+    EXPECT_TRUE(tmux.WaitFor("Reply ^[[?")) << tmux.Pane();
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 2D78")) << tmux.Pane();
+    tmux.Keys("F5 y");
+    EXPECT_TRUE(tmux.WaitFor("Pending yes")) << tmux.Pane();
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 1579")) << tmux.Pane();
+    tmux.Keys("F4");
+    EXPECT_TRUE(tmux.WaitFor("Cell ")) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+}
+
+TEST_F(TerminalSmoke, SignalGivesTheTerminalBack) {
+    TTmux tmux;
+    tmux.StartSmoke();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    ASSERT_GT(tmux.SmokePid(), 0);
+    ::kill(tmux.SmokePid(), SIGTERM);
+    ExpectTerminalGivenBack(tmux, std::to_string(128 + SIGTERM));
+}
+
+TEST_F(TerminalSmoke, CrashGivesTheTerminalBack) {
+    TTmux tmux;
+    tmux.StartSmoke("--abort-on-f9");
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("F9");
+    ExpectTerminalGivenBack(tmux, std::to_string(128 + SIGABRT));
+}
+
+TEST_F(TerminalSmoke, StopAndContinue) {
+    TTmux tmux;
+    tmux.StartSmokeAlone();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    ASSERT_GT(tmux.SmokePid(), 0);
+    ::kill(tmux.SmokePid(), SIGTSTP);
+    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Pane();
+    tmux.Type("stty -a > stopped; fg; echo \"EX\"\"IT=$?\"; stty -a > after");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+    EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
+}
