@@ -1,0 +1,154 @@
+#include "app/drawing_app.h"
+
+#include "app/commands.h"
+#include "app/hint_status_line.h"
+#include "app/procedures.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "controls/message_box.h"
+#include "platform/tv/desktop.h"
+#include "platform/tv/menuview.h"
+
+namespace {
+
+constexpr char kDesktopPattern = '\xB2';
+
+void NotifyTheApplication(uint16_t command) {
+    if (TProgram::Application != nullptr) {
+        Message(TProgram::Application, evCommand, command, nullptr);
+    }
+}
+
+}  // namespace
+
+TDrawingApp::TDrawingApp() {
+    Init();
+    DeskTop->Background->Pattern = kDesktopPattern;
+    DeskTop->Background->DrawView();
+
+    TRect clock = GetExtent();
+    clock.a.x = clock.b.x - 9;
+    clock.a.y = clock.b.y - 1;
+    ClockView = Insert(std::make_unique<TClockView>(clock));
+
+    SetApplicationNotifier(&NotifyTheApplication);
+    const TLoadReport report = LoadCatalogue();
+
+    TRect count = GetExtent();
+    count.a.x = count.b.x - 20;
+    count.b.y = count.a.y + 1;
+    CountView = Insert(std::make_unique<TDrawingCountView>(count));
+    CountView->Update();
+    ShowMessages(report.Messages);
+}
+
+void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
+    for (const auto& message : messages)
+        MessageBox(message, mfWarning | mfOKButton);
+}
+
+void TDrawingApp::Done() {
+    const std::string failure = SaveCatalogue(true);
+    if (!failure.empty())
+        MessageBox(failure, mfError | mfOKButton);
+    if (ClockView != nullptr) {
+        Delete(ClockView);
+        ClockView = nullptr;
+    }
+    SetApplicationNotifier(nullptr);
+}
+
+std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
+    r.b.y = r.a.y + 1;
+    TMenu menu{{
+        SubMenu("~D~rawings", {MenuItem("~A~dd a drawing", cmAddDrawing),
+                               MenuItem("~E~dit a drawing", cmEditDrawing),
+                               MenuItem("~D~isplay a drawing", cmDisplayDrawing),
+                               MenuItem("~R~emove a drawing", cmRemoveDrawing)}),
+        SubMenu("~R~eports", {MenuItem("Show by ~C~lient", cmShowByClient),
+                              MenuItem("Show by ~P~roduct", cmShowByProduct),
+                              MenuItem("Show by ~S~alesman", cmShowBySalesman),
+                              MenuItem("Show by ~D~irectory", cmShowByDirectory)}),
+        SubMenu("~G~eneral",
+                {MenuItem("~L~aunch", cmLaunch), MenuItem("~U~pdate/weed", cmUpdateWeed),
+                 MenuItem("~C~onfigure", cmConfigure), MenuItem("~S~how totals", cmShowTotals)}),
+    }};
+    return std::make_unique<TMenuBar>(r, std::move(menu));
+}
+
+std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
+    r.a.y = r.b.y - 1;
+    std::vector<TStatusDef> defs;
+    defs.emplace_back(
+        0, 0,
+        std::vector<TStatusItem>{{"~F10~ Menu", kbF10, cmMenu}, {"~Alt-X~ Quit", kbAltX, cmQuit}});
+    defs.emplace_back(1, 0xFFFF, std::vector<TStatusItem>{{"VESK V1.2", 0, 0}});
+    return std::make_unique<THintStatusLine>(r, std::move(defs));
+}
+
+void TDrawingApp::HandleEvent(TEvent& event) {
+    TApplication::HandleEvent(event);
+    if (event.What != evCommand)
+        return;
+    Dispatch(event.Message.Command, event.Message.InfoPtr);
+    ClearEvent(event);
+}
+
+void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
+    switch (command) {
+        case cmAddDrawing:
+            AddDrawing();
+            break;
+        case cmEditDrawing:
+            EditDrawing();
+            break;
+        case cmDisplayDrawing:
+            DisplayDrawing();
+            break;
+        case cmRemoveDrawing:
+            RemoveDrawing();
+            break;
+        case cmShowByClient:
+            ShowReport(1);
+            break;
+        case cmShowByProduct:
+            ShowReport(2);
+            break;
+        case cmShowBySalesman:
+            ShowReport(3);
+            break;
+        case cmShowByDirectory:
+            ShowReport(4);
+            break;
+        case cmLaunch:
+            LaunchProgram();
+            break;
+        case cmUpdateWeed:
+            UpdateWeed();
+            break;
+        case cmConfigure:
+            ConfigureSettings();
+            break;
+        case cmShowTotals:
+            ShowStatistics();
+            break;
+        case cmIdleRefresh:
+            Idle();
+            break;
+        case cmCountChanged:
+            if (CountView != nullptr)
+                CountView->Update();
+            break;
+        case cmChoosePrinter:
+            ChoosePrinter(static_cast<TView*>(infoPtr));
+            break;
+        default:
+            break;
+    }
+}
+
+void TDrawingApp::Idle() {
+    TApplication::Idle();
+    if (ClockView != nullptr)
+        ClockView->Update();
+}

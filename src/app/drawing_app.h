@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/info_views.h"
+#include "platform/tv/program.h"
+
+class TMenuBar;
+class TStatusLine;
+
+// The application: menu bar, status line with hints, the clock and the drawing count; loads
+// the catalogue at start and saves it at the end.
+class TDrawingApp : public TApplication {
+  public:
+    TDrawingApp();
+
+    // Saves the catalogue when it changed (telling the user when that failed) and lets the
+    // collections go. Call once, after Run and before the application is destroyed.
+    void Done();
+
+    void HandleEvent(TEvent& event) override;
+    void Idle() override;
+    std::unique_ptr<TMenuBar> InitMenuBar(TRect r) override;
+    std::unique_ptr<TStatusLine> InitStatusLine(TRect r) override;
+
+    // What loading had to tell the user, shown once the screen is built.
+    void ShowMessages(const std::vector<std::string>& messages);
+
+    TClockView* ClockView = nullptr;         // owned by the application as a subview
+    TDrawingCountView* CountView = nullptr;  // owned by the application as a subview
+
+  private:
+    void Dispatch(uint16_t command, void* infoPtr);
+};

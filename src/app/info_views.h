@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/tv/view.h"
+
+// The number of drawings at the top right, over the menu bar.
+class TDrawingCountView : public TView {
+  public:
+    explicit TDrawingCountView(const TRect& bounds) : TView(bounds) {}
+    void Draw() override;
+    // Redraws only when the number of drawings changed.
+    void Update();
+
+    uint16_t Count = 0;
+};
+
+// The time of day at the bottom right, over the status line.
+class TClockView : public TView {
+  public:
+    explicit TClockView(const TRect& bounds) : TView(bounds) {}
+    void Draw() override;
+    virtual std::string FormatTime(int hour, int minute, int second);
+    // Redraws when the second changed since the time last drawn.
+    virtual void Update();
+
+    uint8_t Refresh = 1;
+    // Year, month, day, hour, minute, second; all bits set until the first time is drawn.
+    std::array<uint16_t, 6> LastTime{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    std::string TimeText;
+};

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "app/hint_status_line.h"
+#include "app_fixture.h"
+#include "catalog/catalog.h"
+#include "platform/tv/dialog.h"
+#include "platform/tv/statusline.h"
+
+namespace {
+
+std::vector<uint8_t> OneDrawingCatalogue() {
+    std::vector<uint8_t> b = {101, 0, 1, 0, 100, 0, 100, 0, 100, 0, 1, 0};
+    auto str = [&](const std::string& s) {
+        b.push_back(static_cast<uint8_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    };
+    str("A.DWG");
+    str("C:");
+    for (int i = 0; i < 4 + 18; ++i)
+        b.push_back(0);  // size, then both dates never found
+    for (int i = 0; i < 4; ++i)
+        str(" ");
+    b.push_back(0), b.push_back(0), b.push_back(0);  // kind, duplicates flag
+    return b;
+}
+
+}  // namespace
+
+TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
+    Driver->SetTimeOfDay({9, 5, 7, 0});
+    Start();
+    EXPECT_EQ(Text(0, 0, 38), "  Drawings  Reports  General          ");
+    EXPECT_EQ(Text(60, 0, 20), "0 drawings          ");
+    EXPECT_EQ(Text(0, 5, 80), std::string(80, '\xB2'));
+    EXPECT_EQ(Text(71, 24, 9), "09:05:07 ");
+    EXPECT_NE(Row(24).find("F10 Menu"), std::string::npos);
+    EXPECT_NE(Row(24).find(BannerText), std::string::npos);
+    Driver->Key(kbAltX);
+    Run();
+    App->Done();
+    App.reset();
+    EXPECT_FALSE(std::filesystem::exists(HostPath("vesk.dat")));
+    EXPECT_FALSE(std::filesystem::exists(HostPath("vesk.cfg")));
+}
+
+TEST_F(AppTest, CountShowsTheLoadedNumberWithoutASingularForm) {
+    WriteHostFile("vesk.dat", OneDrawingCatalogue());
+    Start();
+    EXPECT_EQ(Text(60, 0, 20), "1 drawings          ");
+    // An unchanged number leaves the view undrawn.
+    Screen->CellsWritten = 0;
+    Message(App.get(), evCommand, cmCountChanged, nullptr);
+    EXPECT_EQ(Screen->CellsWritten, 0u);
+    Drawings->DeleteAt(0);
+    Message(App.get(), evCommand, cmCountChanged, nullptr);
+    EXPECT_EQ(Text(60, 0, 20), "0 drawings          ");
+}
+
+TEST_F(AppTest, ClockRedrawsWhenTheSecondChanges) {
+    Driver->SetTimeOfDay({23, 59, 59, 0});
+    Start();
+    EXPECT_EQ(Text(71, 24, 8), "23:59:59");
+    Screen->CellsWritten = 0;
+    App->Idle();
+    EXPECT_EQ(Screen->CellsWritten, 0u);
+    Driver->SetTimeOfDay({0, 0, 0, 0});
+    Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    EXPECT_EQ(Text(71, 24, 8), "00:00:00");
+}
+
+TEST_F(AppTest, HintsFollowTheHelpContext) {
+    THintStatusLine line(TRect(0, 0, 80, 1), {});
+    struct Case {
+        uint16_t context;
+        std::string hint;
+    } cases[] = {
+        {0, BannerText},
+        {1, "<F2>/Right Button: List of Clients"},
+        {2, "<F2>/Right Button: List of Products"},
+        {3, "<F2>/Right Button: List of Salesmen"},
+        {4, "Tab/Shift-Tab to move through the fields"},
+        {10, "Tab/Shift-Tab to move through the fields"},
+        {15, "Tab/Shift-Tab to move through the fields"},
+        {5, "\x18\x19 Scroll   <ENTER> Choose   <ESC> Quit"},
+        {6, "<F2>/Right Button: List of Directories"},
+        {20, "<F1> List of printers"},
+        {99, BannerText},
+        {16, BannerText},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(line.Hint(c.context), c.hint) << c.context;
+}
+
+TEST_F(AppTest, UnknownCommandsAreClearedByTheApplication) {
+    Start();
+    TEvent event;
+    event.What = evCommand;
+    event.Message.Command = 4242;
+    App->HandleEvent(event);
+    EXPECT_EQ(event.What, evNothing);
+}
+
+namespace {
+
+// A focused view that notes the status line when F5 reaches it, and whether Alt-X reached it.
+class TProbe : public TView {
+  public:
+    explicit TProbe(const TRect& r) : TView(r) { Options |= ofSelectable; }
+    void HandleEvent(TEvent& event) override {
+        TView::HandleEvent(event);
+        if (event.What != evKeyDown)
+            return;
+        if (event.KeyDown.KeyCode == kbF5)
+            StatusRow = ScreenRow(TScreen::Instance->Buffer(), 24);
+        if (event.KeyDown.KeyCode == kbAltX)
+            SawAltX = true;
+        ClearEvent(event);
+    }
+    std::string StatusRow;
+    bool SawAltX = false;
+};
+
+}  // namespace
+
+TEST_F(AppTest, InADialogTheStatusLineIsALabelAndAltXDoesNothing) {
+    Start();
+    auto dialog = std::make_unique<TDialog>(TRect(10, 4, 70, 17), "Fields");
+    dialog->HelpCtx = hcDialogFields;
+    auto* probe = dialog->Insert(std::make_unique<TProbe>(TRect(2, 2, 10, 3)));
+    probe->Select();
+    Driver->Pause();
+    Driver->Key(kbF5);
+    Driver->Key(kbAltX);
+    Driver->Key(kbEsc);
+    EXPECT_EQ(TProgram::DeskTop->ExecView(dialog.get()), cmCancel);
+    EXPECT_FALSE(Driver->RanDry());
+    EXPECT_NE(probe->StatusRow.find("VESK V1.2"), std::string::npos);
+    EXPECT_NE(probe->StatusRow.find("Tab/Shift-Tab to move through the fields"), std::string::npos);
+    EXPECT_EQ(probe->StatusRow.find("F10"), std::string::npos);
+    EXPECT_TRUE(probe->SawAltX);
+}
