@@ -124,8 +124,12 @@ class TerminalSmoke : public ::testing::Test {
     }
 
     // The program has ended with status, and the shell has its terminal back as it was.
+    // An empty status means any failure.
     void ExpectTerminalGivenBack(const TTmux& tmux, const std::string& status) {
         ASSERT_TRUE(tmux.WaitFor("EXIT=" + status)) << tmux.Pane();
+        if (status.empty()) {
+            EXPECT_EQ(tmux.Pane().find("EXIT=0"), std::string::npos) << tmux.Pane();
+        }
         ASSERT_TRUE(tmux.WaitForSettings());
         EXPECT_EQ(tmux.After(), tmux.Before());
         const std::string pane = tmux.Pane();
@@ -190,11 +194,32 @@ TEST_F(TerminalSmoke, SignalGivesTheTerminalBack) {
 }
 
 TEST_F(TerminalSmoke, CrashGivesTheTerminalBack) {
+    // Under the sanitizers a fault ends with their report and status, so any failure will do.
+    const struct {
+        const char* how;
+        std::string status;
+    } crashes[] = {{"abort", std::to_string(128 + SIGABRT)}, {"fault", ""}};
+    for (const auto& crash : crashes) {
+        SCOPED_TRACE(crash.how);
+        TTmux tmux;
+        tmux.StartSmoke(std::string("--crash=") + crash.how);
+        ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+        tmux.Keys("F9");
+        ExpectTerminalGivenBack(tmux, crash.status);
+    }
+}
+
+TEST_F(TerminalSmoke, HandsTheTerminalToAnotherProgramAndBack) {
     TTmux tmux;
-    tmux.StartSmoke("--abort-on-f9");
+    tmux.StartSmoke();
     ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
-    tmux.Keys("F9");
-    ExpectTerminalGivenBack(tmux, std::to_string(128 + SIGABRT));
+    tmux.Keys("F6");
+    ASSERT_TRUE(tmux.WaitFor("Handed back 0")) << tmux.Pane();
+    EXPECT_EQ(tmux.Settings("handed"), tmux.Before());
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
 }
 
 TEST_F(TerminalSmoke, StopAndContinue) {
