@@ -269,14 +269,14 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         std::atexit(AtExit);
         g.atexitRegistered = true;
     }
-    std::unique_ptr<TTerminalDriver> driver(
-        new TTerminalDriver(term::ColorModeFor(ColorCount()), EscapeDelay()));
+    auto driver = std::make_unique<TTerminalDriver>(TOpenKey{}, term::ColorModeFor(ColorCount()),
+                                                    EscapeDelay());
     InstallHandlers();
     driver->Enter();
     return driver;
 }
 
-TTerminalDriver::TTerminalDriver(term::TColorMode mode, int escapeDelayMs)
+TTerminalDriver::TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs)
     : encoder_(mode), escapeDelayMs_(escapeDelayMs) {
     UpdateSize();
 }
@@ -291,8 +291,8 @@ TTerminalDriver::~TTerminalDriver() {
 }
 
 void TTerminalDriver::Enter() noexcept {
-    MakeRaw();
     g.raw = 1;
+    MakeRaw();
     Write(kEnterSequence);
     if (allMouseMoves_)
         Write("\x1b[?1003h");
@@ -321,8 +321,17 @@ bool TTerminalDriver::UpdateSize() noexcept {
 void TTerminalDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
     if (suspended_)
         return;
-    const std::string bytes = encoder_.Update(screen, cursor, cursorVisible);
-    Write(bytes);
+    if (screen.Size() == size_) {
+        Write(encoder_.Update(screen, cursor, cursorVisible));
+        return;
+    }
+    // Drawn for a size the terminal no longer has (the resize event is on its way): show what
+    // fits, never past the edges.
+    TScreenBuffer fitted(size_.x, size_.y);
+    for (int y = 0; y < std::min(size_.y, screen.Height()); ++y)
+        for (int x = 0; x < std::min(size_.x, screen.Width()); ++x)
+            fitted.At(x, y) = screen.At(x, y);
+    Write(encoder_.Update(fitted, cursor, cursorVisible));
 }
 
 void TTerminalDriver::ReadInput(int timeoutMs) noexcept {

@@ -41,9 +41,14 @@ class TTerminalDriver final : public TDriver {
     // Mouse moves are reported while a button is held; on: also without one.
     void ReportAllMouseMoves(bool on);
 
-  private:
-    TTerminalDriver(term::TColorMode mode, int escapeDelayMs);
+    // Only Open can make one.
+    class TOpenKey {
+        friend class TTerminalDriver;
+        TOpenKey() = default;
+    };
+    TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs);
 
+  private:
     void Enter() noexcept;
     void ReadInput(int timeoutMs) noexcept;
     bool HandleWakeups(TEvent& event);

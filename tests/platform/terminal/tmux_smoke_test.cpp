@@ -53,6 +53,7 @@ class TTmux {
         char pattern[] = "/tmp/vesk-terminal-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         Tmux("new-session -d -x 80 -y 25 -s main " + Quote("env PS1='$ ' sh"));
+        WaitFor("$");
     }
     ~TTmux() {
         Tmux("kill-server");
@@ -134,7 +135,8 @@ class TerminalSmoke : public ::testing::Test {
         EXPECT_EQ(tmux.After(), tmux.Before());
         const std::string pane = tmux.Pane();
         EXPECT_EQ(pane.find("VESK terminal smoke"), std::string::npos) << pane;
-        EXPECT_NE(pane.find("$ "), std::string::npos) << pane;
+        // The prompt comes back after the program's status (the pane drops trailing blanks).
+        EXPECT_NE(pane.find("\n$", pane.find("EXIT=")), std::string::npos) << pane;
     }
 };
 
