@@ -327,11 +327,7 @@ void TTerminalDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cur
     }
     // Drawn for a size the terminal no longer has (the resize event is on its way): show what
     // fits, never past the edges.
-    TScreenBuffer fitted(size_.x, size_.y);
-    for (int y = 0; y < std::min(size_.y, screen.Height()); ++y)
-        for (int x = 0; x < std::min(size_.x, screen.Width()); ++x)
-            fitted.At(x, y) = screen.At(x, y);
-    Write(encoder_.Update(fitted, cursor, cursorVisible));
+    Write(encoder_.Update(term::FitToSize(screen, size_), cursor, cursorVisible));
 }
 
 void TTerminalDriver::ReadInput(int timeoutMs) noexcept {

@@ -169,6 +169,30 @@ TEST_F(TerminalSmoke, DrawsDecodesAndEndsWithAltX) {
     ExpectTerminalGivenBack(tmux, "0");
 }
 
+// Keys as tmux sends them to a program in its panes.
+TEST_F(TerminalSmoke, KeysArriveAsPcCodes) {
+    const struct {
+        const char* name;
+        const char* code;
+    } keys[] = {
+        {"F1", "3B00"},     {"F10", "4400"},     {"Up", "4800"},    {"Home", "4700"},
+        {"End", "4F00"},    {"PPage", "4900"},   {"NPage", "5100"}, {"IC", "5200"},
+        {"DC", "5300"},     {"Left", "4B00"},    {"BTab", "0F00"},  {"Tab", "0F09"},
+        {"BSpace", "0E08"}, {"Enter", "1C0D"},   {"C-a", "1E01"},   {"M-1", "7800"},
+        {"S-Up", "4800"},   {"C-Right", "7400"}, {"a", "1E61"},
+    };
+    TTmux tmux;
+    tmux.StartSmoke();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    for (const auto& key : keys) {
+        tmux.Keys(key.name);
+        EXPECT_TRUE(tmux.WaitFor(std::string("Last: Key ") + key.code)) << key.name << "\n"
+                                                                        << tmux.Pane();
+    }
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+}
+
 // Answers to questions are read with keys typed meanwhile kept, and peeking takes no key.
 TEST_F(TerminalSmoke, QueriesKeepTypedKeys) {
     TTmux tmux;
