@@ -32,10 +32,10 @@ std::string TempNameFor(const std::string& finalPath, unsigned attempt) {
     static unsigned counter = 0;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const unsigned long tag = (static_cast<unsigned long>(now.tv_nsec) ^
-                               (static_cast<unsigned long>(getpid()) << 20) ^
-                               (++counter * 2654435761u) ^ attempt) &
-                              0xFFFFFF;
+    const unsigned long tag =
+        (static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20) ^
+         (++counter * 2654435761u) ^ attempt) &
+        0xFFFFFF;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".vesk-%06lx", tag);
     return ParentOf(finalPath) + "/." + BaseOf(finalPath) + suffix;

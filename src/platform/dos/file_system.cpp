@@ -223,8 +223,8 @@ FileSystem FileSystem::FromHost(const HostSetup& setup, HostIo* io) {
         bool exists = false;
         map[i] = RealOrNormalised(map[i], exists);
         if (!exists)
-            warnings.push_back("drive " + std::string(1, DriveLetter(static_cast<int>(i))) +
-                               ": " + HostNameToDos(map[i]).value_or("?") + " does not exist");
+            warnings.push_back("drive " + std::string(1, DriveLetter(static_cast<int>(i))) + ": " +
+                               HostNameToDos(map[i]).value_or("?") + " does not exist");
     }
 
     // The working directory through the drive with the longest root that can show it.
@@ -264,9 +264,8 @@ FileSystem FileSystem::FromHost(const HostSetup& setup, HostIo* io) {
         }
     }
     if (best < 0) {
-        const auto first = std::find_if(map.begin(), map.end(), [](const auto& r) {
-            return !r.empty();
-        });
+        const auto first =
+            std::find_if(map.begin(), map.end(), [](const auto& r) { return !r.empty(); });
         best = first == map.end() ? 2 : static_cast<int>(first - map.begin());
     }
     FileSystem fs(std::move(map), DriveLetter(best), io);

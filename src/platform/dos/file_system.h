@@ -57,7 +57,7 @@ struct HostSetup {
 };
 
 class FileSystem {
-public:
+  public:
     // An explicit map, starting in the root of startDrive (tests, tools).
     explicit FileSystem(DriveMap drives, char startDrive = 'C', HostIo* io = nullptr);
 
@@ -116,7 +116,7 @@ public:
     };
     Error Resolve(std::string_view dosPath, Want want, Resolved& out);
 
-private:
+  private:
     struct DirIndex {
         std::unordered_map<std::string, std::string> byFolded;  // folded CP437 -> host name
         timespec dirMtime{};
@@ -139,13 +139,13 @@ private:
 
 // Puts fs in place of the process-wide instance for its lifetime (tests of the layers above).
 class InstanceScope {
-public:
+  public:
     explicit InstanceScope(FileSystem& fs) noexcept;
     ~InstanceScope();
     InstanceScope(const InstanceScope&) = delete;
     InstanceScope& operator=(const InstanceScope&) = delete;
 
-private:
+  private:
     FileSystem* previous_;  // lifetime: the instance before this scope, restored at its end
 };
 

@@ -107,7 +107,9 @@ Error TextWriter::WriteLine(std::string_view text) {
 }
 
 Error TextWriter::Close() {
-    const Error flushed = file_.IsOpen() ? Flush() : Error::InvalidHandle;
+    if (!file_.IsOpen())
+        return Error::InvalidHandle;  // keeps the reason of the failure that closed it
+    const Error flushed = Flush();
     const Error closed = file_.Close();
     return flushed != Error::None ? flushed : closed;
 }

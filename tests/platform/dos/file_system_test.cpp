@@ -16,7 +16,7 @@ namespace {
 
 // C: over a tree of drawings: mixed case, long names, a name CP437 lacks, dotfiles, a subdirectory.
 class DrawingTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tree_.MakeDir("Drawings/sub");
         tree_.MakeDir("other");
@@ -24,7 +24,10 @@ protected:
         tree_.Write("Drawings/bar.dwg", "");
         tree_.Write("Drawings/A very long drawing name.dwg", "x");
         tree_.Write("Drawings/.hidden.dwg", "h");
-        tree_.Write("Drawings/Gr\xC3\xBC\xC3\x9F" "e.dwg", "g");
+        tree_.Write(
+            "Drawings/Gr\xC3\xBC\xC3\x9F"
+            "e.dwg",
+            "g");
         tree_.Write("Drawings/euro\xE2\x82\xAC.dwg", "e");
         tree_.Write("Drawings/Notes.txt", "n");
         tree_.Write("top.txt", "t");
@@ -96,27 +99,39 @@ TEST_F(DrawingTree, EachDriveKeepsItsOwnDirectory) {
 
 TEST_F(DrawingTree, Listings) {
     using Names = std::vector<std::string>;
-    const std::string gruesse = "Gr\x81\xE1" "e.dwg";
+    const std::string gruesse =
+        "Gr\x81\xE1"
+        "e.dwg";
     struct Case {
         const char* cwd;
         const char* pattern;
         uint8_t mask;
         Names names;
     } cases[] = {
-        {"C:\\", "C:\\Drawings\\*.dwg", 0,
+        {"C:\\",
+         "C:\\Drawings\\*.dwg",
+         0,
          {"A very long drawing name.dwg", "Foo.DWG", gruesse, "bar.dwg"}},
-        {"C:\\Drawings", "*.DWG", kAnyFile,
+        {"C:\\Drawings",
+         "*.DWG",
+         kAnyFile,
          {".hidden.dwg", "A very long drawing name.dwg", "Foo.DWG", gruesse, "bar.dwg"}},
         {"C:\\", "Drawings\\*.txt", 0, {"Notes.txt"}},
         {"C:\\Drawings\\sub", "..\\*.txt", 0, {"Notes.txt"}},
-        {"C:\\", "c:\\drawings\\*.*", 0,
+        {"C:\\",
+         "c:\\drawings\\*.*",
+         0,
          {"A very long drawing name.dwg", "Foo.DWG", gruesse, "Notes.txt", "bar.dwg"}},
-        {"C:\\", "C:\\Drawings\\*.*", kDirectory,
+        {"C:\\",
+         "C:\\Drawings\\*.*",
+         kDirectory,
          {".", "..", "A very long drawing name.dwg", "Foo.DWG", gruesse, "Notes.txt", "bar.dwg",
           "sub"}},
-        {"C:\\", "C:\\Drawings\\*", kAnyFile,
-         {".", "..", ".hidden.dwg", "A very long drawing name.dwg", "Foo.DWG", gruesse,
-          "Notes.txt", "bar.dwg", "sub"}},
+        {"C:\\",
+         "C:\\Drawings\\*",
+         kAnyFile,
+         {".", "..", ".hidden.dwg", "A very long drawing name.dwg", "Foo.DWG", gruesse, "Notes.txt",
+          "bar.dwg", "sub"}},
         {"C:\\Drawings", "C:\\*.*", kAnyFile, {"Drawings", "other", "top.txt"}},  // no dots at root
         {"C:\\Drawings", "\\*.txt", 0, {"top.txt"}},
         {"C:\\", "C:\\Drawings\\f?o.dwg", 0, {"Foo.DWG"}},
@@ -183,7 +198,7 @@ TEST_F(DrawingTree, DatesOfStampedFiles) {
         int year, month, day, hour, minute, second;
         const char* text;  // dd/mm/yy as the catalogue shows it
     } cases[] = {
-        {1993, 3, 5, 10, 20, 30, "05/03/93"}, {2001, 1, 7, 0, 0, 0, "07/01/01"},
+        {1993, 3, 5, 10, 20, 30, "05/03/93"},   {2001, 1, 7, 0, 0, 0, "07/01/01"},
         {1999, 12, 31, 23, 59, 59, "31/12/99"}, {2024, 2, 29, 12, 0, 1, "29/02/24"},
         {2000, 7, 15, 6, 45, 10, "15/07/00"},
     };
@@ -240,8 +255,12 @@ TEST_F(DrawingTree, HostAndDosPaths) {
     EXPECT_EQ(host, tree_.Path("Drawings/New.dwg"));
     ASSERT_EQ(fs.ToHostPath("C:\\vesk.$$$", host), Error::None);
     EXPECT_EQ(host, tree_.Path("vesk.$$$"));
-    ASSERT_EQ(fs.ToHostPath("gr\x81\xE1" "e.DWG", host), Error::None);
-    EXPECT_EQ(host, tree_.Path("Drawings/Gr\xC3\xBC\xC3\x9F" "e.dwg"));
+    ASSERT_EQ(fs.ToHostPath("gr\x81\xE1"
+                            "e.DWG",
+                            host),
+              Error::None);
+    EXPECT_EQ(host, tree_.Path("Drawings/Gr\xC3\xBC\xC3\x9F"
+                               "e.dwg"));
     EXPECT_EQ(fs.ToHostPath("C:\\nowhere\\x.dwg", host), Error::PathNotFound);
 
     std::string dosPath;
@@ -280,7 +299,7 @@ TEST_F(DrawingTree, LookupsSeeFilesMadeOrRemovedMeanwhile) {
 }
 
 class HostStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tree_.MakeDir("home/work/Drawings");
         tree_.MakeDir("cad/old");
@@ -348,8 +367,12 @@ TEST_F(HostStart, DriveMapVariable) {
 }
 
 TEST(Environment, VariablesInCp437) {
-    ScopedEnv set("VESK_TEST_VARIABLE", "C:\\Gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(GetEnv("VESK_TEST_VARIABLE"), "C:\\Gr\x81\xE1" "e");
+    ScopedEnv set("VESK_TEST_VARIABLE",
+                  "C:\\Gr\xC3\xBC\xC3\x9F"
+                  "e");
+    EXPECT_EQ(GetEnv("VESK_TEST_VARIABLE"),
+              "C:\\Gr\x81\xE1"
+              "e");
     ScopedEnv unset("VESK_TEST_UNSET", nullptr);
     EXPECT_EQ(GetEnv("VESK_TEST_UNSET"), "");
 }
