@@ -369,6 +369,7 @@ FileSystem::DirIndex& FileSystem::IndexOf(const std::string& hostDir, bool rebui
     }
     DirIndex& index = it->second;
     index.byFolded.clear();
+    ++directoryReads_;
     clock_gettime(CLOCK_REALTIME, &index.builtAt);
     struct stat st {};
     if (stat(hostDir.c_str(), &st) == 0)

@@ -101,6 +101,10 @@ class FileSystem {
     Error FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
     Error FindNext(SearchRec& rec) const;
 
+    // How often a whole directory was read to look a name up without regard to case; a name
+    // the host spells exactly as asked never needs it, nor does a directory read before.
+    size_t DirectoryReads() const noexcept { return directoryReads_; }
+
     HostIo& Io() const noexcept { return *io_; }
     // Lifetime: io must outlive this file system (or the next SetIo).
     void SetIo(HostIo* io) noexcept;
@@ -135,6 +139,7 @@ class FileSystem {
     HostIo* io_;  // lifetime: outlives this file system (SystemHostIo by default)
     std::vector<std::string> warnings_;
     std::unordered_map<std::string, DirIndex> indexes_;
+    size_t directoryReads_ = 0;
 };
 
 // Puts fs in place of the process-wide instance for its lifetime (tests of the layers above).

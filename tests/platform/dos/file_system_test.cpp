@@ -298,6 +298,25 @@ TEST_F(DrawingTree, LookupsSeeFilesMadeOrRemovedMeanwhile) {
     EXPECT_EQ(entry.name, "Later.Dwg");
 }
 
+TEST(Lookups, ManyNamesInOtherCaseReadTheirDirectoryOnce) {
+    // The weed pass looks up every catalogued file; names stored by DOS are upper case.
+    TempTree tree;
+    tree.MakeDir("dwg");
+    constexpr int kFiles = 2000;
+    for (int i = 0; i < kFiles; ++i)
+        tree.Write("dwg/part" + std::to_string(i) + ".dwg", "x");
+    DriveMap map;
+    map[2] = tree.Root();
+    FileSystem fs(map, 'C');
+    DirEntry entry;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(fs.Stat("C:\\DWG\\PART" + std::to_string(i) + ".DWG", entry), Error::None);
+    EXPECT_EQ(fs.DirectoryReads(), 2u);  // the root for "DWG", then dwg itself
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(fs.Stat("C:\\dwg\\part" + std::to_string(i) + ".dwg", entry), Error::None);
+    EXPECT_EQ(fs.DirectoryReads(), 2u);
+}
+
 class HostStart : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -11,57 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/faulty_io.h"
 #include "platform/dos/temp_tree.h"
 #include "platform/dos/text_file.h"
 
 namespace dos {
 namespace {
-
-// Host calls that fail at a chosen step, the nth time it is taken.
-class FaultyIo : public HostIo {
-  public:
-    enum class Step { None, Open, Write, Fsync, Close, Rename, Access };
-
-    void FailAt(Step step, int err, int nth = 1) {
-        step_ = step;
-        errno_ = err;
-        countdown_ = nth;
-    }
-
-    int Open(const char* path, int flags, mode_t mode) noexcept override {
-        return Hit(Step::Open) ? -1 : HostIo::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
-        return Hit(Step::Write) ? -1 : HostIo::Write(fd, buffer, size);
-    }
-    int Fsync(int fd) noexcept override { return Hit(Step::Fsync) ? -1 : HostIo::Fsync(fd); }
-    int Close(int fd) noexcept override {
-        // A failed close still releases the descriptor, as on Linux.
-        if (Hit(Step::Close)) {
-            HostIo::Close(fd);
-            return -1;
-        }
-        return HostIo::Close(fd);
-    }
-    int Rename(const char* from, const char* to) noexcept override {
-        return Hit(Step::Rename) ? -1 : HostIo::Rename(from, to);
-    }
-    int Access(const char* path, int mode) noexcept override {
-        return Hit(Step::Access) ? -1 : HostIo::Access(path, mode);
-    }
-
-  private:
-    bool Hit(Step step) noexcept {
-        if (step != step_ || countdown_ <= 0 || --countdown_ > 0)
-            return false;
-        errno = errno_;
-        return true;
-    }
-
-    Step step_ = Step::None;
-    int errno_ = 0;
-    int countdown_ = 0;
-};
 
 class Files : public ::testing::Test {
   protected:
@@ -191,6 +146,31 @@ TEST_F(Files, AFailedStepLeavesTheOldFileWhole) {
         EXPECT_EQ(Old(), "old catalogue") << int(c.step);
         EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat") << int(c.step);
         io_.FailAt(Step::None, 0);
+    }
+}
+
+TEST_F(Files, FailingAnyCallOfAReplacementLeavesTheOldFileWhole) {
+    using Step = FaultyIo::Step;
+    const auto replace = [&](const char* text) {
+        File file(*fs_);
+        Error error = file.Create("VESK.DAT");
+        for (int i = 0; i < 3 && error == Error::None; ++i)
+            error = file.Write(text, 4);
+        return error != Error::None ? error : file.Close();
+    };
+    io_.ClearCounts();
+    ASSERT_EQ(replace("good"), Error::None);
+    ASSERT_EQ(Old(), "goodgoodgood");
+    FaultyIo clean = io_;
+    for (const Step step :
+         {Step::Open, Step::Write, Step::Fsync, Step::Close, Step::Rename, Step::Access}) {
+        ASSERT_GT(clean.Calls(step), 0) << int(step);
+        for (int nth = 1; nth <= clean.Calls(step); ++nth) {
+            io_.FailAt(step, EIO, nth);
+            EXPECT_NE(replace("bad!"), Error::None) << int(step) << " call " << nth;
+            EXPECT_EQ(Old(), "goodgoodgood") << int(step) << " call " << nth;
+            EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat") << int(step) << " call " << nth;
+        }
     }
 }
 
