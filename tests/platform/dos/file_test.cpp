@@ -149,6 +149,16 @@ TEST_F(Files, AFailedStepLeavesTheOldFileWhole) {
     }
 }
 
+TEST_F(Files, ReplacingAFileWithTheLongestNameTheHostAllows) {
+    const std::string name(255, 'n');
+    tree_.Write("Data/" + name, "old");
+    File file(*fs_);
+    ASSERT_EQ(file.Create(name), Error::None) << file.Reason();
+    ASSERT_EQ(file.Write("new", 3), Error::None);
+    ASSERT_EQ(file.Close(), Error::None);
+    EXPECT_EQ(tree_.Read("Data/" + name), "new");
+}
+
 TEST_F(Files, FailingAnyCallOfAReplacementLeavesTheOldFileWhole) {
     using Step = FaultyIo::Step;
     const auto replace = [&](const char* text) {
