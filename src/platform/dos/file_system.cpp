@@ -18,7 +18,9 @@
 namespace dos {
 namespace {
 
-constexpr size_t kMaxIndexes = 32;
+// Enough for a catalogue spread over many directories, looked up in name order, not by folder.
+constexpr size_t kMaxIndexes = 1024;
+constexpr size_t kMaxIndexedNames = 200'000;
 
 int DriveIndex(char drive) noexcept {
     const char upper = FoldCase(drive);
@@ -176,9 +178,9 @@ FileSystem::FileSystem(DriveMap drives, char startDrive, HostIo* io)
     current_ = index >= 0 ? DriveLetter(index) : 'C';
 }
 
-DriveMap FileSystem::ParseDriveMap(std::string_view spec, std::vector<std::string>& warnings) {
+DriveMap FileSystem::ParseDriveMap(std::string_view text, std::vector<std::string>& warnings) {
     DriveMap map;
-    for (auto entry : SplitComponents(spec, ';', ';')) {
+    for (auto entry : SplitComponents(text, ';', ';')) {
         while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
             entry.remove_prefix(1);
         const size_t equals = entry.find('=');
@@ -363,11 +365,14 @@ FileSystem::DirIndex& FileSystem::IndexOf(const std::string& hostDir, bool rebui
     if (it != indexes_.end() && !rebuild)
         return it->second;
     if (it == indexes_.end()) {
-        if (indexes_.size() >= kMaxIndexes)
+        if (indexes_.size() >= kMaxIndexes || indexedNames_ >= kMaxIndexedNames) {
             indexes_.clear();
+            indexedNames_ = 0;
+        }
         it = indexes_.emplace(hostDir, DirIndex{}).first;
     }
     DirIndex& index = it->second;
+    indexedNames_ -= index.byFolded.size();
     index.byFolded.clear();
     ++directoryReads_;
     clock_gettime(CLOCK_REALTIME, &index.builtAt);
@@ -389,6 +394,7 @@ FileSystem::DirIndex& FileSystem::IndexOf(const std::string& hostDir, bool rebui
         if (!added && std::string_view(slot->second) > hostName)
             slot->second = hostName;
     }
+    indexedNames_ += index.byFolded.size();
     return index;
 }
 
@@ -434,7 +440,7 @@ Error FileSystem::LookUp(const std::string& hostDir, std::string_view name, std:
             return Error::None;
         }
         // The index named a file that has gone since: build it afresh once.
-        indexes_.erase(hostDir);
+        IndexOf(hostDir, true);
     }
     return Error::FileNotFound;
 }

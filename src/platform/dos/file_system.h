@@ -68,7 +68,7 @@ class FileSystem {
     static HostSetup ReadHostSetup();
     // Parses "C=/srv/cad;D=/mnt/old" (letters in either case, "C:=" allowed); entries it cannot
     // use are skipped with a warning.
-    static DriveMap ParseDriveMap(std::string_view spec, std::vector<std::string>& warnings);
+    static DriveMap ParseDriveMap(std::string_view text, std::vector<std::string>& warnings);
 
     // The process-wide instance: FromHost(ReadHostSetup()) on first use, unless a scope below
     // has put another in its place.
@@ -139,6 +139,7 @@ class FileSystem {
     HostIo* io_;  // lifetime: outlives this file system (SystemHostIo by default)
     std::vector<std::string> warnings_;
     std::unordered_map<std::string, DirIndex> indexes_;
+    size_t indexedNames_ = 0;
     size_t directoryReads_ = 0;
 };
 
