@@ -220,6 +220,7 @@ TEST_F(DrawingTree, DatesOfStampedFiles) {
 
 TEST_F(DrawingTree, StatOfPaths) {
     FileSystem fs = Make();
+    ASSERT_EQ(fs.ChDir("C:\\Drawings\\sub"), Error::None);
     struct Case {
         const char* path;
         Error error;
@@ -229,6 +230,8 @@ TEST_F(DrawingTree, StatOfPaths) {
         {"C:\\", Error::None, "", kDirectory},
         {"c:\\drawings", Error::None, "Drawings", kDirectory},
         {"C:\\DRAWINGS\\NOTES.TXT", Error::None, "Notes.txt", kArchive},
+        {"C:\\Drawings\\\\Notes.txt", Error::None, "Notes.txt", kArchive},  // a doubled backslash
+        {"\\top.txt", Error::None, "top.txt", kArchive},  // the root of the current drive
         {"C:\\Drawings\\missing.dwg", Error::FileNotFound, "", 0},
         {"C:\\Missing\\foo.dwg", Error::PathNotFound, "", 0},
         {"C:\\top.txt\\foo.dwg", Error::PathNotFound, "", 0},
