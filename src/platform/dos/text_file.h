@@ -49,7 +49,8 @@ class TextWriter {
     // The text and CR LF.
     Error WriteLine(std::string_view text = {});
     // Writes what is held back and closes; the old file is replaced only if all went well.
-    // The first failure of any write or of the close is the answer.
+    // The first failure of the create, of any write or of the close is the answer, so a
+    // caller that tests only here still learns of a printer that could not be started.
     Error Close();
     const std::string& Reason() const noexcept { return file_.Reason(); }
 

@@ -324,14 +324,15 @@ class Printer : public Files {
         chmod(tree_.Path(name).c_str(), 0755);
     }
 
+    // Like a report writer that looks only at the close.
     Error Print(const char* device, int lines, std::string& reason) {
         TextWriter writer(*fs_);
-        Error error = writer.Create(device);
-        for (int i = 0; i < lines && error == Error::None; ++i)
-            error = writer.WriteLine("Client:   Acme");
+        writer.Create(device);
+        for (int i = 0; i < lines; ++i)
+            writer.WriteLine("Client:   Acme");
         const Error closed = writer.Close();
         reason = writer.Reason();
-        return error != Error::None ? error : closed;
+        return closed;
     }
 };
 
