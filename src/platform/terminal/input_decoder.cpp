@@ -43,7 +43,7 @@ constexpr std::array<uint8_t, 128> BuildAsciiScans() {
 constexpr std::array<uint8_t, 128> kAsciiScans = BuildAsciiScans();
 
 // The keys terminals send as sequences, with their PC codes alone and with Shift, Ctrl, Alt.
-enum class TSpecial {
+enum class TNamedKey {
     Up,
     Down,
     Left,
@@ -59,47 +59,47 @@ enum class TSpecial {
     F12
 };
 
-struct TSpecialCodes {
+struct TNamedKeyCodes {
     uint16_t plain, shift, ctrl, alt;
 };
 
-TSpecialCodes CodesOf(TSpecial key) {
+TNamedKeyCodes CodesOf(TNamedKey key) {
     switch (key) {
-        case TSpecial::Up:
+        case TNamedKey::Up:
             return {kbUp, kbUp, 0x8D00, 0x9800};
-        case TSpecial::Down:
+        case TNamedKey::Down:
             return {kbDown, kbDown, 0x9100, 0xA000};
-        case TSpecial::Left:
+        case TNamedKey::Left:
             return {kbLeft, kbLeft, 0x7300, 0x9B00};
-        case TSpecial::Right:
+        case TNamedKey::Right:
             return {kbRight, kbRight, 0x7400, 0x9D00};
-        case TSpecial::Home:
+        case TNamedKey::Home:
             return {kbHome, kbHome, 0x7700, 0x9700};
-        case TSpecial::End:
+        case TNamedKey::End:
             return {kbEnd, kbEnd, 0x7500, 0x9F00};
-        case TSpecial::PgUp:
+        case TNamedKey::PgUp:
             return {kbPgUp, kbPgUp, 0x8400, 0x9900};
-        case TSpecial::PgDn:
+        case TNamedKey::PgDn:
             return {kbPgDn, kbPgDn, 0x7600, 0xA100};
         // The classic framework's own codes for the clipboard keys.
-        case TSpecial::Ins:
+        case TNamedKey::Ins:
             return {kbIns, 0x0500, 0x0400, 0xA200};
-        case TSpecial::Del:
+        case TNamedKey::Del:
             return {kbDel, 0x0700, 0x0600, 0xA300};
-        case TSpecial::F11:
+        case TNamedKey::F11:
             return {0x8500, 0x8700, 0x8900, 0x8B00};
-        case TSpecial::F12:
+        case TNamedKey::F12:
             return {0x8600, 0x8800, 0x8A00, 0x8C00};
         default:
             break;
     }
-    const int n = static_cast<int>(key) - static_cast<int>(TSpecial::F1);
+    const int n = static_cast<int>(key) - static_cast<int>(TNamedKey::F1);
     const auto code = [n](int base) { return static_cast<uint16_t>((base + n) << 8); };
     return {code(0x3B), code(0x54), code(0x5E), code(0x68)};
 }
 
-TSpecial FunctionKey(int n) {  // n = 1..12
-    return static_cast<TSpecial>(static_cast<int>(TSpecial::F1) + n - 1);
+TNamedKey FunctionKey(int n) {  // n = 1..12
+    return static_cast<TNamedKey>(static_cast<int>(TNamedKey::F1) + n - 1);
 }
 
 // Parses the numbers of a CSI's parameter string ("1;5", "<0;12;3"); empty fields are 0.
@@ -409,8 +409,8 @@ void TInputDecoder::FinishCsi() {
         return;
 
     const int modifiers = params.size() >= 2 && params[1] > 0 ? params[1] - 1 : 0;
-    auto special = [&](TSpecial key) {
-        const TSpecialCodes codes = CodesOf(key);
+    auto named = [&](TNamedKey key) {
+        const TNamedKeyCodes codes = CodesOf(key);
         uint16_t shifts = 0;
         uint16_t code = codes.plain;
         if (modifiers & kModShift) {
@@ -429,25 +429,25 @@ void TInputDecoder::FinishCsi() {
     };
     switch (final) {
         case 'A':
-            return special(TSpecial::Up);
+            return named(TNamedKey::Up);
         case 'B':
-            return special(TSpecial::Down);
+            return named(TNamedKey::Down);
         case 'C':
-            return special(TSpecial::Right);
+            return named(TNamedKey::Right);
         case 'D':
-            return special(TSpecial::Left);
+            return named(TNamedKey::Left);
         case 'H':
-            return special(TSpecial::Home);
+            return named(TNamedKey::Home);
         case 'F':
-            return special(TSpecial::End);
+            return named(TNamedKey::End);
         case 'P':
-            return special(FunctionKey(1));
+            return named(FunctionKey(1));
         case 'Q':
-            return special(FunctionKey(2));
+            return named(FunctionKey(2));
         case 'R':
-            return special(FunctionKey(3));
+            return named(FunctionKey(3));
         case 'S':
-            return special(FunctionKey(4));
+            return named(FunctionKey(4));
         case 'Z':
             return Key(kbShiftTab, kbShift);
         case '~':
@@ -458,33 +458,33 @@ void TInputDecoder::FinishCsi() {
     switch (params[0]) {
         case 1:
         case 7:
-            return special(TSpecial::Home);
+            return named(TNamedKey::Home);
         case 2:
-            return special(TSpecial::Ins);
+            return named(TNamedKey::Ins);
         case 3:
-            return special(TSpecial::Del);
+            return named(TNamedKey::Del);
         case 4:
         case 8:
-            return special(TSpecial::End);
+            return named(TNamedKey::End);
         case 5:
-            return special(TSpecial::PgUp);
+            return named(TNamedKey::PgUp);
         case 6:
-            return special(TSpecial::PgDn);
+            return named(TNamedKey::PgDn);
         case 11:
         case 12:
         case 13:
         case 14:
         case 15:
-            return special(FunctionKey(params[0] - 10));
+            return named(FunctionKey(params[0] - 10));
         case 17:
         case 18:
         case 19:
         case 20:
         case 21:
-            return special(FunctionKey(params[0] - 11));
+            return named(FunctionKey(params[0] - 11));
         case 23:
         case 24:
-            return special(FunctionKey(params[0] - 12));
+            return named(FunctionKey(params[0] - 12));
         default:
             return;
     }

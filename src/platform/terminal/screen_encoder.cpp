@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_encoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/tv/cp437.h"
@@ -105,6 +106,14 @@ TColorMode ColorModeFor(int colors) noexcept {
     if (colors >= 8)
         return TColorMode::Colors8;
     return TColorMode::Mono;
+}
+
+TScreenBuffer FitToSize(const TScreenBuffer& screen, TPoint size) {
+    TScreenBuffer fitted(size.x, size.y);
+    const int width = std::min(fitted.Width(), screen.Width());
+    for (int y = 0; y < std::min(fitted.Height(), screen.Height()); ++y)
+        std::copy_n(screen.Row(y), width, fitted.Row(y));
+    return fitted;
 }
 
 std::string AttributeSgr(uint8_t attr, TColorMode mode) {

@@ -14,6 +14,9 @@ enum class TColorMode { Mono, Colors8, Colors16 };
 // The mode for a terminal that reports this many colours (terminfo "colors"; -1 unknown).
 TColorMode ColorModeFor(int colors) noexcept;
 
+// The part of screen that fits size, blank where screen is smaller.
+TScreenBuffer FitToSize(const TScreenBuffer& screen, TPoint size);
+
 // The SGR sequence that shows a PC attribute, from the terminal's default state.
 std::string AttributeSgr(uint8_t attr, TColorMode mode);
 

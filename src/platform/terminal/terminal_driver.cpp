@@ -28,7 +28,7 @@ constexpr char kEnterSequence[] =
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h"  // presses, moves with a button held, SGR reports
     "\x1b[0m\x1b[H\x1b[2J";
 constexpr char kLeaveSequence[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[0m\x1b[?25h\x1b[?7h"
     "\x1b[?1049l";
 
@@ -87,12 +87,21 @@ void AtExit() {
     RestoreTerminal();
 }
 
-void OnFatalSignal(int sig) {
-    RestoreTerminal();
-    // Let whoever handled it before (the default: end the process) see it again.
-    ::sigaction(sig, &g.previous[sig], nullptr);
-    ::raise(sig);
+bool IsFault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
 }
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
+    RestoreTerminal();
+    // Let whoever handled it before (the default: end the process) see it again. A fault
+    // raised by the processor comes back by itself when the instruction runs again.
+    ::sigaction(sig, &g.previous[sig], nullptr);
+    if (!(IsFault(sig) && info && info->si_code > 0))
+        ::raise(sig);
+}
+
+// While another program has the terminal, Ctrl-C and Ctrl-\ are meant for it alone.
+void OnInterruptWhileHandedOver(int) {}
 
 void Wake(char reason) noexcept {
     const int saved = errno;
@@ -120,13 +129,28 @@ void Install(int sig, void (*handler)(int), struct sigaction* previous) {
     ::sigaction(sig, &action, previous);
 }
 
+void InstallFatal(int sig, struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_sigaction = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    ::sigaction(sig, &action, previous);
+}
+
+bool OursToHandle(int sig) {
+    struct sigaction current {};
+    ::sigaction(sig, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) ? current.sa_sigaction == OnFatalSignal
+                                           : current.sa_handler == OnInterruptWhileHandedOver;
+}
+
 void InstallHandlers() {
     for (int sig : kFatalSignals) {
         struct sigaction current {};
         ::sigaction(sig, nullptr, &current);
-        if (current.sa_handler == SIG_IGN)  // nohup and the like: leave it ignored
-            continue;
-        Install(sig, OnFatalSignal, &g.previous[sig]);
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
+            continue;  // nohup and the like: leave it ignored
+        InstallFatal(sig, &g.previous[sig]);
     }
     Install(SIGWINCH, OnWinch, &g.previousWinch);
     Install(SIGTSTP, OnTstp, &g.previousTstp);
@@ -135,14 +159,29 @@ void InstallHandlers() {
 
 void RemoveHandlers() {
     for (int sig : kFatalSignals) {
-        struct sigaction current {};
-        ::sigaction(sig, nullptr, &current);
-        if (current.sa_handler == OnFatalSignal)
+        if (OursToHandle(sig))
             ::sigaction(sig, &g.previous[sig], nullptr);
     }
     ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
     ::sigaction(SIGTSTP, &g.previousTstp, nullptr);
     ::sigaction(SIGCONT, &g.previousCont, nullptr);
+}
+
+// Another program gets the terminal: Ctrl-C and Ctrl-\ do not end us, Ctrl-Z stops us with it.
+void HandOverSignals() {
+    for (int sig : {SIGINT, SIGQUIT}) {
+        if (OursToHandle(sig))
+            Install(sig, OnInterruptWhileHandedOver, nullptr);
+    }
+    ::signal(SIGTSTP, SIG_DFL);
+}
+
+void TakeBackSignals() {
+    for (int sig : {SIGINT, SIGQUIT}) {
+        if (OursToHandle(sig))
+            InstallFatal(sig, nullptr);
+    }
+    Install(SIGTSTP, OnTstp, nullptr);
 }
 
 void MakeRaw() noexcept {
@@ -230,14 +269,14 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         std::atexit(AtExit);
         g.atexitRegistered = true;
     }
-    std::unique_ptr<TTerminalDriver> driver(
-        new TTerminalDriver(term::ColorModeFor(ColorCount()), EscapeDelay()));
+    auto driver = std::make_unique<TTerminalDriver>(TOpenKey{}, term::ColorModeFor(ColorCount()),
+                                                    EscapeDelay());
     InstallHandlers();
     driver->Enter();
     return driver;
 }
 
-TTerminalDriver::TTerminalDriver(term::TColorMode mode, int escapeDelayMs)
+TTerminalDriver::TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs)
     : encoder_(mode), escapeDelayMs_(escapeDelayMs) {
     UpdateSize();
 }
@@ -252,9 +291,11 @@ TTerminalDriver::~TTerminalDriver() {
 }
 
 void TTerminalDriver::Enter() noexcept {
-    MakeRaw();
     g.raw = 1;
+    MakeRaw();
     Write(kEnterSequence);
+    if (allMouseMoves_)
+        Write("\x1b[?1003h");
     encoder_.Invalidate();
     encoder_.ForgetCursor();
     suspended_ = false;
@@ -280,8 +321,13 @@ bool TTerminalDriver::UpdateSize() noexcept {
 void TTerminalDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
     if (suspended_)
         return;
-    const std::string bytes = encoder_.Update(screen, cursor, cursorVisible);
-    Write(bytes);
+    if (screen.Size() == size_) {
+        Write(encoder_.Update(screen, cursor, cursorVisible));
+        return;
+    }
+    // Drawn for a size the terminal no longer has (the resize event is on its way): show what
+    // fits, never past the edges.
+    Write(encoder_.Update(term::FitToSize(screen, size_), cursor, cursorVisible));
 }
 
 void TTerminalDriver::ReadInput(int timeoutMs) noexcept {
@@ -319,9 +365,7 @@ bool TTerminalDriver::HandleWakeups(TEvent& event) {
                 // Ctrl-Z from a job-control shell or kill -TSTP: stop with the terminal given
                 // back, and take it again when continued.
                 Suspend();
-                ::signal(SIGTSTP, SIG_DFL);
                 ::raise(SIGTSTP);
-                Install(SIGTSTP, OnTstp, nullptr);
                 Resume();
                 resized = true;
             } else if (reasons[i] == 'c' && !suspended_) {
@@ -409,6 +453,7 @@ bool TTerminalDriver::Suspend() {
     if (suspended_)
         return true;
     RestoreTerminal();
+    HandOverSignals();
     suspended_ = true;
     return true;
 }
@@ -416,9 +461,17 @@ bool TTerminalDriver::Suspend() {
 void TTerminalDriver::Resume() {
     if (!suspended_)
         return;
+    TakeBackSignals();
     Enter();
     if (UpdateSize())
         resizePending_ = true;
+}
+
+void TTerminalDriver::ReportAllMouseMoves(bool on) {
+    allMouseMoves_ = on;
+    decoder_.SetPlainMotion(on);
+    if (!suspended_)
+        Write(on ? "\x1b[?1003h" : "\x1b[?1003l");
 }
 
 void TTerminalDriver::WriteRaw(std::string_view bytes) {

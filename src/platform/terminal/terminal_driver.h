@@ -11,7 +11,8 @@
 
 // The driver for a real terminal on standard input and output: alternate screen, raw keys,
 // SGR mouse reports. Whichever way the program ends (destruction, exit, INT/TERM/HUP/QUIT, a
-// crash) the terminal is given back as it was found. One instance at a time.
+// crash) the terminal is given back as it was found. One instance at a time. While suspended
+// for another program, Ctrl-C and Ctrl-\ reach only that program and Ctrl-Z stops both.
 class TTerminalDriver final : public TDriver {
   public:
     // Takes over the terminal; null, with the reason in error, when there is none to take.
@@ -37,10 +38,17 @@ class TTerminalDriver final : public TDriver {
     TPoint CellPixelSize() override;
 
     term::TColorMode ColorMode() const noexcept { return encoder_.Mode(); }
+    // Mouse moves are reported while a button is held; on: also without one.
+    void ReportAllMouseMoves(bool on);
+
+    // Only Open can make one.
+    class TOpenKey {
+        friend class TTerminalDriver;
+        TOpenKey() = default;
+    };
+    TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs);
 
   private:
-    TTerminalDriver(term::TColorMode mode, int escapeDelayMs);
-
     void Enter() noexcept;
     void ReadInput(int timeoutMs) noexcept;
     bool HandleWakeups(TEvent& event);
@@ -56,6 +64,7 @@ class TTerminalDriver final : public TDriver {
     bool inputClosed_ = false;
     bool suspended_ = false;
     bool resizePending_ = false;
+    bool allMouseMoves_ = false;
     bool cellSizeKnown_ = false;
     TPoint cellSize_;
 };

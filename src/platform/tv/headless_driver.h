@@ -42,6 +42,7 @@ class THeadlessDriver : public TDriver {
 
     // Whether the script ran dry, and how many events are left in it.
     bool RanDry() const { return ranDry_; }
+    void ClearRanDry() { ranDry_ = false; }
     size_t Remaining() const { return script_.size(); }
 
     // The last flushed screen.

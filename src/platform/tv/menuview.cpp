@@ -221,12 +221,16 @@ TMenuOutcome TMenuBox::Run(bool byMouse) {
                 }
             } else if (const int b = bar_->ItemAt(e.Mouse.Where); b >= 0) {
                 if (pressed && b != bar_->Current)
-                    return {TMenuOutcome::OpenBarItem, 0, b};
+                    return {TMenuOutcome::OpenBarItem, 0, b, true};
                 if (e.What == evMouseDown && b == bar_->Current)
                     return {TMenuOutcome::Escape};
             } else if (e.What == evMouseDown) {
                 return {TMenuOutcome::Leave};
             }
+        } else if (e.What == evCommand) {
+            // A command from elsewhere (a status line key) closes the menu and then runs.
+            PutEvent(e);
+            return {TMenuOutcome::Leave};
         } else if (e.What == evMouseUp) {
             if (MouseInView(e.Mouse.Where)) {
                 const int i = ItemAt(e.Mouse.Where);
@@ -335,7 +339,7 @@ uint16_t TMenuBar::Execute(int start, bool open, bool byMouse) {
                     break;
                 case TMenuOutcome::OpenBarItem:
                     Current = out.BarItem;
-                    byMouse = true;
+                    byMouse = out.ByMouse;
                     break;
                 case TMenuOutcome::Leave:
                     running = false;
@@ -379,7 +383,9 @@ uint16_t TMenuBar::Execute(int start, bool open, bool byMouse) {
             } else {
                 running = false;
             }
-        } else if (e.What == evCommand && e.Message.Command == cmMenu) {
+        } else if (e.What == evCommand) {
+            if (e.Message.Command != cmMenu)
+                PutEvent(e);
             running = false;
         }
     }

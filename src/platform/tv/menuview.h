@@ -9,7 +9,8 @@
 struct TMenuOutcome {
     enum Kind { Chosen, Escape, Left, Right, Leave, OpenBarItem } What = Leave;
     uint16_t Command = 0;
-    int BarItem = -1;  // for OpenBarItem
+    int BarItem = -1;      // for OpenBarItem
+    bool ByMouse = false;  // for OpenBarItem: the mouse goes on choosing
 };
 
 class TMenuBar;

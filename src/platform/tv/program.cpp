@@ -83,6 +83,7 @@ TPalette TProgram::GetPalette() const {
 
 void TProgram::Run() {
     Init();
+    InputEnded = false;
     DrawView();
     Execute();
 }

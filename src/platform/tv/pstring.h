@@ -18,6 +18,11 @@ struct PString {
     PString() = default;
     PString(std::string_view text) { Assign(text); }  // NOLINT: converting on purpose
 
+    PString& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+
     // Takes text, cut at N bytes.
     void Assign(std::string_view text) {
         Length = static_cast<uint8_t>(std::min(text.size(), N));

@@ -81,6 +81,9 @@ const TStatusItem* TStatusLine::ItemAt(TPoint p) const {
 
 void TStatusLine::HandleEvent(TEvent& event) {
     TView::HandleEvent(event);
+    // Keys typed ahead of Idle must meet the definition of the view that now has the focus.
+    if (event.What & (evKeyDown | evMouseDown))
+        Update();
     switch (event.What) {
         case evMouseDown: {
             const TStatusItem* item = nullptr;

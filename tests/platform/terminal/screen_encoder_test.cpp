@@ -199,3 +199,17 @@ TEST(ScreenEncoder, InvalidateAndResizeRedrawEverything) {
     EXPECT_EQ(Escaped(encoder.Update(smaller, {0, 0}, false)),
               Escaped("\x1b[?25l\x1b[1;2H\x1b[0;37;40mz"));
 }
+
+TEST(ScreenEncoder, ScreensOfAnotherSizeAreFittedToTheTerminal) {
+    TScreenBuffer screen(6, 2);
+    Put(screen, 0, 0, "abcdef", 0x1F);
+    Put(screen, 0, 1, "ghijkl", 0x1F);
+    const TScreenBuffer smaller = term::FitToSize(screen, {4, 3});
+    ASSERT_EQ(smaller.Size(), (TPoint{4, 3}));
+    EXPECT_EQ(smaller.RowText(0), "abcd");
+    EXPECT_EQ(smaller.RowText(1), "ghij");
+    EXPECT_EQ(smaller.RowText(2), "    ");
+    EXPECT_EQ(smaller.At(3, 1).Attr, 0x1F);
+    EXPECT_EQ(smaller.At(3, 2).Attr, 0x07);
+    EXPECT_EQ(term::FitToSize(screen, {0, 0}).Cells().size(), 0u);
+}

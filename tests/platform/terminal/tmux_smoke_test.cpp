@@ -53,6 +53,7 @@ class TTmux {
         char pattern[] = "/tmp/vesk-terminal-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         Tmux("new-session -d -x 80 -y 25 -s main " + Quote("env PS1='$ ' sh"));
+        WaitFor("$");
     }
     ~TTmux() {
         Tmux("kill-server");
@@ -124,13 +125,18 @@ class TerminalSmoke : public ::testing::Test {
     }
 
     // The program has ended with status, and the shell has its terminal back as it was.
+    // An empty status means any failure.
     void ExpectTerminalGivenBack(const TTmux& tmux, const std::string& status) {
         ASSERT_TRUE(tmux.WaitFor("EXIT=" + status)) << tmux.Pane();
+        if (status.empty()) {
+            EXPECT_EQ(tmux.Pane().find("EXIT=0"), std::string::npos) << tmux.Pane();
+        }
         ASSERT_TRUE(tmux.WaitForSettings());
         EXPECT_EQ(tmux.After(), tmux.Before());
         const std::string pane = tmux.Pane();
         EXPECT_EQ(pane.find("VESK terminal smoke"), std::string::npos) << pane;
-        EXPECT_NE(pane.find("$ "), std::string::npos) << pane;
+        // The prompt comes back after the program's status (the pane drops trailing blanks).
+        EXPECT_NE(pane.find("\n$", pane.find("EXIT=")), std::string::npos) << pane;
     }
 };
 
@@ -163,6 +169,30 @@ TEST_F(TerminalSmoke, DrawsDecodesAndEndsWithAltX) {
     ExpectTerminalGivenBack(tmux, "0");
 }
 
+// Keys as tmux sends them to a program in its panes.
+TEST_F(TerminalSmoke, KeysArriveAsPcCodes) {
+    const struct {
+        const char* name;
+        const char* code;
+    } keys[] = {
+        {"F1", "3B00"},     {"F10", "4400"},     {"Up", "4800"},    {"Home", "4700"},
+        {"End", "4F00"},    {"PPage", "4900"},   {"NPage", "5100"}, {"IC", "5200"},
+        {"DC", "5300"},     {"Left", "4B00"},    {"BTab", "0F00"},  {"Tab", "0F09"},
+        {"BSpace", "0E08"}, {"Enter", "1C0D"},   {"C-a", "1E01"},   {"M-1", "7800"},
+        {"S-Up", "4800"},   {"C-Right", "7400"}, {"a", "1E61"},
+    };
+    TTmux tmux;
+    tmux.StartSmoke();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    for (const auto& key : keys) {
+        tmux.Keys(key.name);
+        EXPECT_TRUE(tmux.WaitFor(std::string("Last: Key ") + key.code)) << key.name << "\n"
+                                                                        << tmux.Pane();
+    }
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+}
+
 // Answers to questions are read with keys typed meanwhile kept, and peeking takes no key.
 TEST_F(TerminalSmoke, QueriesKeepTypedKeys) {
     TTmux tmux;
@@ -190,11 +220,32 @@ TEST_F(TerminalSmoke, SignalGivesTheTerminalBack) {
 }
 
 TEST_F(TerminalSmoke, CrashGivesTheTerminalBack) {
+    // Under the sanitizers a fault ends with their report and status, so any failure will do.
+    const struct {
+        const char* how;
+        std::string status;
+    } crashes[] = {{"abort", std::to_string(128 + SIGABRT)}, {"fault", ""}};
+    for (const auto& crash : crashes) {
+        SCOPED_TRACE(crash.how);
+        TTmux tmux;
+        tmux.StartSmoke(std::string("--crash=") + crash.how);
+        ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+        tmux.Keys("F9");
+        ExpectTerminalGivenBack(tmux, crash.status);
+    }
+}
+
+TEST_F(TerminalSmoke, HandsTheTerminalToAnotherProgramAndBack) {
     TTmux tmux;
-    tmux.StartSmoke("--abort-on-f9");
+    tmux.StartSmoke();
     ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
-    tmux.Keys("F9");
-    ExpectTerminalGivenBack(tmux, std::to_string(128 + SIGABRT));
+    tmux.Keys("F6");
+    ASSERT_TRUE(tmux.WaitFor("Handed back 0")) << tmux.Pane();
+    EXPECT_EQ(tmux.Settings("handed"), tmux.Before());
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
 }
 
 TEST_F(TerminalSmoke, StopAndContinue) {

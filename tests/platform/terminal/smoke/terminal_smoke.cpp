@@ -1,8 +1,10 @@
 // Opens the terminal driver, draws a framed screen and shows what each event decodes to, so a
 // test in tmux can type at it and read the pane. Alt-X ends it; F3 asks for the device
 // attributes, F4 for the cell size, F5 waits a moment and tells whether a key is pending.
-// Arguments: a file to write the process id into, and "--abort-on-f9" to check that a crash gives
-// the terminal back too.
+// Arguments: a file to write the process id into, and "--crash=abort" or "--crash=fault" to make F9
+// crash, to check that a crash gives the terminal back too. F6 hands the terminal to a shell
+// command that notes its settings into "handed", then takes it back.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,13 +91,22 @@ std::string Describe(const TEvent& event) {
     return text;
 }
 
+[[noreturn]] void Crash(const std::string& how) {
+    if (how == "fault") {
+        // A real page fault: a write to memory mapped read-only.
+        void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile char*>(page) = 1;
+    }
+    std::abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool abortOnF9 = false;
+    std::string crash;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--abort-on-f9") == 0) {
-            abortOnF9 = true;
+        if (std::strncmp(argv[i], "--crash=", 8) == 0) {
+            crash = argv[i] + 8;
         } else if (FILE* file = std::fopen(argv[i], "w")) {
             std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
             std::fclose(file);
@@ -118,8 +129,8 @@ int main(int argc, char** argv) {
             continue;
         if (event.What == evKeyDown && event.KeyDown.KeyCode == kbAltX)
             break;
-        if (abortOnF9 && event.What == evKeyDown && event.KeyDown.KeyCode == kbF9)
-            std::abort();
+        if (!crash.empty() && event.What == evKeyDown && event.KeyDown.KeyCode == kbF9)
+            Crash(crash);
         last = Describe(event);
         if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF3) {
             const std::string reply = driver->Query(
@@ -128,6 +139,11 @@ int main(int argc, char** argv) {
         } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF4) {
             const TPoint cell = driver->CellPixelSize();
             probe = "Cell " + std::to_string(cell.x) + "x" + std::to_string(cell.y);
+        } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF6) {
+            driver->Suspend();
+            const int status = std::system("stty -a > handed");
+            driver->Resume();
+            probe = "Handed back " + std::to_string(status);
         } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF5) {
             ::usleep(300 * 1000);
             probe = driver->KeyPending() ? "Pending yes" : "Pending no";
