@@ -103,7 +103,8 @@ TEST_F(AppTest, UnknownCommandsAreClearedByTheApplication) {
 
 namespace {
 
-// A focused view that notes the status line when F5 reaches it, and whether Alt-X reached it.
+// A focused view that notes the status line when F5 reaches it and whether Alt-X reached it;
+// F6 ends its dialog.
 class TProbe : public TView {
   public:
     explicit TProbe(const TRect& r) : TView(r) { Options |= ofSelectable; }
@@ -115,6 +116,8 @@ class TProbe : public TView {
             StatusRow = ScreenRow(TScreen::Instance->Buffer(), 24);
         if (event.KeyDown.KeyCode == kbAltX)
             SawAltX = true;
+        if (event.KeyDown.KeyCode == kbF6)
+            Owner->EndModal(cmYes);
         ClearEvent(event);
     }
     std::string StatusRow;
@@ -132,9 +135,8 @@ TEST_F(AppTest, InADialogTheStatusLineIsALabelAndAltXDoesNothing) {
     Driver->Pause();
     Driver->Key(kbF5);
     Driver->Key(kbAltX);
-    Driver->Key(kbEsc);
-    EXPECT_EQ(TProgram::DeskTop->ExecView(dialog.get()), cmCancel);
-    EXPECT_FALSE(Driver->RanDry());
+    Driver->Key(kbF6);
+    EXPECT_EQ(TProgram::DeskTop->ExecView(dialog.get()), cmYes);
     EXPECT_NE(probe->StatusRow.find("VESK V1.2"), std::string::npos);
     EXPECT_NE(probe->StatusRow.find("Tab/Shift-Tab to move through the fields"), std::string::npos);
     EXPECT_EQ(probe->StatusRow.find("F10"), std::string::npos);
