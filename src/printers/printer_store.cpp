@@ -128,9 +128,13 @@ std::string SavePrinters() {
     return notice;
 }
 
-std::string InitPrinterUnit() {
+void RegisterPrinterTypes() {
     RegisterType({PrinterDefStreamType, &TPrinterDef::Load});
     RegisterType({PrinterCollectionStreamType, &TPrinterCollection::Load});
+}
+
+std::string InitPrinterUnit() {
+    RegisterPrinterTypes();
     CurrentPrinter = StartPrinterData();
     std::string message = LoadPrinters();
     BuildAddPrinterDialog();

@@ -37,6 +37,9 @@ std::string LoadPrinters();
 // in memory stays as it was); empty when all went well.
 std::string SavePrinters();
 
+// Declares TPrinterDef and TPrinterCollection to the stream registry.
+void RegisterPrinterTypes();
+
 // The printer subsystem's start-up step: declares its stored types, gives CurrentPrinter its
 // start values and reads the definitions. Gives LoadPrinters' message.
 std::string InitPrinterUnit();
