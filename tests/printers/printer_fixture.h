@@ -68,6 +68,7 @@ class PrinterTest : public ::testing::Test {
         drives['C' - 'A'] = root_.string();
         fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &io_);
         scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        RegisterPrinterTypes();
         PrinterList.reset();
     }
     ~PrinterTest() override {
