@@ -1,0 +1,331 @@
+#include "platform/vga/machine.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/tv/driver.h"
+#include "platform/vga/font.h"
+#include "platform/vga/presenter.h"
+
+namespace vga {
+namespace {
+
+constexpr uint16_t kGcIndexPort = 0x3CE;
+constexpr uint16_t kGcDataPort = 0x3CF;
+constexpr uint16_t kSeqIndexPort = 0x3C4;
+constexpr uint16_t kSeqDataPort = 0x3C5;
+constexpr uint16_t kInputStatusPort = 0x3DA;
+
+constexpr uint8_t kGcSetReset = 0;
+constexpr uint8_t kGcEnableSetReset = 1;
+constexpr uint8_t kGcColorCompare = 2;
+constexpr uint8_t kGcRotate = 3;
+constexpr uint8_t kGcReadMap = 4;
+constexpr uint8_t kGcMode = 5;
+constexpr uint8_t kGcMisc = 6;
+constexpr uint8_t kGcColorDontCare = 7;
+constexpr uint8_t kGcBitMask = 8;
+constexpr uint8_t kSeqMapMask = 2;
+
+constexpr uint32_t kGraphicsStart = 0xA0000;
+constexpr uint32_t kGraphicsEnd = 0xB0000;
+constexpr uint32_t kTextStart = 0xB8000;
+constexpr uint32_t kTextEnd = 0xC0000;
+constexpr uint32_t kFontStart = (uint32_t{kFontSegment} << 4) + kFontOffset;
+constexpr uint32_t kFontEnd = kFontStart + 256 * 16;
+constexpr uint32_t kVideoModeByte = 0x449;
+constexpr uint32_t kKeyboardHead = 0x41A;
+constexpr uint32_t kKeyboardTail = 0x41C;
+// An empty buffer has head = tail; a waiting key puts the tail one word further.
+constexpr uint16_t kKeyboardBufferStart = 0x001E;
+
+constexpr uint32_t Linear(uint16_t segment, uint16_t offset) noexcept {
+    return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;
+}
+
+constexpr uint8_t RotateRight(uint8_t v, unsigned n) noexcept {
+    n &= 7;
+    return n == 0 ? v : static_cast<uint8_t>((v >> n) | (v << (8 - n)));
+}
+
+constexpr uint8_t Combine(uint8_t data, uint8_t latch, uint8_t function) noexcept {
+    switch (function & 3) {
+        case 1:
+            return data & latch;
+        case 2:
+            return data | latch;
+        case 3:
+            return data ^ latch;
+        default:
+            return data;
+    }
+}
+
+constexpr uint8_t Expand(uint8_t bits, int plane) noexcept {
+    return ((bits >> plane) & 1) ? 0xFF : 0x00;
+}
+
+Machine* gCurrent = nullptr;
+
+}  // namespace
+
+Machine::Machine(TDriver* driver, PresenterFactory factory, Options options)
+    : driver_(driver), factory_(std::move(factory)), options_(std::move(options)) {
+    if (auto font = LoadPsfFont(options_.FontPath)) {
+        font_ = *font;
+        fontLoaded_ = true;
+    }
+    SetMode(kModeText, true);
+}
+
+Machine::Machine(TDriver* driver, PresenterFactory factory)
+    : Machine(driver, std::move(factory), Options{}) {}
+
+Machine::~Machine() {
+    if (mode_ == kModeGraphics && shown_ && presenter_)
+        presenter_->Leave();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) noexcept {
+    switch (port) {
+        case kGcIndexPort:
+            gcIndex_ = value & 0x0F;
+            break;
+        case kGcDataPort:
+            gc_[gcIndex_] = value;
+            break;
+        case kSeqIndexPort:
+            seqIndex_ = value;
+            break;
+        case kSeqDataPort:
+            if (seqIndex_ == kSeqMapMask)
+                mapMask_ = value & 0x0F;
+            break;
+        default:
+            break;
+    }
+}
+
+uint8_t Machine::In(uint16_t port) noexcept {
+    switch (port) {
+        case kGcIndexPort:
+            return gcIndex_;
+        case kGcDataPort:
+            return gc_[gcIndex_];
+        case kSeqIndexPort:
+            return seqIndex_;
+        case kSeqDataPort:
+            return seqIndex_ == kSeqMapMask ? mapMask_ : 0;
+        case kInputStatusPort:
+            return 0x09;  // always in retrace: there is no beam to wait for
+        default:
+            return 0xFF;
+    }
+}
+
+uint8_t Machine::ReadMem(uint16_t segment, uint16_t offset) noexcept {
+    const uint32_t at = Linear(segment, offset);
+    if (at >= kGraphicsStart && at < kGraphicsEnd)
+        return ReadPlanes(static_cast<uint16_t>(at - kGraphicsStart));
+    if (at >= kTextStart && at < kTextEnd)
+        return textMemory_[at - kTextStart];
+    if (at >= kFontStart && at < kFontEnd)
+        return font_[at - kFontStart];
+    if (at == kVideoModeByte)
+        return mode_;
+    if (at >= kKeyboardHead && at < kKeyboardTail + 2) {
+        uint16_t word = kKeyboardBufferStart;
+        if (at >= kKeyboardTail && KeyWaitingNow())
+            word += 2;
+        return static_cast<uint8_t>((at & 1) ? word >> 8 : word);
+    }
+    return 0xFF;  // nothing answers there
+}
+
+void Machine::WriteMem(uint16_t segment, uint16_t offset, uint8_t value) noexcept {
+    const uint32_t at = Linear(segment, offset);
+    if (at >= kGraphicsStart && at < kGraphicsEnd)
+        WritePlanes(static_cast<uint16_t>(at - kGraphicsStart), value);
+    else if (at >= kTextStart && at < kTextEnd)
+        textMemory_[at - kTextStart] = value;
+}
+
+uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
+    for (int p = 0; p < 4; ++p)
+        latches_[p] = planes_[p][offset];
+    if ((gc_[kGcMode] & 0x08) == 0)
+        return latches_[gc_[kGcReadMap] & 3];
+    // Colour compare: a 1 for each pixel whose colour matches on the planes that count.
+    uint8_t result = 0xFF;
+    for (int p = 0; p < 4; ++p) {
+        if ((gc_[kGcColorDontCare] >> p) & 1)
+            result &= static_cast<uint8_t>(~(latches_[p] ^ Expand(gc_[kGcColorCompare], p)));
+    }
+    return result;
+}
+
+void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
+    const uint8_t rotated = RotateRight(value, gc_[kGcRotate]);
+    const uint8_t function = static_cast<uint8_t>(gc_[kGcRotate] >> 3);
+    const uint8_t writeMode = gc_[kGcMode] & 3;
+    for (int p = 0; p < 4; ++p) {
+        if (((mapMask_ >> p) & 1) == 0)
+            continue;
+        const uint8_t latch = latches_[p];
+        uint8_t mask = gc_[kGcBitMask];
+        uint8_t data = 0;
+        switch (writeMode) {
+            case 0:
+                data = ((gc_[kGcEnableSetReset] >> p) & 1) ? Expand(gc_[kGcSetReset], p) : rotated;
+                break;
+            case 1:
+                planes_[p][offset] = latch;
+                continue;
+            case 2:
+                data = Expand(value, p);
+                break;
+            default:
+                data = Expand(gc_[kGcSetReset], p);
+                mask &= rotated;
+                break;
+        }
+        data = Combine(data, latch, function);
+        planes_[p][offset] = static_cast<uint8_t>((data & mask) | (latch & ~mask));
+    }
+    if (offset < kVisibleBytes && mode_ == kModeGraphics)
+        dirty_ = true;
+}
+
+void Machine::Cli() {
+    frozenKeyWaiting_ = driver_ != nullptr && driver_->KeyPending();
+    interruptsOff_ = true;
+}
+
+void Machine::Sti() noexcept {
+    interruptsOff_ = false;
+}
+
+bool Machine::KeyWaitingNow() {
+    if (interruptsOff_)
+        return frozenKeyWaiting_;
+    return driver_ != nullptr && driver_->KeyPending();
+}
+
+Presenter* Machine::ResolvePresenter() {
+    if (!presenterResolved_) {
+        presenterResolved_ = true;
+        if (factory_)
+            presenter_ = factory_();
+    }
+    return presenter_.get();
+}
+
+bool Machine::GraphicsAvailable() {
+    return ResolvePresenter() != nullptr;
+}
+
+void Machine::SetMode(uint8_t mode, bool clear) {
+    if (mode != kModeText && mode != kModeGraphics)
+        return;  // the only two modes this adapter has
+    if (mode_ == kModeGraphics && mode != kModeGraphics && shown_ && presenter_)
+        presenter_->Leave();
+    shown_ = false;
+    mode_ = mode;
+    gc_.fill(0);
+    gc_[kGcMisc] = mode == kModeGraphics ? 0x05 : 0x0E;
+    gc_[kGcColorDontCare] = 0x0F;
+    gc_[kGcBitMask] = 0xFF;
+    mapMask_ = 0x0F;
+    palette_ = StandardPalette();
+    if (clear) {
+        for (auto& plane : planes_)
+            plane.fill(0);
+        for (size_t i = 0; i < textMemory_.size(); i += 2) {
+            textMemory_[i] = ' ';
+            textMemory_[i + 1] = 0x07;
+        }
+    }
+    dirty_ = mode == kModeGraphics;
+}
+
+void Machine::Int10(Registers& regs) {
+    switch (regs.ah()) {
+        case 0x00:
+            SetMode(regs.al() & 0x7F, (regs.al() & 0x80) == 0);
+            break;
+        case 0x0F:
+            regs.SetAl(mode_);
+            regs.SetAh(80);
+            regs.SetBh(0);
+            break;
+        case 0x11:
+            if (regs.al() == 0x30 && regs.bh() == 0x06) {
+                regs.es = kFontSegment;
+                regs.bp = kFontOffset;
+                regs.cx = 16;
+                regs.SetDl(mode_ == kModeGraphics ? 29 : 24);
+            }
+            break;
+        case 0x12:
+            if (regs.bl() == 0x36 && GraphicsAvailable())
+                regs.SetAl(0x12);
+            break;
+        default:
+            break;
+    }
+}
+
+void Machine::Int28() {
+    bool showed = false;
+    if (mode_ == kModeGraphics) {
+        if (Presenter* presenter = ResolvePresenter()) {
+            if (dirty_ || (shown_ && presenter->Stale())) {
+                presenter->Show(Frame());
+                shown_ = true;
+                showed = true;
+            }
+        }
+        dirty_ = false;
+    }
+    if (!showed && options_.IdleSleep.count() > 0)
+        std::this_thread::sleep_for(options_.IdleSleep);
+}
+
+uint8_t Machine::PixelAt(int column, int row) const noexcept {
+    const size_t offset = static_cast<size_t>(row) * kBytesPerLine + column / 8;
+    const int bit = 7 - column % 8;
+    uint8_t colour = 0;
+    for (int p = 0; p < 4; ++p)
+        colour |= static_cast<uint8_t>(((planes_[p][offset] >> bit) & 1) << p);
+    return colour;
+}
+
+IndexedImage Machine::Frame() const {
+    IndexedImage image;
+    image.Width = kScreenWidth;
+    image.Height = kScreenHeight;
+    image.Palette = palette_;
+    image.Pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    uint8_t* out = image.Pixels.data();
+    for (int offset = 0; offset < kVisibleBytes; ++offset) {
+        const uint8_t p0 = planes_[0][offset], p1 = planes_[1][offset];
+        const uint8_t p2 = planes_[2][offset], p3 = planes_[3][offset];
+        for (int bit = 7; bit >= 0; --bit) {
+            *out++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                                          (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+        }
+    }
+    return image;
+}
+
+Machine* CurrentMachine() noexcept {
+    return gCurrent;
+}
+
+void SetCurrentMachine(Machine* machine) noexcept {
+    gCurrent = machine;
+}
+
+}  // namespace vga
