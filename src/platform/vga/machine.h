@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/vga/image.h"
 
@@ -101,13 +102,14 @@ class Machine {
     bool presenterResolved_ = false;
     Options options_;
 
-    std::array<std::array<uint8_t, 0x10000>, 4> planes_{};
+    std::vector<std::array<uint8_t, 0x10000>> planes_ =
+        std::vector<std::array<uint8_t, 0x10000>>(4);
     std::array<uint8_t, 4> latches_{};
     std::array<uint8_t, 16> gc_{};
     uint8_t gcIndex_ = 0;
     uint8_t seqIndex_ = 0;
     uint8_t mapMask_ = 0x0F;
-    std::array<uint8_t, 0x8000> textMemory_{};
+    std::vector<uint8_t> textMemory_ = std::vector<uint8_t>(0x8000);
     std::array<uint8_t, 4096> font_{};
     bool fontLoaded_ = false;
     Palette16 palette_{};

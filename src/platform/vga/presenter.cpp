@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/tv/driver.h"
 #include "platform/vga/encoders.h"
@@ -88,10 +89,11 @@ class TerminalPresenter : public Presenter {
     TerminalPresenter(TDriver& driver, int limit) : driver_(driver), limit_(limit) {}
 
     void Show(const IndexedImage& frame) override {
-        shownFor_ = ImageArea(driver_, limit_);
-        driver_.WriteRaw(Encode(Fit(frame, shownFor_)));
+        shownIn_ = Window();
+        driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
     }
-    bool Stale() override { return !(ImageArea(driver_, limit_) == shownFor_); }
+    // Terminals may drop or move images when the window changes, so any change shows anew.
+    bool Stale() override { return Window() != shownIn_; }
     void Leave() override {
         driver_.WriteRaw(LeaveBytes());
         driver_.Invalidate();
@@ -102,9 +104,11 @@ class TerminalPresenter : public Presenter {
     virtual std::string LeaveBytes() { return std::string(kClearToDefault); }
 
   private:
+    std::pair<TPoint, TPoint> Window() { return {driver_.Size(), driver_.CellPixelSize()}; }
+
     TDriver& driver_;
     int limit_;
-    Size2 shownFor_;
+    std::pair<TPoint, TPoint> shownIn_;
 };
 
 class SixelPresenter : public TerminalPresenter {
