@@ -1,5 +1,7 @@
 #include "platform/vga/machine.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -351,7 +353,8 @@ TEST(VgaIdle, ShowsAChangedFrameOnceAndLeavesWithTheMode) {
 }
 
 TEST(VgaFont, ReadsPsfFilesAndRefusesOthers) {
-    const auto dir = std::filesystem::temp_directory_path() / "vesk_vga_font_test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vesk_vga_font_test." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto write = [&dir](const std::string& name, const std::string& bytes) {
         const auto path = dir / name;

@@ -1,5 +1,7 @@
 #include "platform/vga/presenter.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sixel.h>
 
@@ -217,7 +219,8 @@ TEST(VgaKittyPresenter, SendsAPngOfTheWindowSizeAndDeletesItOnLeaving) {
 }
 
 TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
-    const auto dir = std::filesystem::temp_directory_path() / "vesk_vga_png_presenter" / "shots";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vesk_vga_png_presenter." + std::to_string(::getpid())) / "shots";
     std::filesystem::remove_all(dir.parent_path());
     const auto presenter = vga::MakePngDirPresenter(dir.string());
     ASSERT_NE(presenter, nullptr);
