@@ -291,6 +291,8 @@ void Machine::Int28() {
     }
     if (!showed && options_.IdleSleep.count() > 0)
         std::this_thread::sleep_for(options_.IdleSleep);
+    if (driver_ != nullptr)
+        driver_->KeyPending();  // lets the driver read what the terminal has sent meanwhile
 }
 
 uint8_t Machine::PixelAt(int column, int row) const noexcept {

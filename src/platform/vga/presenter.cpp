@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 
 #include "platform/tv/driver.h"
 #include "platform/vga/encoders.h"
@@ -89,11 +88,12 @@ class TerminalPresenter : public Presenter {
     TerminalPresenter(TDriver& driver, int limit) : driver_(driver), limit_(limit) {}
 
     void Show(const IndexedImage& frame) override {
-        shownIn_ = Window();
+        shownIn_ = driver_.Size();
         driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
     }
     // Terminals may drop or move images when the window changes, so any change shows anew.
-    bool Stale() override { return Window() != shownIn_; }
+    // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
+    bool Stale() override { return driver_.Size() != shownIn_; }
     void Leave() override {
         driver_.WriteRaw(LeaveBytes());
         driver_.Invalidate();
@@ -104,11 +104,9 @@ class TerminalPresenter : public Presenter {
     virtual std::string LeaveBytes() { return std::string(kClearToDefault); }
 
   private:
-    std::pair<TPoint, TPoint> Window() { return {driver_.Size(), driver_.CellPixelSize()}; }
-
     TDriver& driver_;
     int limit_;
-    std::pair<TPoint, TPoint> shownIn_;
+    TPoint shownIn_;
 };
 
 class SixelPresenter : public TerminalPresenter {
