@@ -191,6 +191,7 @@ std::optional<std::string> RenderSlidePng(std::string_view slide) {
         return std::nullopt;
     vga::Machine::Options options;
     options.IdleSleep = std::chrono::milliseconds(0);
+    options.FontPath.clear();  // no text is drawn
     vga::Machine machine(nullptr, nullptr, options);
     vga::MachineScope scope(machine);
     SetVideoMode(vga::kModeGraphics);

@@ -257,6 +257,19 @@ TEST(SlideRecords, OffsetsAreSignedBytes) {
     }
 }
 
+TEST(SlideRecords, TheLastPointPlusAnOffsetIsASixteenBitSum) {
+    // From x 32767 one unit to the right is x -32768: a line back across the whole row.
+    const std::string slide = SlideBuilder()
+                                  .Vector(32767, SlideY(235), 32767, SlideY(235))
+                                  .CommonEndpoint(1, 0)
+                                  .End()
+                                  .Bytes();
+    std::vector<Lit> expected;
+    for (int column = 0; column < 640; ++column)
+        expected.push_back({column, 235, 2});
+    EXPECT_EQ(Drawn(slide), expected);
+}
+
 TEST(SlideLine, MappingAndBresenham) {
     struct Case {
         const char* name;

@@ -239,12 +239,15 @@ std::unique_ptr<Presenter> MakePngDirPresenter(const std::string& directory) {
 }
 
 std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
-                                           bool insideTmux) {
+                                           bool knownWithout) {
     GraphicsKind kind = setting.Kind;
-    if (kind == GraphicsKind::Auto) {
-        kind = insideTmux ? GraphicsKind::None
-                          : KindFromReply(driver.Query(DetectionRequest(), DetectionReplyComplete,
-                                                       kDetectionTimeoutMs));
+    if (kind == GraphicsKind::Auto && knownWithout) {
+        kind = GraphicsKind::None;
+    } else if (kind == GraphicsKind::Auto) {
+        kind = KindFromReply(
+            driver.Query(DetectionRequest(), DetectionReplyComplete, kDetectionTimeoutMs));
+        // A terminal that does not know the graphics query may have shown some of it.
+        driver.Invalidate();
     }
     switch (kind) {
         case GraphicsKind::Sixel:
@@ -264,7 +267,10 @@ std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver) {
     const GraphicsSetting setting =
         ParseGraphicsSetting(value ? value : "").value_or(GraphicsSetting{});
     const char* tmux = std::getenv("TMUX");
-    return ChoosePresenter(driver, setting, tmux != nullptr && *tmux != '\0');
+    const char* term = std::getenv("TERM");
+    const bool knownWithout = (tmux != nullptr && *tmux != '\0') ||
+                              (term != nullptr && std::string_view(term) == "linux");
+    return ChoosePresenter(driver, setting, knownWithout);
 }
 
 std::function<std::unique_ptr<Presenter>()> EnvironmentPresenterFactory(TDriver& driver) {

@@ -47,10 +47,11 @@ std::unique_ptr<Presenter> MakeKittyPresenter(TDriver& driver);
 std::unique_ptr<Presenter> MakePngDirPresenter(const std::string& directory);
 
 // The presenter the setting asks for, asking the terminal when it says auto; nullptr for none.
-// insideTmux: tmux passes no graphics through, so auto means none there.
+// knownWithout: the terminal is known to show no graphics (tmux passes none through; the Linux
+// console has none and would print the query), so auto means none without asking.
 std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
-                                           bool insideTmux);
-// From the environment (VESK_GRAPHICS, TMUX).
+                                           bool knownWithout);
+// From the environment (VESK_GRAPHICS, TMUX, TERM).
 std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver);
 // For a Machine: chooses from the environment when a graphics screen is first asked for.
 // driver: outlives the machine.

@@ -117,26 +117,27 @@ TEST(VgaDetection, AutoAsksOnceAndChoosesFromTheReply) {
     struct Case {
         const char* name;
         std::string reply;
-        bool tmux;
+        bool knownWithout;
         bool presenter;
         int queries;
     } cases[] = {
         {"kitty", kKittyOk + kDaVt340, false, true, 1},
         {"sixel", kDaVt340 + "junk after", false, true, 1},
         {"tmux answers for the terminal", kDaTmux, false, false, 1},
-        {"inside tmux nothing is asked", kDaVt340, true, false, 0},
+        {"known without graphics: nothing is asked", kDaVt340, true, false, 0},
         {"silence", "", false, false, 1},
     };
     for (const auto& c : cases) {
         FakeDriver driver;
         driver.reply = c.reply;
-        const auto presenter = vga::ChoosePresenter(driver, {}, c.tmux);
+        const auto presenter = vga::ChoosePresenter(driver, {}, c.knownWithout);
         EXPECT_EQ(presenter != nullptr, c.presenter) << c.name;
         EXPECT_EQ(driver.queries, c.queries) << c.name;
         if (c.queries) {
             EXPECT_EQ(driver.lastRequest, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
             EXPECT_GT(driver.lastTimeout, 0);
             EXPECT_LE(driver.lastTimeout, 1000);
+            EXPECT_EQ(driver.invalidations, 1) << c.name << ": whatever the query left is redrawn";
         }
     }
     FakeDriver driver;
@@ -244,4 +245,70 @@ TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
     { std::ofstream(dir / "file") << "x"; }
     EXPECT_EQ(vga::MakePngDirPresenter((dir / "file" / "sub").string()), nullptr);
     std::filesystem::remove_all(dir.parent_path());
+}
+
+namespace {
+
+// Sets environment variables for a scope and puts the old values back.
+class EnvironmentScope {
+  public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace
+
+TEST(VgaDetection, FollowsTheEnvironment) {
+    const auto shots = std::filesystem::temp_directory_path() /
+                       ("vesk_vga_env_shots." + std::to_string(::getpid()));
+    struct Case {
+        const char* graphics;
+        const char* tmux;
+        const char* term;
+        bool presenter;
+        int queries;
+    } cases[] = {
+        {nullptr, nullptr, "xterm-256color", true, 1},
+        {"auto", "/tmp/tmux-0/default,1,0", "screen", false, 0},
+        {"auto", "", "xterm", true, 1},
+        {nullptr, nullptr, "linux", false, 0},
+        {"none", nullptr, "xterm", false, 0},
+        {"sixel", "/tmp/tmux-0/default,1,0", "screen", true, 0},
+        {"no such thing", nullptr, "xterm", true, 1},
+    };
+    for (const auto& c : cases) {
+        EnvironmentScope environment;
+        environment.Set("VESK_GRAPHICS", c.graphics);
+        environment.Set("TMUX", c.tmux);
+        environment.Set("TERM", c.term);
+        FakeDriver driver;
+        driver.reply = kDaVt340;
+        const auto presenter = vga::ChoosePresenterFromEnvironment(driver);
+        const std::string name = std::string(c.graphics ? c.graphics : "(unset)") + " " + c.term;
+        EXPECT_EQ(presenter != nullptr, c.presenter) << name;
+        EXPECT_EQ(driver.queries, c.queries) << name;
+    }
+    EnvironmentScope environment;
+    environment.Set("VESK_GRAPHICS", ("png:" + shots.string()).c_str());
+    FakeDriver driver;
+    EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+    std::filesystem::remove_all(shots);
 }
