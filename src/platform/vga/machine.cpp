@@ -48,7 +48,15 @@ constexpr uint8_t RotateRight(uint8_t v, unsigned n) noexcept {
     return n == 0 ? v : static_cast<uint8_t>((v >> n) | (v << (8 - n)));
 }
 
-constexpr uint8_t Combine(uint8_t data, uint8_t latch, uint8_t function) noexcept {
+constexpr uint32_t kEachPlane = 0x01010101;
+
+// Four colour bits as a word of four plane bytes: 00h or FFh each.
+constexpr uint32_t Spread(uint8_t bits) noexcept {
+    return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
+           ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
+}
+
+constexpr uint32_t Combine(uint32_t data, uint32_t latch, uint8_t function) noexcept {
     switch (function & 3) {
         case 1:
             return data & latch;
@@ -59,10 +67,6 @@ constexpr uint8_t Combine(uint8_t data, uint8_t latch, uint8_t function) noexcep
         default:
             return data;
     }
-}
-
-constexpr uint8_t Expand(uint8_t bits, int plane) noexcept {
-    return ((bits >> plane) & 1) ? 0xFF : 0x00;
 }
 
 Machine* gCurrent = nullptr;
@@ -153,47 +157,43 @@ void Machine::WriteMem(uint16_t segment, uint16_t offset, uint8_t value) noexcep
 }
 
 uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
-    for (int p = 0; p < 4; ++p)
-        latches_[p] = planes_[p][offset];
+    latches_ = planes_[offset];
     if ((gc_[kGcMode] & 0x08) == 0)
-        return latches_[gc_[kGcReadMap] & 3];
+        return static_cast<uint8_t>(latches_ >> (8 * (gc_[kGcReadMap] & 3)));
     // Colour compare: a 1 for each pixel whose colour matches on the planes that count.
-    uint8_t result = 0xFF;
-    for (int p = 0; p < 4; ++p) {
-        if ((gc_[kGcColorDontCare] >> p) & 1)
-            result &= static_cast<uint8_t>(~(latches_[p] ^ Expand(gc_[kGcColorCompare], p)));
-    }
-    return result;
+    const uint32_t differ =
+        (latches_ ^ Spread(gc_[kGcColorCompare])) & Spread(gc_[kGcColorDontCare]);
+    return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
 void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
-    const uint8_t rotated = RotateRight(value, gc_[kGcRotate]);
-    const uint8_t function = static_cast<uint8_t>(gc_[kGcRotate] >> 3);
-    const uint8_t writeMode = gc_[kGcMode] & 3;
-    for (int p = 0; p < 4; ++p) {
-        if (((mapMask_ >> p) & 1) == 0)
-            continue;
-        const uint8_t latch = latches_[p];
-        uint8_t mask = gc_[kGcBitMask];
-        uint8_t data = 0;
-        switch (writeMode) {
-            case 0:
-                data = ((gc_[kGcEnableSetReset] >> p) & 1) ? Expand(gc_[kGcSetReset], p) : rotated;
-                break;
-            case 1:
-                planes_[p][offset] = latch;
-                continue;
-            case 2:
-                data = Expand(value, p);
-                break;
-            default:
-                data = Expand(gc_[kGcSetReset], p);
-                mask &= rotated;
-                break;
+    const uint32_t latch = latches_;
+    uint32_t data = 0;
+    uint32_t mask = gc_[kGcBitMask] * kEachPlane;
+    switch (gc_[kGcMode] & 3) {
+        case 0: {
+            const uint32_t enabled = Spread(gc_[kGcEnableSetReset]);
+            data = (Spread(gc_[kGcSetReset]) & enabled) |
+                   (RotateRight(value, gc_[kGcRotate]) * kEachPlane & ~enabled);
+            data = Combine(data, latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
+            break;
         }
-        data = Combine(data, latch, function);
-        planes_[p][offset] = static_cast<uint8_t>((data & mask) | (latch & ~mask));
+        case 1:
+            data = latch;
+            mask = 0xFFFFFFFF;
+            break;
+        case 2:
+            data = Combine(Spread(value), latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
+            break;
+        default:
+            data =
+                Combine(Spread(gc_[kGcSetReset]), latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
+            mask &= RotateRight(value, gc_[kGcRotate]) * kEachPlane;
+            break;
     }
+    const uint32_t written = (data & mask) | (latch & ~mask);
+    const uint32_t mapped = Spread(mapMask_);
+    planes_[offset] = (written & mapped) | (planes_[offset] & ~mapped);
     if (offset < kVisibleBytes && mode_ == kModeGraphics)
         dirty_ = true;
 }
@@ -240,8 +240,7 @@ void Machine::SetMode(uint8_t mode, bool clear) {
     mapMask_ = 0x0F;
     palette_ = StandardPalette();
     if (clear) {
-        for (auto& plane : planes_)
-            plane.fill(0);
+        std::fill(planes_.begin(), planes_.end(), 0);
         for (size_t i = 0; i < textMemory_.size(); i += 2) {
             textMemory_[i] = ' ';
             textMemory_[i + 1] = 0x07;
@@ -298,10 +297,9 @@ void Machine::Int28() {
 uint8_t Machine::PixelAt(int column, int row) const noexcept {
     const size_t offset = static_cast<size_t>(row) * kBytesPerLine + column / 8;
     const int bit = 7 - column % 8;
-    uint8_t colour = 0;
-    for (int p = 0; p < 4; ++p)
-        colour |= static_cast<uint8_t>(((planes_[p][offset] >> bit) & 1) << p);
-    return colour;
+    const uint32_t word = planes_[offset] >> bit;
+    return static_cast<uint8_t>((word & 1) | ((word >> 7) & 2) | ((word >> 14) & 4) |
+                                ((word >> 21) & 8));
 }
 
 IndexedImage Machine::Frame() const {
@@ -312,11 +310,11 @@ IndexedImage Machine::Frame() const {
     image.Pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     uint8_t* out = image.Pixels.data();
     for (int offset = 0; offset < kVisibleBytes; ++offset) {
-        const uint8_t p0 = planes_[0][offset], p1 = planes_[1][offset];
-        const uint8_t p2 = planes_[2][offset], p3 = planes_[3][offset];
+        const uint32_t word = planes_[offset];
         for (int bit = 7; bit >= 0; --bit) {
-            *out++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
-                                          (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+            const uint32_t w = word >> bit;
+            *out++ =
+                static_cast<uint8_t>((w & 1) | ((w >> 7) & 2) | ((w >> 14) & 4) | ((w >> 21) & 8));
         }
     }
     return image;

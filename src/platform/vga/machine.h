@@ -85,8 +85,12 @@ class Machine {
     IndexedImage Frame() const;
     uint8_t PixelAt(int column, int row) const noexcept;
     // Plane bytes, for tests of the adapter itself.
-    uint8_t PlaneByte(int plane, uint16_t offset) const noexcept { return planes_[plane][offset]; }
-    uint8_t Latch(int plane) const noexcept { return latches_[plane]; }
+    uint8_t PlaneByte(int plane, uint16_t offset) const noexcept {
+        return static_cast<uint8_t>(planes_[offset] >> (8 * plane));
+    }
+    uint8_t Latch(int plane) const noexcept {
+        return static_cast<uint8_t>(latches_ >> (8 * plane));
+    }
     uint8_t GraphicsRegister(uint8_t index) const noexcept { return gc_[index & 0x0F]; }
 
   private:
@@ -102,9 +106,9 @@ class Machine {
     bool presenterResolved_ = false;
     Options options_;
 
-    std::vector<std::array<uint8_t, 0x10000>> planes_ =
-        std::vector<std::array<uint8_t, 0x10000>>(4);
-    std::array<uint8_t, 4> latches_{};
+    // The four planes side by side: byte p of each word is plane p, as are the latches.
+    std::vector<uint32_t> planes_ = std::vector<uint32_t>(0x10000);
+    uint32_t latches_ = 0;
     std::array<uint8_t, 16> gc_{};
     uint8_t gcIndex_ = 0;
     uint8_t seqIndex_ = 0;
