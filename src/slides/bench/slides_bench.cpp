@@ -78,8 +78,10 @@ vga::Machine::Options Quiet() {
 struct PlainScreen {
     std::array<uint8_t, 640 * 480> pixels{};
     uint8_t colour = 2;
+    int64_t plotted = 0;
 
     void Plot(int c, int r) {
+        ++plotted;
         if (c >= 0 && c < 640 && r >= 0 && r < 480)
             pixels[static_cast<size_t>(r) * 640 + c] = colour;
     }
@@ -165,11 +167,13 @@ void BM_SlideIntoAByteArray(benchmark::State& state) {
     for (auto _ : state) {
         screen.pixels.fill(0);
         screen.colour = 2;
+        screen.plotted = 0;
         screen.Draw(slide);
         benchmark::DoNotOptimize(screen.pixels.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVectors);
+    state.counters["pixels"] = static_cast<double>(screen.plotted);
 }
 BENCHMARK(BM_SlideIntoAByteArray)->Unit(benchmark::kMillisecond);
 
