@@ -1,0 +1,223 @@
+#include "platform/vga/encoders.h"
+
+#include <png.h>
+#include <sixel.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vga {
+namespace {
+
+struct Span {
+    int from = 0;
+    int to = 0;  // exclusive; never empty
+};
+
+// The source pixels target index i of count covers, out of size.
+std::vector<Span> Spans(int size, int count) {
+    std::vector<Span> spans(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int64_t from = int64_t{i} * size / count;
+        const int64_t to = (int64_t{i + 1} * size + count - 1) / count;
+        spans[i].from = static_cast<int>(from);
+        spans[i].to = static_cast<int>(std::clamp<int64_t>(to, from + 1, size));
+    }
+    return spans;
+}
+
+uint8_t BoxColour(const IndexedImage& image, Span xs, Span ys) {
+    int counts[16] = {};
+    for (int y = ys.from; y < ys.to; ++y) {
+        const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * image.Width;
+        for (int x = xs.from; x < xs.to; ++x)
+            ++counts[row[x] & 0x0F];
+    }
+    uint8_t best = 0;
+    int bestCount = 0;
+    for (uint8_t c = 1; c < 16; ++c) {
+        if (counts[c] > 0 && counts[c] >= bestCount) {
+            best = c;
+            bestCount = counts[c];
+        }
+    }
+    return best;
+}
+
+struct SixelOutputDeleter {
+    void operator()(sixel_output_t* output) const { sixel_output_unref(output); }
+};
+struct SixelDitherDeleter {
+    void operator()(sixel_dither_t* dither) const { sixel_dither_unref(dither); }
+};
+
+int AppendSixel(char* data, int size, void* into) {
+    static_cast<std::string*>(into)->append(data, static_cast<size_t>(size));
+    return size;
+}
+
+constexpr size_t kKittyChunk = 4096;
+
+}  // namespace
+
+IndexedImage ScaleImage(const IndexedImage& image, int width, int height) {
+    IndexedImage scaled;
+    scaled.Width = width;
+    scaled.Height = height;
+    scaled.Palette = image.Palette;
+    scaled.Pixels.resize(static_cast<size_t>(width) * height);
+    const std::vector<Span> xs = Spans(image.Width, width);
+    const std::vector<Span> ys = Spans(image.Height, height);
+    uint8_t* out = scaled.Pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const bool oneRow = ys[y].to - ys[y].from == 1;
+        const uint8_t* row = image.Pixels.data() + static_cast<size_t>(ys[y].from) * image.Width;
+        for (int x = 0; x < width; ++x) {
+            if (oneRow && xs[x].to - xs[x].from == 1)
+                *out++ = row[xs[x].from];
+            else
+                *out++ = BoxColour(image, xs[x], ys[y]);
+        }
+    }
+    return scaled;
+}
+
+Size2 FitFourThree(int width, int height) noexcept {
+    width = std::max(width, 4);
+    height = std::max(height, 3);
+    if (int64_t{width} * 3 <= int64_t{height} * 4)
+        return {width, std::max(1, width * 3 / 4)};
+    return {std::max(1, height * 4 / 3), height};
+}
+
+std::string EncodePng(const IndexedImage& image, bool fast) {
+    if (image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() != static_cast<size_t>(image.Width) * image.Height)
+        return {};
+    png_color colormap[16];
+    for (int i = 0; i < 16; ++i)
+        colormap[i] = {image.Palette[i].r, image.Palette[i].g, image.Palette[i].b};
+    png_image info{};
+    info.version = PNG_IMAGE_VERSION;
+    info.width = static_cast<png_uint_32>(image.Width);
+    info.height = static_cast<png_uint_32>(image.Height);
+    info.format = PNG_FORMAT_RGB_COLORMAP;
+    info.colormap_entries = 16;
+    info.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
+    // Room for the stored (uncompressed) worst case, so one pass nearly always does.
+    std::string png(image.Pixels.size() + static_cast<size_t>(image.Height) * 8 + 4096, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        png_alloc_size_t size = png.size();
+        if (png_image_write_to_memory(&info, png.data(), &size, 0, image.Pixels.data(), image.Width,
+                                      colormap)) {
+            png.resize(size);
+            return png;
+        }
+        if (size <= png.size())
+            break;  // a real failure, not a small buffer
+        png.resize(size);
+        info.warning_or_error = 0;
+    }
+    png_image_free(&info);
+    return {};
+}
+
+std::optional<IndexedImage> DecodePng(std::string_view png) {
+    png_image info{};
+    info.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&info, png.data(), png.size()))
+        return std::nullopt;
+    info.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(info));
+    if (!png_image_finish_read(&info, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&info);
+        return std::nullopt;
+    }
+    IndexedImage image;
+    image.Width = static_cast<int>(info.width);
+    image.Height = static_cast<int>(info.height);
+    image.Palette = StandardPalette();
+    image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height);
+    for (size_t i = 0; i < image.Pixels.size(); ++i) {
+        const Rgb colour{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        const auto found = std::find(image.Palette.begin(), image.Palette.end(), colour);
+        if (found == image.Palette.end())
+            return std::nullopt;
+        image.Pixels[i] = static_cast<uint8_t>(found - image.Palette.begin());
+    }
+    return image;
+}
+
+std::string EncodeSixel(const IndexedImage& image) {
+    std::string out;
+    sixel_output_t* rawOutput = nullptr;
+    if (SIXEL_FAILED(sixel_output_new(&rawOutput, AppendSixel, &out, nullptr)))
+        return {};
+    std::unique_ptr<sixel_output_t, SixelOutputDeleter> output(rawOutput);
+    sixel_dither_t* rawDither = nullptr;
+    if (SIXEL_FAILED(sixel_dither_new(&rawDither, 16, nullptr)))
+        return {};
+    std::unique_ptr<sixel_dither_t, SixelDitherDeleter> dither(rawDither);
+    unsigned char palette[16 * 3];
+    for (int i = 0; i < 16; ++i) {
+        palette[3 * i] = image.Palette[i].r;
+        palette[3 * i + 1] = image.Palette[i].g;
+        palette[3 * i + 2] = image.Palette[i].b;
+    }
+    sixel_dither_set_palette(dither.get(), palette);
+    sixel_dither_set_pixelformat(dither.get(), SIXEL_PIXELFORMAT_PAL8);
+    // The encoder may work in its input; give it a copy.
+    std::vector<unsigned char> pixels(image.Pixels.begin(), image.Pixels.end());
+    if (SIXEL_FAILED(
+            sixel_encode(pixels.data(), image.Width, image.Height, 8, dither.get(), output.get())))
+        return {};
+    return out;
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t v = (uint32_t{uint8_t(bytes[i])} << 16) |
+                           (uint32_t{uint8_t(bytes[i + 1])} << 8) | uint8_t(bytes[i + 2]);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    const size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        uint32_t v = uint32_t{uint8_t(bytes[i])} << 16;
+        if (rest == 2)
+            v |= uint32_t{uint8_t(bytes[i + 1])} << 8;
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += rest == 2 ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string EncodeKitty(std::string_view png) {
+    const std::string data = Base64(png);
+    std::string out;
+    out.reserve(data.size() + data.size() / kKittyChunk * 16 + 64);
+    size_t at = 0;
+    do {
+        const size_t size = std::min(kKittyChunk, data.size() - at);
+        const bool more = at + size < data.size();
+        // Quiet (q=2): a reply would arrive as typed input. C=1: the cursor stays put.
+        out += at == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,m=" : "\x1b_Gm=";
+        out += more ? '1' : '0';
+        out += ';';
+        out.append(data, at, size);
+        out += "\x1b\\";
+        at += size;
+    } while (at < data.size());
+    return out;
+}
+
+}  // namespace vga

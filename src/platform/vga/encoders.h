@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/vga/image.h"
+
+namespace vga {
+
+// The frame resized to width x height. Where it shrinks, a target pixel takes the colour that
+// is most frequent among the non-zero source pixels it covers (0 only when all are 0), so
+// one-pixel lines on the black background survive; where it grows, pixels are repeated.
+IndexedImage ScaleImage(const IndexedImage& image, int width, int height);
+
+// The largest 4:3 size within width x height (at least 1 x 1).
+struct Size2 {
+    int Width = 0;
+    int Height = 0;
+    friend constexpr bool operator==(Size2, Size2) = default;
+};
+Size2 FitFourThree(int width, int height) noexcept;
+
+// A palette PNG of the image; empty on failure. fast: quicker, larger compression.
+std::string EncodePng(const IndexedImage& image, bool fast = false);
+// Decodes a PNG into palette indices of the standard palette it was written with (tests, tools).
+std::optional<IndexedImage> DecodePng(std::string_view png);
+
+// The image as a DCS sixel sequence with its 16 colour registers; empty on failure.
+std::string EncodeSixel(const IndexedImage& image);
+
+// PNG bytes as kitty graphics commands: transmit and show at the cursor, base64 in chunks.
+std::string EncodeKitty(std::string_view png);
+inline constexpr std::string_view kKittyDelete = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+std::string Base64(std::string_view bytes);
+
+}  // namespace vga

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/vga/image.h"
+
+class TDriver;
+
+namespace vga {
+
+// Shows the adapter's graphics screen somewhere the user can see it.
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // Shows frame (640 x 480), replacing what an earlier call showed.
+    virtual void Show(const IndexedImage& frame) = 0;
+    // Whether what was shown needs showing again (the window changed size, say).
+    virtual bool Stale() { return false; }
+    // The graphics screen has gone: the text screen must come back whole.
+    virtual void Leave() {}
+};
+
+enum class GraphicsKind { Auto, Sixel, Kitty, None, PngDir };
+
+struct GraphicsSetting {
+    GraphicsKind Kind = GraphicsKind::Auto;
+    std::string Directory;  // for PngDir
+};
+
+// The value of VESK_GRAPHICS; empty means auto; nullopt for a value it does not know.
+std::optional<GraphicsSetting> ParseGraphicsSetting(std::string_view value);
+
+// The request auto detection sends and the reply it waits for.
+std::string_view DetectionRequest() noexcept;
+bool DetectionReplyComplete(std::string_view reply) noexcept;
+// Kitty when a kitty graphics OK comes before the device attributes; sixel when those hold 4.
+GraphicsKind KindFromReply(std::string_view reply) noexcept;
+
+// driver: must outlive the presenter.
+std::unique_ptr<Presenter> MakeSixelPresenter(TDriver& driver);
+std::unique_ptr<Presenter> MakeKittyPresenter(TDriver& driver);
+// nullptr when the directory cannot be made.
+std::unique_ptr<Presenter> MakePngDirPresenter(const std::string& directory);
+
+// The presenter the setting asks for, asking the terminal when it says auto; nullptr for none.
+// knownWithout: the terminal is known to show no graphics (tmux passes none through; the Linux
+// console has none and would print the query), so auto means none without asking.
+std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
+                                           bool knownWithout);
+// From the environment (VESK_GRAPHICS, TMUX, TERM).
+std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver);
+// For a Machine: chooses from the environment when a graphics screen is first asked for.
+// driver: outlives the machine.
+std::function<std::unique_ptr<Presenter>()> EnvironmentPresenterFactory(TDriver& driver);
+
+}  // namespace vga

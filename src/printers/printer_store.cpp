@@ -1,0 +1,142 @@
+#include "printers/printer_store.h"
+
+#include "catalog/stream_file.h"
+#include "platform/dos/file_system.h"
+#include "printers/control_codes.h"
+
+std::unique_ptr<TPrinterCollection> PrinterList;
+TPrinterData CurrentPrinter = StartPrinterData();
+std::string PrinterFileName;
+
+namespace {
+
+constexpr const char* kFileName = "\\kavelor.dat";
+constexpr int kStartLinesPerPage = 64;
+
+// An existing file that was not read whole and has no copy yet: it is never replaced before
+// one is kept.
+bool unkeptFile = false;
+
+bool FileExists(const std::string& dosPath) {
+    dos::DirEntry entry;
+    return dos::FileSystem::Instance().Stat(dosPath, entry) == dos::Error::None;
+}
+
+// A name beside the file that no file has yet.
+std::string AsideName(const std::string& fileName) {
+    std::string name = fileName + ".damaged";
+    for (int n = 1; FileExists(name) && n < 1000; ++n)
+        name = fileName + ".damaged" + std::to_string(n);
+    return name;
+}
+
+bool KeepAside(std::string& aside, std::string& reason) {
+    aside = AsideName(PrinterFileName);
+    return CopyDosFile(PrinterFileName, aside, reason);
+}
+
+std::string DefinitionCount(int count) {
+    return std::to_string(count) + (count == 1 ? " printer definition" : " printer definitions");
+}
+
+std::string KeptForThisRun() {
+    return " The printer list is kept for this run.";
+}
+
+// The "Add a printer" dialog, which lives for the whole run, is built here by the printer
+// dialogs.
+void BuildAddPrinterDialog() {}
+
+}  // namespace
+
+std::string MakePrinterFileName() {
+    return (dos::GetEnv("KAVELOR") + kFileName).substr(0, PrinterFileNameLength);
+}
+
+TPrinterData StartPrinterData() {
+    TPrinterData data;
+    data.LinesPerPage.Set(kStartLinesPerPage);
+    return data;
+}
+
+void GetCurrentPrinter(TPrinterData& data) {
+    data = CurrentPrinter;
+}
+
+void DecodeControls(TPrinterData& data) {
+    data.Normal.Assign(DecodeControlString(data.Normal.Str()));
+    data.Compressed.Assign(DecodeControlString(data.Compressed.Str()));
+    data.Eject.Assign(DecodeControlString(data.Eject.Str()));
+}
+
+std::string LoadPrinters() {
+    PrinterFileName = MakePrinterFileName();
+    unkeptFile = false;
+    // Read only: a shared directory of definitions may be read-only, and reading needs no more.
+    TStreamFile file = OpenStreamFile(PrinterFileName, stOpenRead);
+    if (!file.Opened()) {
+        PrinterList = std::make_unique<TPrinterCollection>();
+        unkeptFile = FileExists(PrinterFileName);
+        return {};
+    }
+    PrinterList = file.Stream->GetAs<TPrinterCollection>();
+    const bool damaged = file.Stream->Status() != stOk || !PrinterList;
+    file.Stream.reset();
+    if (!PrinterList)
+        PrinterList = std::make_unique<TPrinterCollection>();
+    if (!damaged)
+        return {};
+    std::string message = PrinterFileName +
+                          " is damaged: " + DefinitionCount(PrinterList->Count()) +
+                          " could be read.";
+    std::string aside;
+    std::string reason;
+    if (KeepAside(aside, reason)) {
+        message += " The damaged file was kept as " + aside + ".";
+    } else {
+        unkeptFile = true;
+        message += " It could not be copied aside (" + reason + "), so it is not replaced.";
+    }
+    return message;
+}
+
+std::string SavePrinters() {
+    if (!PrinterList)
+        return {};
+    std::string notice;
+    if (unkeptFile && FileExists(PrinterFileName)) {
+        std::string aside;
+        std::string reason;
+        if (!KeepAside(aside, reason)) {
+            return PrinterFileName +
+                   " was not written: it could not be read at start, and a copy " +
+                   "of it could not be kept (" + reason + ")." + KeptForThisRun();
+        }
+        notice =
+            "The old " + PrinterFileName + ", which could not be read, was kept as " + aside + ".";
+    }
+    unkeptFile = false;
+    TStreamFile file = OpenStreamFile(PrinterFileName, stCreate);
+    if (file.Opened())
+        file.Stream->Put(PrinterList.get());
+    if (!file.Close()) {
+        if (!notice.empty())
+            notice += ' ';
+        notice +=
+            PrinterFileName + " could not be written (" + file.Reason + ")." + KeptForThisRun();
+    }
+    return notice;
+}
+
+void RegisterPrinterTypes() {
+    RegisterType({PrinterDefStreamType, &TPrinterDef::Load});
+    RegisterType({PrinterCollectionStreamType, &TPrinterCollection::Load});
+}
+
+std::string InitPrinterUnit() {
+    RegisterPrinterTypes();
+    CurrentPrinter = StartPrinterData();
+    std::string message = LoadPrinters();
+    BuildAddPrinterDialog();
+    return message;
+}

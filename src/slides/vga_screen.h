@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The graphics screen of the slide display: 640 x 480 in 16 colours, driven the way a program
+// drives a VGA, through the machine installed with vga::SetCurrentMachine. Without a machine
+// there is no VGA and the operations do nothing.
+
+struct FarPointer {
+    uint16_t Segment = 0;
+    uint16_t Offset = 0;
+};
+
+inline constexpr uint16_t kGreenOnBlack = 0x0200;
+inline constexpr uint16_t kBlueOnBlack = 0x0100;
+
+bool VgaPresent();
+// 12h: graphics; 03h: colour text. Either clears the screen.
+void SetVideoMode(uint8_t mode);
+// Only the low four bits count.
+void SetDrawColor(uint8_t colour);
+void BeginPlot();
+void EndPlot();
+// Between BeginPlot and EndPlot; a pixel off the screen is dropped.
+void PutPixel(int column, int row);
+FarPointer GetRomFont();
+// text: CP437; colours: foreground in the high byte, background in the low byte. Cells are
+// painted whole; those beyond column 79 or row 29 are dropped. Leaves the foreground as the
+// drawing colour.
+void DrawGraphText(int row, int column, uint16_t colours, FarPointer font, std::string_view text);
+// A double-line box over rows top to bottom and columns left to right - 1, green on black.
+void DrawDoubleFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, FarPointer font);
+// Gives the system its idle call, then tells whether a key waits; the key stays queued.
+bool KeyWaiting();

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/tv/driver.h"
+#include "platform/vga/machine.h"
+#include "platform/vga/presenter.h"
+
+namespace vga_test {
+
+// A terminal that answers queries from a script and records what is sent to it.
+class FakeDriver : public TDriver {
+  public:
+    TPoint size{80, 25};
+    TPoint cell{0, 0};
+    bool keyPending = false;
+    int keyPendingCalls = 0;
+    std::string reply;  // handed out byte by byte until the caller's test says it is whole
+    std::string lastRequest;
+    int lastTimeout = 0;
+    int queries = 0;
+    std::string raw;
+    int invalidations = 0;
+
+    TPoint Size() const noexcept override { return size; }
+    void Flush(const TScreenBuffer&, TPoint, bool) override {}
+    bool WaitEvent(TEvent&, int) override { return false; }
+    bool KeyPending() override {
+        ++keyPendingCalls;
+        return keyPending;
+    }
+    uint64_t Milliseconds() override { return 0; }
+    TTimeOfDay TimeOfDay() override { return {}; }
+    void Invalidate() override { ++invalidations; }
+    void WriteRaw(std::string_view bytes) override { raw += bytes; }
+    std::string Query(std::string_view request,
+                      const std::function<bool(std::string_view)>& complete,
+                      int timeoutMs) override {
+        ++queries;
+        lastRequest = request;
+        lastTimeout = timeoutMs;
+        std::string collected;
+        for (char c : reply) {
+            collected += c;
+            if (complete(collected))
+                break;
+        }
+        return collected;
+    }
+    TPoint CellPixelSize() override { return cell; }
+};
+
+// What a presenter was asked to do, kept by the test after the machine owns the presenter.
+struct PresenterLog {
+    int shows = 0;
+    int leaves = 0;
+    bool stale = false;
+    vga::IndexedImage last;
+};
+
+class RecordingPresenter : public vga::Presenter {
+  public:
+    // log: outlives the presenter.
+    explicit RecordingPresenter(PresenterLog& log) : log_(log) {}
+    void Show(const vga::IndexedImage& frame) override {
+        ++log_.shows;
+        log_.last = frame;
+        log_.stale = false;
+    }
+    bool Stale() override { return log_.stale; }
+    void Leave() override { ++log_.leaves; }
+
+  private:
+    PresenterLog& log_;
+};
+
+inline vga::PresenterFactory Recording(PresenterLog& log) {
+    return [&log] { return std::make_unique<RecordingPresenter>(log); };
+}
+
+inline vga::Machine::Options QuickOptions() {
+    vga::Machine::Options options;
+    options.IdleSleep = std::chrono::milliseconds(0);
+    return options;
+}
+
+}  // namespace vga_test

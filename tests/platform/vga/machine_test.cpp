@@ -1,0 +1,378 @@
+#include "platform/vga/machine.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/vga/fake_driver.h"
+#include "platform/vga/font.h"
+
+namespace {
+
+using vga::Machine;
+using vga_test::FakeDriver;
+using vga_test::PresenterLog;
+using vga_test::QuickOptions;
+using vga_test::Recording;
+
+constexpr uint16_t kA000 = 0xA000;
+
+void Gc(Machine& m, uint8_t index, uint8_t value) {
+    m.Out(0x3CE, index);
+    m.Out(0x3CF, value);
+}
+
+void MapMask(Machine& m, uint8_t mask) {
+    m.Out(0x3C4, 2);
+    m.Out(0x3C5, mask);
+}
+
+// Puts one byte into each plane at offset, whatever the registers held before.
+void Fill(Machine& m, uint16_t offset, std::array<uint8_t, 4> bytes) {
+    Gc(m, 1, 0x00);
+    Gc(m, 3, 0x00);
+    Gc(m, 5, 0x00);
+    Gc(m, 8, 0xFF);
+    for (int p = 0; p < 4; ++p) {
+        MapMask(m, static_cast<uint8_t>(1 << p));
+        m.WriteMem(kA000, offset, bytes[p]);
+    }
+    MapMask(m, 0x0F);
+}
+
+std::array<uint8_t, 4> Planes(const Machine& m, uint16_t offset) {
+    return {m.PlaneByte(0, offset), m.PlaneByte(1, offset), m.PlaneByte(2, offset),
+            m.PlaneByte(3, offset)};
+}
+
+Machine GraphicsMachine(TDriver* driver = nullptr, vga::PresenterFactory factory = nullptr) {
+    return Machine(driver, std::move(factory), QuickOptions());
+}
+
+void SetMode(Machine& m, uint8_t mode) {
+    vga::Registers regs;
+    regs.ax = mode;
+    m.Int10(regs);
+}
+
+}  // namespace
+
+TEST(VgaAdapter, WritesThroughTheGraphicsController) {
+    struct Case {
+        const char* name;
+        std::array<uint8_t, 4> before;
+        uint8_t mode, setReset, enable, function, bitMask, mapMask, data;
+        std::array<uint8_t, 4> after;
+    } cases[] = {
+        {"plain bytes", {0, 0, 0, 0}, 0, 0, 0x0, 0x00, 0xFF, 0xF, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
+        {"set/reset on all planes",
+         {0, 0, 0, 0},
+         0,
+         0x5,
+         0xF,
+         0x00,
+         0xFF,
+         0xF,
+         0x00,
+         {0xFF, 0x00, 0xFF, 0x00}},
+        {"set/reset through the bit mask",
+         {0x0F, 0x0F, 0x0F, 0x0F},
+         0,
+         0xC,
+         0xF,
+         0x00,
+         0x80,
+         0xF,
+         0x00,
+         {0x0F, 0x0F, 0x8F, 0x8F}},
+        {"set/reset on some planes",
+         {0, 0, 0, 0},
+         0,
+         0x3,
+         0x1,
+         0x00,
+         0xFF,
+         0xF,
+         0x42,
+         {0xFF, 0x42, 0x42, 0x42}},
+        {"only the mapped planes",
+         {1, 2, 3, 4},
+         0,
+         0xF,
+         0xF,
+         0x00,
+         0xFF,
+         0x2,
+         0x00,
+         {1, 0xFF, 3, 4}},
+        {"bit mask keeps latched pixels",
+         {0x55, 0x55, 0x55, 0x55},
+         0,
+         0,
+         0x0,
+         0x00,
+         0x81,
+         0xF,
+         0xFF,
+         {0xD5, 0xD5, 0xD5, 0xD5}},
+        {"and with the latches",
+         {0x3C, 0x3C, 0x3C, 0x3C},
+         0,
+         0,
+         0x0,
+         0x08,
+         0xFF,
+         0xF,
+         0xF0,
+         {0x30, 0x30, 0x30, 0x30}},
+        {"or with the latches",
+         {0x3C, 0, 0, 0},
+         0,
+         0,
+         0x0,
+         0x10,
+         0xFF,
+         0xF,
+         0x01,
+         {0x3D, 0x01, 0x01, 0x01}},
+        {"xor with the latches",
+         {0x0F, 0, 0, 0},
+         0,
+         0,
+         0x0,
+         0x18,
+         0xFF,
+         0xF,
+         0xFF,
+         {0xF0, 0xFF, 0xFF, 0xFF}},
+        {"rotated data", {0, 0, 0, 0}, 0, 0, 0x0, 0x01, 0xFF, 0xF, 0x01, {0x80, 0x80, 0x80, 0x80}},
+        {"write mode 1 copies the latches",
+         {1, 2, 3, 4},
+         1,
+         0,
+         0x0,
+         0x00,
+         0x00,
+         0xF,
+         0x99,
+         {1, 2, 3, 4}},
+        {"write mode 2 spreads colour bits",
+         {0xF0, 0xF0, 0xF0, 0xF0},
+         2,
+         0,
+         0x0,
+         0x00,
+         0x0F,
+         0xF,
+         0x09,
+         {0xFF, 0xF0, 0xF0, 0xFF}},
+        {"write mode 3: data masks set/reset",
+         {0x0F, 0x00, 0xFF, 0x00},
+         3,
+         0x6,
+         0x0,
+         0x00,
+         0xFF,
+         0xF,
+         0xF0,
+         {0x0F, 0xF0, 0xFF, 0x00}},
+        {"write mode 3: bit mask also counts",
+         {0, 0, 0, 0},
+         3,
+         0xF,
+         0x0,
+         0x00,
+         0x3C,
+         0xF,
+         0xF0,
+         {0x30, 0x30, 0x30, 0x30}},
+    };
+    for (const auto& c : cases) {
+        Machine m = GraphicsMachine();
+        SetMode(m, vga::kModeGraphics);
+        Fill(m, 100, c.before);
+        m.ReadMem(kA000, 100);  // latches
+        Gc(m, 0, c.setReset);
+        Gc(m, 1, c.enable);
+        Gc(m, 3, c.function);
+        Gc(m, 5, c.mode);
+        Gc(m, 8, c.bitMask);
+        MapMask(m, c.mapMask);
+        m.WriteMem(kA000, 100, c.data);
+        EXPECT_EQ(Planes(m, 100), c.after) << c.name;
+    }
+}
+
+TEST(VgaAdapter, ReadsLoadTheLatchesAndReturnTheSelectedPlane) {
+    Machine m = GraphicsMachine();
+    SetMode(m, vga::kModeGraphics);
+    Fill(m, 7, {0x11, 0x22, 0x44, 0x88});
+    Gc(m, 4, 2);
+    EXPECT_EQ(m.ReadMem(kA000, 7), 0x44);
+    EXPECT_EQ(m.Latch(0), 0x11);
+    EXPECT_EQ(m.Latch(3), 0x88);
+    // Write mode 1 moves the latched byte elsewhere: a whole-byte copy of all planes.
+    Gc(m, 5, 1);
+    m.WriteMem(kA000, 9, 0);
+    EXPECT_EQ(Planes(m, 9), (std::array<uint8_t, 4>{0x11, 0x22, 0x44, 0x88}));
+    // Read mode 1 compares colours: the byte's pixels of colour 2 are its bits 5 and 1.
+    Gc(m, 5, 0x08);
+    Gc(m, 2, 0x02);
+    Gc(m, 7, 0x0F);
+    EXPECT_EQ(m.ReadMem(kA000, 7), 0x22);
+}
+
+TEST(VgaAdapter, TheLatchTrickBeyondTheScreenPaintsABackground) {
+    Machine m = GraphicsMachine();
+    SetMode(m, vga::kModeGraphics);
+    Gc(m, 8, 0xFF);
+    Gc(m, 5, 0x03);
+    Gc(m, 0, 0x01);  // background: blue
+    m.WriteMem(kA000, 0xFFFF, 0xFF);
+    m.ReadMem(kA000, 0xFFFF);
+    EXPECT_EQ(m.Latch(0), 0xFF);
+    EXPECT_EQ(m.Latch(1), 0x00);
+    Gc(m, 0, 0x0E);  // foreground: yellow
+    m.WriteMem(kA000, 0, 0x3C);
+    const uint8_t expected[8] = {1, 1, 14, 14, 14, 14, 1, 1};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(m.PixelAt(x, 0), expected[x]) << x;
+    EXPECT_EQ(m.PixelAt(8, 0), 0);
+    // The same byte of video memory, seen through another segment.
+    EXPECT_EQ(m.ReadMem(0xAFFF, 0x000F), m.ReadMem(kA000, 0xFFFF));
+}
+
+TEST(VgaBios, SetModeClearsAndResets) {
+    PresenterLog log;
+    Machine m = GraphicsMachine(nullptr, Recording(log));
+    SetMode(m, vga::kModeGraphics);
+    Gc(m, 5, 3);
+    Gc(m, 8, 0x0F);
+    Fill(m, 0, {0xFF, 0, 0, 0});
+    m.WriteMem(0xB800, 0, 'A');
+    SetMode(m, vga::kModeGraphics);
+    EXPECT_EQ(m.PixelAt(0, 0), 0);
+    EXPECT_EQ(m.GraphicsRegister(5), 0);
+    EXPECT_EQ(m.GraphicsRegister(8), 0xFF);
+    EXPECT_EQ(m.Frame().Palette, vga::StandardPalette());
+    EXPECT_EQ(m.ReadMem(0x0040, 0x0049), vga::kModeGraphics);
+
+    SetMode(m, vga::kModeText);
+    EXPECT_EQ(m.ReadMem(0xB800, 0), ' ');
+    EXPECT_EQ(m.ReadMem(0xB800, 1), 0x07);
+    EXPECT_EQ(m.ReadMem(0xB800, 3999), 0x07);
+    EXPECT_EQ(m.Mode(), vga::kModeText);
+
+    vga::Registers regs;
+    regs.ax = 0x0042;  // a mode this adapter does not have
+    m.Int10(regs);
+    EXPECT_EQ(m.Mode(), vga::kModeText);
+}
+
+TEST(VgaBios, RefreshControlAnswersOnlyWhenGraphicsCanBeShown) {
+    PresenterLog log;
+    struct Case {
+        const char* name;
+        vga::PresenterFactory factory;
+        uint8_t al;
+    } cases[] = {
+        {"a presenter", Recording(log), 0x12},
+        {"no presenter", [] { return std::unique_ptr<vga::Presenter>(); }, 0x00},
+        {"no factory", nullptr, 0x00},
+    };
+    for (auto& c : cases) {
+        Machine m = GraphicsMachine(nullptr, c.factory);
+        vga::Registers regs;
+        regs.ax = 0x1200;
+        regs.bx = 0x0036;
+        m.Int10(regs);
+        EXPECT_EQ(regs.al(), c.al) << c.name;
+    }
+}
+
+TEST(VgaBios, FontInformationPointsAtTheLoadedFont) {
+    const std::string path = "/usr/share/consolefonts/default8x16.psf.gz";
+    const auto font = vga::LoadPsfFont(path);
+    if (!font)
+        GTEST_SKIP() << "no " << path;
+    Machine m = GraphicsMachine();
+    ASSERT_TRUE(m.FontLoaded());
+    vga::Registers regs;
+    regs.ax = 0x1130;
+    regs.bx = 0x0600;
+    m.Int10(regs);
+    EXPECT_EQ(regs.cx, 16);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(m.ReadMem(regs.es, static_cast<uint16_t>(regs.bp + i)), (*font)[i]) << i;
+}
+
+TEST(VgaBios, KeyboardWordsFollowTheDriverAndFreezeWhileInterruptsAreOff) {
+    FakeDriver driver;
+    Machine m = GraphicsMachine(&driver);
+    auto word = [&m](uint16_t offset) {
+        return m.ReadMem(0x40, offset) | (m.ReadMem(0x40, static_cast<uint16_t>(offset + 1)) << 8);
+    };
+    EXPECT_EQ(word(0x1A), word(0x1C));
+    driver.keyPending = true;
+    EXPECT_NE(word(0x1A), word(0x1C));
+    m.Cli();
+    driver.keyPending = false;
+    EXPECT_NE(word(0x1A), word(0x1C));
+    m.Sti();
+    EXPECT_EQ(word(0x1A), word(0x1C));
+}
+
+TEST(VgaIdle, ShowsAChangedFrameOnceAndLeavesWithTheMode) {
+    PresenterLog log;
+    Machine m = GraphicsMachine(nullptr, Recording(log));
+    m.Int28();
+    EXPECT_EQ(log.shows, 0) << "text mode shows nothing";
+    SetMode(m, vga::kModeGraphics);
+    Fill(m, 0, {0x80, 0x80, 0, 0});
+    m.Int28();
+    m.Int28();
+    EXPECT_EQ(log.shows, 1);
+    EXPECT_EQ(log.last.At(0, 0), 3);
+    // Writes beyond the visible screen change nothing that could be shown.
+    m.WriteMem(kA000, 0xFFFF, 0xFF);
+    m.Int28();
+    EXPECT_EQ(log.shows, 1);
+    log.stale = true;
+    m.Int28();
+    EXPECT_EQ(log.shows, 2);
+    SetMode(m, vga::kModeText);
+    EXPECT_EQ(log.leaves, 1);
+    SetMode(m, vga::kModeText);
+    EXPECT_EQ(log.leaves, 1);
+    // A graphics screen that was never shown leaves nothing to undo.
+    SetMode(m, vga::kModeGraphics);
+    SetMode(m, vga::kModeText);
+    EXPECT_EQ(log.leaves, 1);
+}
+
+TEST(VgaFont, ReadsPsfFilesAndRefusesOthers) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vesk_vga_font_test." + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&dir](const std::string& name, const std::string& bytes) {
+        const auto path = dir / name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path.string();
+    };
+    std::string glyphs(4096, '\0');
+    for (int i = 0; i < 4096; ++i)
+        glyphs[i] = static_cast<char>(i * 7);
+    const std::string good = std::string("\x36\x04\x00\x10", 4) + glyphs;
+    const auto font = vga::LoadPsfFont(write("good.psf", good));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(std::string(font->begin(), font->end()), glyphs);
+    EXPECT_FALSE(vga::LoadPsfFont(write("psf2.psf", "\x72\xb5\x4a\x86" + glyphs)));
+    EXPECT_FALSE(vga::LoadPsfFont(write("8x8.psf", std::string("\x36\x04\x00\x08", 4) + glyphs)));
+    EXPECT_FALSE(vga::LoadPsfFont(write("cut.psf", good.substr(0, 1000))));
+    EXPECT_FALSE(vga::LoadPsfFont((dir / "missing.psf").string()));
+    std::filesystem::remove_all(dir);
+}

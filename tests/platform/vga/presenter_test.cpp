@@ -1,0 +1,314 @@
+#include "platform/vga/presenter.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sixel.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/vga/encoders.h"
+#include "platform/vga/fake_driver.h"
+
+namespace {
+
+using vga::GraphicsKind;
+using vga_test::FakeDriver;
+
+const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
+const std::string kDaVt340 = "\x1b[?63;1;2;4;6;9;15;22c";
+const std::string kDaTmux = "\x1b[?1;2c";
+
+vga::IndexedImage TestFrame() {
+    vga::IndexedImage frame;
+    frame.Width = 640;
+    frame.Height = 480;
+    frame.Palette = vga::StandardPalette();
+    frame.Pixels.assign(640 * 480, 0);
+    for (int x = 0; x < 640; ++x)
+        frame.Pixels[239 * 640 + x] = 10;  // one pixel row across the middle
+    return frame;
+}
+
+// The first sixel image in bytes, decoded: its size and the rows holding a set pixel.
+struct SixelSeen {
+    int width = 0, height = 0;
+    std::vector<int> rowsWithColour;
+};
+
+SixelSeen FirstSixel(const std::string& bytes) {
+    SixelSeen seen;
+    const size_t begin = bytes.find("\x1bP");
+    const size_t end = bytes.find("\x1b\\", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return seen;
+    std::string sixel = bytes.substr(begin, end + 2 - begin);
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int colours = 0;
+    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                      static_cast<int>(sixel.size()), &pixels, &seen.width,
+                                      &seen.height, &palette, &colours, nullptr)))
+        return seen;
+    for (int y = 0; y < seen.height; ++y) {
+        for (int x = 0; x < seen.width; ++x) {
+            const int i = pixels[y * seen.width + x];
+            if (palette[3 * i] | palette[3 * i + 1] | palette[3 * i + 2]) {
+                seen.rowsWithColour.push_back(y);
+                break;
+            }
+        }
+    }
+    std::free(pixels);
+    std::free(palette);
+    return seen;
+}
+
+}  // namespace
+
+TEST(VgaGraphicsSetting, ParsesTheEnvironmentValue) {
+    struct Case {
+        const char* value;
+        std::optional<GraphicsKind> kind;
+        const char* directory;
+    } cases[] = {
+        {"", GraphicsKind::Auto, ""},       {"auto", GraphicsKind::Auto, ""},
+        {"SIXEL", GraphicsKind::Sixel, ""}, {"kitty", GraphicsKind::Kitty, ""},
+        {"none", GraphicsKind::None, ""},   {"png:/tmp/shots", GraphicsKind::PngDir, "/tmp/shots"},
+        {"png:", std::nullopt, ""},         {"iterm", std::nullopt, ""}};
+    for (const auto& c : cases) {
+        const auto setting = vga::ParseGraphicsSetting(c.value);
+        ASSERT_EQ(setting.has_value(), c.kind.has_value()) << c.value;
+        if (setting) {
+            EXPECT_EQ(setting->Kind, *c.kind) << c.value;
+            EXPECT_EQ(setting->Directory, c.directory) << c.value;
+        }
+    }
+}
+
+TEST(VgaDetection, TellsTheKindFromTheTerminalsReply) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        GraphicsKind kind;
+    } cases[] = {
+        {"kitty answers first", kKittyOk + "\x1b[?62;c", GraphicsKind::Kitty},
+        {"kitty and sixel: kitty wins", kKittyOk + kDaVt340, GraphicsKind::Kitty},
+        {"sixel attribute", kDaVt340, GraphicsKind::Sixel},
+        {"sixel attribute last", "\x1b[?62;4c", GraphicsKind::Sixel},
+        {"no sixel (tmux)", kDaTmux, GraphicsKind::None},
+        {"14 is not 4", "\x1b[?64;14;44c", GraphicsKind::None},
+        {"kitty error", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\" + kDaTmux, GraphicsKind::None},
+        {"kitty after the attributes", kDaTmux + kKittyOk, GraphicsKind::None},
+        {"nothing", "", GraphicsKind::None},
+        {"cut attributes", "\x1b[?63;4", GraphicsKind::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vga::KindFromReply(c.reply), c.kind) << c.name;
+    EXPECT_TRUE(vga::DetectionReplyComplete(kDaTmux));
+    EXPECT_FALSE(vga::DetectionReplyComplete(kKittyOk));
+    EXPECT_FALSE(vga::DetectionReplyComplete("\x1b[?63;4"));
+}
+
+TEST(VgaDetection, AutoAsksOnceAndChoosesFromTheReply) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool knownWithout;
+        bool presenter;
+        int queries;
+    } cases[] = {
+        {"kitty", kKittyOk + kDaVt340, false, true, 1},
+        {"sixel", kDaVt340 + "junk after", false, true, 1},
+        {"tmux answers for the terminal", kDaTmux, false, false, 1},
+        {"known without graphics: nothing is asked", kDaVt340, true, false, 0},
+        {"silence", "", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        FakeDriver driver;
+        driver.reply = c.reply;
+        const auto presenter = vga::ChoosePresenter(driver, {}, c.knownWithout);
+        EXPECT_EQ(presenter != nullptr, c.presenter) << c.name;
+        EXPECT_EQ(driver.queries, c.queries) << c.name;
+        if (c.queries) {
+            EXPECT_EQ(driver.lastRequest, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+            EXPECT_GT(driver.lastTimeout, 0);
+            EXPECT_LE(driver.lastTimeout, 1000);
+            EXPECT_EQ(driver.invalidations, 1) << c.name << ": whatever the query left is redrawn";
+        }
+    }
+    FakeDriver driver;
+    driver.reply = kDaVt340;
+    EXPECT_EQ(vga::ChoosePresenter(driver, {GraphicsKind::None, {}}, false), nullptr);
+    EXPECT_NE(vga::ChoosePresenter(driver, {GraphicsKind::Kitty, {}}, true), nullptr);
+    EXPECT_EQ(driver.queries, 0);
+}
+
+TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowAndClearsOnLeaving) {
+    struct Case {
+        TPoint size, cell;
+        int width, height;
+    } cases[] = {
+        {{80, 25}, {0, 0}, 512, 384},      // unknown cell: 8 x 16, 640 x 384 above the last row
+        {{80, 31}, {8, 16}, 640, 480},     // exactly the frame
+        {{100, 40}, {10, 20}, 1000, 750},  // xterm's sixel limit
+        {{40, 12}, {8, 16}, 234, 176},     // shrinking: the one-pixel row must survive
+    };
+    for (const auto& c : cases) {
+        FakeDriver driver;
+        driver.size = c.size;
+        driver.cell = c.cell;
+        const auto presenter = vga::MakeSixelPresenter(driver);
+        presenter->Show(TestFrame());
+        const SixelSeen seen = FirstSixel(driver.raw);
+        EXPECT_EQ(seen.width, c.width) << c.size.x << "x" << c.size.y;
+        EXPECT_EQ(seen.height, c.height) << c.size.x << "x" << c.size.y;
+        EXPECT_FALSE(seen.rowsWithColour.empty()) << c.size.x << "x" << c.size.y;
+        EXPECT_LE(seen.height, (c.size.y - 1) * (c.cell.y ? c.cell.y : 16));
+        // Placed from the top-left corner.
+        EXPECT_LT(driver.raw.find("\x1b[H"), driver.raw.find("\x1bP"));
+        EXPECT_FALSE(presenter->Stale());
+        driver.size.x += 10;
+        EXPECT_TRUE(presenter->Stale());
+        driver.raw.clear();
+        presenter->Leave();
+        EXPECT_NE(driver.raw.find("\x1b[2J"), std::string::npos);
+        EXPECT_EQ(driver.invalidations, 1);
+    }
+}
+
+TEST(VgaKittyPresenter, SendsAPngOfTheWindowSizeAndDeletesItOnLeaving) {
+    FakeDriver driver;
+    driver.size = {120, 41};
+    driver.cell = {8, 16};
+    const auto presenter = vga::MakeKittyPresenter(driver);
+    presenter->Show(TestFrame());
+    std::string b64;
+    for (size_t at = driver.raw.find("\x1b_Ga=T"); at != std::string::npos;
+         at = driver.raw.find("\x1b_G", at + 1)) {
+        const size_t semicolon = driver.raw.find(';', at);
+        const size_t end = driver.raw.find("\x1b\\", at);
+        b64 += driver.raw.substr(semicolon + 1, end - semicolon - 1);
+    }
+    // Decode the base64 back into the PNG and check its size and the line.
+    std::string png;
+    int bits = 0, value = 0;
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (char ch : b64) {
+        if (ch == '=')
+            break;
+        value = (value << 6) | static_cast<int>(digits.find(ch));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            png += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    const auto image = vga::DecodePng(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width, 853);
+    EXPECT_EQ(image->Height, 640);
+    EXPECT_EQ(image->At(400, 239 * 640 / 480), 10);
+    driver.raw.clear();
+    presenter->Leave();
+    EXPECT_NE(driver.raw.find(vga::kKittyDelete), std::string::npos);
+    EXPECT_NE(driver.raw.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(driver.invalidations, 1);
+}
+
+TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vesk_vga_png_presenter." + std::to_string(::getpid())) / "shots";
+    std::filesystem::remove_all(dir.parent_path());
+    const auto presenter = vga::MakePngDirPresenter(dir.string());
+    ASSERT_NE(presenter, nullptr);
+    { std::ofstream(dir / "screen-0002.png") << "kept"; }
+    presenter->Show(TestFrame());
+    presenter->Show(TestFrame());
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(read(dir / "screen-0002.png"), "kept");
+    for (const char* name : {"screen-0001.png", "screen-0003.png"}) {
+        const auto image = vga::DecodePng(read(dir / name));
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->Pixels, TestFrame().Pixels) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "screen-0004.png"));
+    // A directory that cannot be made means no graphics.
+    { std::ofstream(dir / "file") << "x"; }
+    EXPECT_EQ(vga::MakePngDirPresenter((dir / "file" / "sub").string()), nullptr);
+    std::filesystem::remove_all(dir.parent_path());
+}
+
+namespace {
+
+// Sets environment variables for a scope and puts the old values back.
+class EnvironmentScope {
+  public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace
+
+TEST(VgaDetection, FollowsTheEnvironment) {
+    const auto shots = std::filesystem::temp_directory_path() /
+                       ("vesk_vga_env_shots." + std::to_string(::getpid()));
+    struct Case {
+        const char* graphics;
+        const char* tmux;
+        const char* term;
+        bool presenter;
+        int queries;
+    } cases[] = {
+        {nullptr, nullptr, "xterm-256color", true, 1},
+        {"auto", "/tmp/tmux-0/default,1,0", "screen", false, 0},
+        {"auto", "", "xterm", true, 1},
+        {nullptr, nullptr, "linux", false, 0},
+        {"none", nullptr, "xterm", false, 0},
+        {"sixel", "/tmp/tmux-0/default,1,0", "screen", true, 0},
+        {"no such thing", nullptr, "xterm", true, 1},
+    };
+    for (const auto& c : cases) {
+        EnvironmentScope environment;
+        environment.Set("VESK_GRAPHICS", c.graphics);
+        environment.Set("TMUX", c.tmux);
+        environment.Set("TERM", c.term);
+        FakeDriver driver;
+        driver.reply = kDaVt340;
+        const auto presenter = vga::ChoosePresenterFromEnvironment(driver);
+        const std::string name = std::string(c.graphics ? c.graphics : "(unset)") + " " + c.term;
+        EXPECT_EQ(presenter != nullptr, c.presenter) << name;
+        EXPECT_EQ(driver.queries, c.queries) << name;
+    }
+    EnvironmentScope environment;
+    environment.Set("VESK_GRAPHICS", ("png:" + shots.string()).c_str());
+    FakeDriver driver;
+    EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+    std::filesystem::remove_all(shots);
+}

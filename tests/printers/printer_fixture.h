@@ -1,0 +1,169 @@
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos/file_system.h"
+#include "platform/dos/host_io.h"
+#include "printers/printer_store.h"
+
+// Host calls that fail on demand; the tests may run as root, where permission bits bind nobody.
+class FailingHostIo : public dos::HostIo {
+  public:
+    std::string ReadOnlyName;    // a file with this name may not be written
+    std::string UnreadableName;  // a file with this name cannot be opened at all
+    bool DiskFull = false;       // every write fails
+
+    int Open(const char* path, int flags, mode_t mode) noexcept override {
+        if (EndsWith(path, UnreadableName))
+            return Fail(EACCES);
+        if ((flags & O_ACCMODE) != O_RDONLY && EndsWith(path, ReadOnlyName))
+            return Fail(EACCES);
+        return HostIo::Open(path, flags, mode);
+    }
+    int Access(const char* path, int mode) noexcept override {
+        if ((mode & W_OK) && EndsWith(path, ReadOnlyName))
+            return Fail(EACCES);
+        return HostIo::Access(path, mode);
+    }
+    ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
+        if (DiskFull)
+            return Fail(ENOSPC);
+        return HostIo::Write(fd, buffer, size);
+    }
+
+  private:
+    static int Fail(int error) noexcept {
+        errno = error;
+        return -1;
+    }
+    static bool EndsWith(const std::string& path, const std::string& name) noexcept {
+        return !name.empty() && path.size() >= name.size() &&
+               path.compare(path.size() - name.size(), name.size(), name) == 0;
+    }
+};
+
+// A temporary directory as drive C: (the current drive), KAVELOR unset, and the printer
+// subsystem started afresh.
+class PrinterTest : public ::testing::Test {
+  protected:
+    PrinterTest() {
+        if (const char* old = getenv("KAVELOR"))
+            oldKavelor_ = old;
+        unsetenv("KAVELOR");
+        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-prn-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        dos::DriveMap drives;
+        drives['C' - 'A'] = root_.string();
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &io_);
+        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        RegisterPrinterTypes();
+        PrinterList.reset();
+    }
+    ~PrinterTest() override {
+        PrinterList.reset();
+        CurrentPrinter = StartPrinterData();
+        scope_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+        if (oldKavelor_)
+            setenv("KAVELOR", oldKavelor_->c_str(), 1);
+        else
+            unsetenv("KAVELOR");
+    }
+
+    // Sets KAVELOR and makes the host directory of its DOS path on drive C:.
+    void UseDirectory(const std::string& dosDir, const std::string& hostDir) {
+        setenv("KAVELOR", dosDir.c_str(), 1);
+        std::filesystem::create_directories(root_ / hostDir);
+    }
+
+    std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
+    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(HostPath(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<uint8_t> ReadHostFile(const std::string& name) const {
+        std::ifstream in(HostPath(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool HostFileExists(const std::string& name) const {
+        return std::filesystem::exists(HostPath(name));
+    }
+
+    std::filesystem::path root_;
+    FailingHostIo io_;
+    std::unique_ptr<dos::FileSystem> fs_;
+    std::unique_ptr<dos::InstanceScope> scope_;
+    std::optional<std::string> oldKavelor_;
+};
+
+// Little-endian byte building for expected file contents.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& U8(uint8_t v) {
+        data.push_back(v);
+        return *this;
+    }
+    Bytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+    Bytes& Str(const std::string& s) {
+        U8(static_cast<uint8_t>(s.size()));
+        data.insert(data.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& Append(const Bytes& other) {
+        data.insert(data.end(), other.data.begin(), other.data.end());
+        return *this;
+    }
+};
+
+inline TPrinterData PrinterData(const std::string& name, const std::string& normal = "",
+                                const std::string& compressed = "", const std::string& eject = "",
+                                int32_t linesPerPage = 66) {
+    TPrinterData data;
+    data.Name.Assign(name);
+    data.Normal.Assign(normal);
+    data.Compressed.Assign(compressed);
+    data.Eject.Assign(eject);
+    data.LinesPerPage.Set(linesPerPage);
+    return data;
+}
+
+// One stored definition, with its type number.
+inline Bytes DefinitionBytes(const std::string& name, const std::string& normal,
+                             const std::string& compressed, const std::string& eject,
+                             int16_t linesPerPage) {
+    Bytes b;
+    b.U16(23650).Str(name).Str(normal).Str(compressed).Str(eject);
+    b.U16(static_cast<uint16_t>(linesPerPage));
+    return b;
+}
+
+inline std::vector<uint8_t> PrinterFileBytes(const std::vector<Bytes>& definitions,
+                                             uint16_t limit = 20, uint16_t delta = 20) {
+    Bytes b;
+    b.U16(99).U16(static_cast<uint16_t>(definitions.size())).U16(limit).U16(delta);
+    for (const auto& d : definitions)
+        b.Append(d);
+    b.U8(0);
+    return b.data;
+}
+
+inline std::vector<std::string> PrinterNames() {
+    std::vector<std::string> names;
+    if (PrinterList)
+        PrinterList->ForEach([&](const TPrinterDef& def) { names.push_back(def.Name()); });
+    return names;
+}
