@@ -16,6 +16,7 @@ namespace dos {
 namespace {
 
 constexpr int kTempAttempts = 100;
+constexpr size_t kTempBaseLength = 200;
 
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -32,13 +33,14 @@ std::string TempNameFor(const std::string& finalPath, unsigned attempt) {
     static unsigned counter = 0;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const unsigned long tag = (static_cast<unsigned long>(now.tv_nsec) ^
-                               (static_cast<unsigned long>(getpid()) << 20) ^
-                               (++counter * 2654435761u) ^ attempt) &
-                              0xFFFFFF;
+    const unsigned long tag =
+        (static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20) ^
+         (++counter * 2654435761u) ^ attempt) &
+        0xFFFFFF;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".vesk-%06lx", tag);
-    return ParentOf(finalPath) + "/." + BaseOf(finalPath) + suffix;
+    // Short enough for the host's limit on a name, however long the file's own name is.
+    return ParentOf(finalPath) + "/." + BaseOf(finalPath).substr(0, kTempBaseLength) + suffix;
 }
 
 // The file a symbolic link leads to is the one to replace, not the link.

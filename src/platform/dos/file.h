@@ -26,7 +26,7 @@ namespace dos {
 enum class OpenMode { Read, ReadWrite };
 
 class File {
-public:
+  public:
     // Lifetime: fs must outlive the file.
     explicit File(FileSystem& fs = FileSystem::Instance()) noexcept : fs_(&fs) {}
     ~File();
@@ -56,7 +56,7 @@ public:
     // The host path of the file as named (its final place for a created file).
     const std::string& HostPath() const noexcept { return hostPath_; }
 
-private:
+  private:
     enum class Kind { None, Existing, Created };
 
     Error Fail(Error error, std::string_view detail = {});
@@ -69,7 +69,7 @@ private:
     bool writable_ = false;
     int fd_ = -1;
     std::string hostPath_;
-    std::string tempPath_;  // the new file of a Create until it is renamed
+    std::string tempPath_;        // the new file of a Create until it is renamed
     Error failed_ = Error::None;  // the first write failure of a created file
     std::string reason_;
     PrintPipe printer_;

@@ -18,7 +18,9 @@
 namespace dos {
 namespace {
 
-constexpr size_t kMaxIndexes = 32;
+// Enough for a catalogue spread over many directories, looked up in name order, not by folder.
+constexpr size_t kMaxIndexes = 1024;
+constexpr size_t kMaxIndexedNames = 200'000;
 
 int DriveIndex(char drive) noexcept {
     const char upper = FoldCase(drive);
@@ -176,9 +178,9 @@ FileSystem::FileSystem(DriveMap drives, char startDrive, HostIo* io)
     current_ = index >= 0 ? DriveLetter(index) : 'C';
 }
 
-DriveMap FileSystem::ParseDriveMap(std::string_view spec, std::vector<std::string>& warnings) {
+DriveMap FileSystem::ParseDriveMap(std::string_view text, std::vector<std::string>& warnings) {
     DriveMap map;
-    for (auto entry : SplitComponents(spec, ';', ';')) {
+    for (auto entry : SplitComponents(text, ';', ';')) {
         while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
             entry.remove_prefix(1);
         const size_t equals = entry.find('=');
@@ -223,8 +225,8 @@ FileSystem FileSystem::FromHost(const HostSetup& setup, HostIo* io) {
         bool exists = false;
         map[i] = RealOrNormalised(map[i], exists);
         if (!exists)
-            warnings.push_back("drive " + std::string(1, DriveLetter(static_cast<int>(i))) +
-                               ": " + HostNameToDos(map[i]).value_or("?") + " does not exist");
+            warnings.push_back("drive " + std::string(1, DriveLetter(static_cast<int>(i))) + ": " +
+                               HostNameToDos(map[i]).value_or("?") + " does not exist");
     }
 
     // The working directory through the drive with the longest root that can show it.
@@ -264,9 +266,8 @@ FileSystem FileSystem::FromHost(const HostSetup& setup, HostIo* io) {
         }
     }
     if (best < 0) {
-        const auto first = std::find_if(map.begin(), map.end(), [](const auto& r) {
-            return !r.empty();
-        });
+        const auto first =
+            std::find_if(map.begin(), map.end(), [](const auto& r) { return !r.empty(); });
         best = first == map.end() ? 2 : static_cast<int>(first - map.begin());
     }
     FileSystem fs(std::move(map), DriveLetter(best), io);
@@ -364,12 +365,16 @@ FileSystem::DirIndex& FileSystem::IndexOf(const std::string& hostDir, bool rebui
     if (it != indexes_.end() && !rebuild)
         return it->second;
     if (it == indexes_.end()) {
-        if (indexes_.size() >= kMaxIndexes)
+        if (indexes_.size() >= kMaxIndexes || indexedNames_ >= kMaxIndexedNames) {
             indexes_.clear();
+            indexedNames_ = 0;
+        }
         it = indexes_.emplace(hostDir, DirIndex{}).first;
     }
     DirIndex& index = it->second;
+    indexedNames_ -= index.byFolded.size();
     index.byFolded.clear();
+    ++directoryReads_;
     clock_gettime(CLOCK_REALTIME, &index.builtAt);
     struct stat st {};
     if (stat(hostDir.c_str(), &st) == 0)
@@ -389,6 +394,7 @@ FileSystem::DirIndex& FileSystem::IndexOf(const std::string& hostDir, bool rebui
         if (!added && std::string_view(slot->second) > hostName)
             slot->second = hostName;
     }
+    indexedNames_ += index.byFolded.size();
     return index;
 }
 
@@ -434,7 +440,7 @@ Error FileSystem::LookUp(const std::string& hostDir, std::string_view name, std:
             return Error::None;
         }
         // The index named a file that has gone since: build it afresh once.
-        indexes_.erase(hostDir);
+        IndexOf(hostDir, true);
     }
     return Error::FileNotFound;
 }

@@ -57,7 +57,7 @@ struct HostSetup {
 };
 
 class FileSystem {
-public:
+  public:
     // An explicit map, starting in the root of startDrive (tests, tools).
     explicit FileSystem(DriveMap drives, char startDrive = 'C', HostIo* io = nullptr);
 
@@ -68,7 +68,7 @@ public:
     static HostSetup ReadHostSetup();
     // Parses "C=/srv/cad;D=/mnt/old" (letters in either case, "C:=" allowed); entries it cannot
     // use are skipped with a warning.
-    static DriveMap ParseDriveMap(std::string_view spec, std::vector<std::string>& warnings);
+    static DriveMap ParseDriveMap(std::string_view text, std::vector<std::string>& warnings);
 
     // The process-wide instance: FromHost(ReadHostSetup()) on first use, unless a scope below
     // has put another in its place.
@@ -101,6 +101,10 @@ public:
     Error FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
     Error FindNext(SearchRec& rec) const;
 
+    // How often a whole directory was read to look a name up without regard to case; a name
+    // the host spells exactly as asked never needs it, nor does a directory read before.
+    size_t DirectoryReads() const noexcept { return directoryReads_; }
+
     HostIo& Io() const noexcept { return *io_; }
     // Lifetime: io must outlive this file system (or the next SetIo).
     void SetIo(HostIo* io) noexcept;
@@ -116,7 +120,7 @@ public:
     };
     Error Resolve(std::string_view dosPath, Want want, Resolved& out);
 
-private:
+  private:
     struct DirIndex {
         std::unordered_map<std::string, std::string> byFolded;  // folded CP437 -> host name
         timespec dirMtime{};
@@ -135,17 +139,19 @@ private:
     HostIo* io_;  // lifetime: outlives this file system (SystemHostIo by default)
     std::vector<std::string> warnings_;
     std::unordered_map<std::string, DirIndex> indexes_;
+    size_t indexedNames_ = 0;
+    size_t directoryReads_ = 0;
 };
 
 // Puts fs in place of the process-wide instance for its lifetime (tests of the layers above).
 class InstanceScope {
-public:
+  public:
     explicit InstanceScope(FileSystem& fs) noexcept;
     ~InstanceScope();
     InstanceScope(const InstanceScope&) = delete;
     InstanceScope& operator=(const InstanceScope&) = delete;
 
-private:
+  private:
     FileSystem* previous_;  // lifetime: the instance before this scope, restored at its end
 };
 

@@ -8,7 +8,7 @@
 namespace dos {
 
 class HostIo {
-public:
+  public:
     virtual ~HostIo() = default;
     virtual int Open(const char* path, int flags, mode_t mode) noexcept;
     virtual ssize_t Read(int fd, void* buffer, size_t size) noexcept;

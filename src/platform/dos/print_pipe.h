@@ -21,7 +21,7 @@ std::vector<std::string> SplitCommandLine(std::string_view command);
 std::string PrintCommand();
 
 class PrintPipe {
-public:
+  public:
     PrintPipe() = default;
     ~PrintPipe();
     PrintPipe(PrintPipe&& other) noexcept;
@@ -36,7 +36,7 @@ public:
     Error Finish(std::string& reason);
     bool IsOpen() const noexcept { return pid_ > 0; }
 
-private:
+  private:
     void Abandon() noexcept;
 
     pid_t pid_ = -1;

@@ -79,8 +79,8 @@ Error ReadFirstLine(std::string_view dosPath, std::string& line, FileSystem& fs)
 
 Error TextWriter::Create(std::string_view dosPath) {
     buffer_.clear();
-    failure_ = Error::None;
-    return file_.Create(dosPath);
+    failure_ = file_.Create(dosPath);
+    return failure_;
 }
 
 Error TextWriter::Flush() {
@@ -107,7 +107,11 @@ Error TextWriter::WriteLine(std::string_view text) {
 }
 
 Error TextWriter::Close() {
-    const Error flushed = file_.IsOpen() ? Flush() : Error::InvalidHandle;
+    if (!file_.IsOpen()) {
+        // A writer that could not be created answers its failure again, with its reason.
+        return failure_ != Error::None ? failure_ : Error::InvalidHandle;
+    }
+    const Error flushed = Flush();
     const Error closed = file_.Close();
     return flushed != Error::None ? flushed : closed;
 }

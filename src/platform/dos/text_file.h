@@ -12,7 +12,7 @@
 namespace dos {
 
 class TextReader {
-public:
+  public:
     // Lifetime: fs must outlive the reader.
     explicit TextReader(FileSystem& fs = FileSystem::Instance()) : file_(fs) {}
 
@@ -24,7 +24,7 @@ public:
     const std::string& Reason() const noexcept { return file_.Reason(); }
     Error Close() { return file_.Close(); }
 
-private:
+  private:
     bool Fill();
 
     File file_;
@@ -39,7 +39,7 @@ Error ReadFirstLine(std::string_view dosPath, std::string& line,
                     FileSystem& fs = FileSystem::Instance());
 
 class TextWriter {
-public:
+  public:
     // Lifetime: fs must outlive the writer.
     explicit TextWriter(FileSystem& fs = FileSystem::Instance()) : file_(fs) {}
 
@@ -49,11 +49,12 @@ public:
     // The text and CR LF.
     Error WriteLine(std::string_view text = {});
     // Writes what is held back and closes; the old file is replaced only if all went well.
-    // The first failure of any write or of the close is the answer.
+    // The first failure of the create, of any write or of the close is the answer, so a
+    // caller that tests only here still learns of a printer that could not be started.
     Error Close();
     const std::string& Reason() const noexcept { return file_.Reason(); }
 
-private:
+  private:
     Error Flush();
 
     File file_;

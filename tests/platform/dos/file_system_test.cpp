@@ -16,7 +16,7 @@ namespace {
 
 // C: over a tree of drawings: mixed case, long names, a name CP437 lacks, dotfiles, a subdirectory.
 class DrawingTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tree_.MakeDir("Drawings/sub");
         tree_.MakeDir("other");
@@ -24,7 +24,10 @@ protected:
         tree_.Write("Drawings/bar.dwg", "");
         tree_.Write("Drawings/A very long drawing name.dwg", "x");
         tree_.Write("Drawings/.hidden.dwg", "h");
-        tree_.Write("Drawings/Gr\xC3\xBC\xC3\x9F" "e.dwg", "g");
+        tree_.Write(
+            "Drawings/Gr\xC3\xBC\xC3\x9F"
+            "e.dwg",
+            "g");
         tree_.Write("Drawings/euro\xE2\x82\xAC.dwg", "e");
         tree_.Write("Drawings/Notes.txt", "n");
         tree_.Write("top.txt", "t");
@@ -96,27 +99,39 @@ TEST_F(DrawingTree, EachDriveKeepsItsOwnDirectory) {
 
 TEST_F(DrawingTree, Listings) {
     using Names = std::vector<std::string>;
-    const std::string gruesse = "Gr\x81\xE1" "e.dwg";
+    const std::string gruesse =
+        "Gr\x81\xE1"
+        "e.dwg";
     struct Case {
         const char* cwd;
         const char* pattern;
         uint8_t mask;
         Names names;
     } cases[] = {
-        {"C:\\", "C:\\Drawings\\*.dwg", 0,
+        {"C:\\",
+         "C:\\Drawings\\*.dwg",
+         0,
          {"A very long drawing name.dwg", "Foo.DWG", gruesse, "bar.dwg"}},
-        {"C:\\Drawings", "*.DWG", kAnyFile,
+        {"C:\\Drawings",
+         "*.DWG",
+         kAnyFile,
          {".hidden.dwg", "A very long drawing name.dwg", "Foo.DWG", gruesse, "bar.dwg"}},
         {"C:\\", "Drawings\\*.txt", 0, {"Notes.txt"}},
         {"C:\\Drawings\\sub", "..\\*.txt", 0, {"Notes.txt"}},
-        {"C:\\", "c:\\drawings\\*.*", 0,
+        {"C:\\",
+         "c:\\drawings\\*.*",
+         0,
          {"A very long drawing name.dwg", "Foo.DWG", gruesse, "Notes.txt", "bar.dwg"}},
-        {"C:\\", "C:\\Drawings\\*.*", kDirectory,
+        {"C:\\",
+         "C:\\Drawings\\*.*",
+         kDirectory,
          {".", "..", "A very long drawing name.dwg", "Foo.DWG", gruesse, "Notes.txt", "bar.dwg",
           "sub"}},
-        {"C:\\", "C:\\Drawings\\*", kAnyFile,
-         {".", "..", ".hidden.dwg", "A very long drawing name.dwg", "Foo.DWG", gruesse,
-          "Notes.txt", "bar.dwg", "sub"}},
+        {"C:\\",
+         "C:\\Drawings\\*",
+         kAnyFile,
+         {".", "..", ".hidden.dwg", "A very long drawing name.dwg", "Foo.DWG", gruesse, "Notes.txt",
+          "bar.dwg", "sub"}},
         {"C:\\Drawings", "C:\\*.*", kAnyFile, {"Drawings", "other", "top.txt"}},  // no dots at root
         {"C:\\Drawings", "\\*.txt", 0, {"top.txt"}},
         {"C:\\", "C:\\Drawings\\f?o.dwg", 0, {"Foo.DWG"}},
@@ -183,7 +198,7 @@ TEST_F(DrawingTree, DatesOfStampedFiles) {
         int year, month, day, hour, minute, second;
         const char* text;  // dd/mm/yy as the catalogue shows it
     } cases[] = {
-        {1993, 3, 5, 10, 20, 30, "05/03/93"}, {2001, 1, 7, 0, 0, 0, "07/01/01"},
+        {1993, 3, 5, 10, 20, 30, "05/03/93"},   {2001, 1, 7, 0, 0, 0, "07/01/01"},
         {1999, 12, 31, 23, 59, 59, "31/12/99"}, {2024, 2, 29, 12, 0, 1, "29/02/24"},
         {2000, 7, 15, 6, 45, 10, "15/07/00"},
     };
@@ -205,6 +220,7 @@ TEST_F(DrawingTree, DatesOfStampedFiles) {
 
 TEST_F(DrawingTree, StatOfPaths) {
     FileSystem fs = Make();
+    ASSERT_EQ(fs.ChDir("C:\\Drawings\\sub"), Error::None);
     struct Case {
         const char* path;
         Error error;
@@ -214,6 +230,8 @@ TEST_F(DrawingTree, StatOfPaths) {
         {"C:\\", Error::None, "", kDirectory},
         {"c:\\drawings", Error::None, "Drawings", kDirectory},
         {"C:\\DRAWINGS\\NOTES.TXT", Error::None, "Notes.txt", kArchive},
+        {"C:\\Drawings\\\\Notes.txt", Error::None, "Notes.txt", kArchive},  // a doubled backslash
+        {"\\top.txt", Error::None, "top.txt", kArchive},  // the root of the current drive
         {"C:\\Drawings\\missing.dwg", Error::FileNotFound, "", 0},
         {"C:\\Missing\\foo.dwg", Error::PathNotFound, "", 0},
         {"C:\\top.txt\\foo.dwg", Error::PathNotFound, "", 0},
@@ -240,8 +258,12 @@ TEST_F(DrawingTree, HostAndDosPaths) {
     EXPECT_EQ(host, tree_.Path("Drawings/New.dwg"));
     ASSERT_EQ(fs.ToHostPath("C:\\vesk.$$$", host), Error::None);
     EXPECT_EQ(host, tree_.Path("vesk.$$$"));
-    ASSERT_EQ(fs.ToHostPath("gr\x81\xE1" "e.DWG", host), Error::None);
-    EXPECT_EQ(host, tree_.Path("Drawings/Gr\xC3\xBC\xC3\x9F" "e.dwg"));
+    ASSERT_EQ(fs.ToHostPath("gr\x81\xE1"
+                            "e.DWG",
+                            host),
+              Error::None);
+    EXPECT_EQ(host, tree_.Path("Drawings/Gr\xC3\xBC\xC3\x9F"
+                               "e.dwg"));
     EXPECT_EQ(fs.ToHostPath("C:\\nowhere\\x.dwg", host), Error::PathNotFound);
 
     std::string dosPath;
@@ -279,8 +301,27 @@ TEST_F(DrawingTree, LookupsSeeFilesMadeOrRemovedMeanwhile) {
     EXPECT_EQ(entry.name, "Later.Dwg");
 }
 
+TEST(Lookups, ManyNamesInOtherCaseReadTheirDirectoryOnce) {
+    // The weed pass looks up every catalogued file; names stored by DOS are upper case.
+    TempTree tree;
+    tree.MakeDir("dwg");
+    constexpr int kFiles = 2000;
+    for (int i = 0; i < kFiles; ++i)
+        tree.Write("dwg/part" + std::to_string(i) + ".dwg", "x");
+    DriveMap map;
+    map[2] = tree.Root();
+    FileSystem fs(map, 'C');
+    DirEntry entry;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(fs.Stat("C:\\DWG\\PART" + std::to_string(i) + ".DWG", entry), Error::None);
+    EXPECT_EQ(fs.DirectoryReads(), 2u);  // the root for "DWG", then dwg itself
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(fs.Stat("C:\\dwg\\part" + std::to_string(i) + ".dwg", entry), Error::None);
+    EXPECT_EQ(fs.DirectoryReads(), 2u);
+}
+
 class HostStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tree_.MakeDir("home/work/Drawings");
         tree_.MakeDir("cad/old");
@@ -348,8 +389,12 @@ TEST_F(HostStart, DriveMapVariable) {
 }
 
 TEST(Environment, VariablesInCp437) {
-    ScopedEnv set("VESK_TEST_VARIABLE", "C:\\Gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(GetEnv("VESK_TEST_VARIABLE"), "C:\\Gr\x81\xE1" "e");
+    ScopedEnv set("VESK_TEST_VARIABLE",
+                  "C:\\Gr\xC3\xBC\xC3\x9F"
+                  "e");
+    EXPECT_EQ(GetEnv("VESK_TEST_VARIABLE"),
+              "C:\\Gr\x81\xE1"
+              "e");
     ScopedEnv unset("VESK_TEST_UNSET", nullptr);
     EXPECT_EQ(GetEnv("VESK_TEST_UNSET"), "");
 }

@@ -33,8 +33,12 @@ TEST(Names, MasksMatchWholeLongNamesIgnoringCase) {
         {"*a*b*", "xxByyAzz", false},
         {"", "", true},
         {"", "a", false},
-        {"gr\x81\xE1" "e.*", "GR\x9A\xE1" "E.DWG", true},  // ü folds to Ü
-        {"\x85*", "A.txt", false},                         // à is not A
+        {"gr\x81\xE1"
+         "e.*",
+         "GR\x9A\xE1"
+         "E.DWG",
+         true},                     // ü folds to Ü
+        {"\x85*", "A.txt", false},  // à is not A
         {"foo", "FOO", true},
     };
     for (const auto& c : cases)
@@ -50,13 +54,19 @@ TEST(Names, CaseFoldingKeepsAccents) {
 }
 
 TEST(Names, HostNamesCrossIntoCp437OnlyWithoutLoss) {
-    EXPECT_EQ(HostNameToDos("Gr\xC3\xBC\xC3\x9F" "e.dwg"), std::string("Gr\x81\xE1" "e.dwg"));
+    EXPECT_EQ(HostNameToDos("Gr\xC3\xBC\xC3\x9F"
+                            "e.dwg"),
+              std::string("Gr\x81\xE1"
+                          "e.dwg"));
     EXPECT_EQ(HostNameToDos("plain name.txt"), std::string("plain name.txt"));
     EXPECT_FALSE(HostNameToDos("euro\xE2\x82\xAC.dwg"));  // no euro sign in CP437
     EXPECT_FALSE(HostNameToDos("smile\xE2\x98\xBA"));     // only a control code's glyph
     EXPECT_FALSE(HostNameToDos("back\\slash"));
     EXPECT_FALSE(HostNameToDos("\xFF\xFE"));  // not UTF-8
-    EXPECT_EQ(DosNameToHost("Gr\x81\xE1" "e"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(DosNameToHost("Gr\x81\xE1"
+                            "e"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
 }
 
 TEST(Names, PrinterDeviceNames) {

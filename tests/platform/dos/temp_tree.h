@@ -15,7 +15,7 @@
 
 // A directory tree of its own for each test, removed at the end.
 class TempTree {
-public:
+  public:
     TempTree() {
         const char* base = getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/vesk-dos-XXXXXX";
@@ -79,13 +79,13 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string root_;
 };
 
 // Sets an environment variable for a test and restores it afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = getenv(name))
             old_ = old;
@@ -103,7 +103,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };

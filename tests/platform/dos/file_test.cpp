@@ -1,0 +1,374 @@
+#include "platform/dos/file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/faulty_io.h"
+#include "platform/dos/temp_tree.h"
+#include "platform/dos/text_file.h"
+
+namespace dos {
+namespace {
+
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tree_.MakeDir("Data");
+        tree_.Write("Data/Vesk.dat", "old catalogue");
+        DriveMap map;
+        map[2] = tree_.Root();
+        fs_ = std::make_unique<FileSystem>(map, 'C', &io_);
+        ASSERT_EQ(fs_->ChDir("C:\\Data"), Error::None);
+    }
+
+    std::string Old() const { return *tree_.Read("Data/Vesk.dat"); }
+
+    TempTree tree_;
+    FaultyIo io_;
+    std::unique_ptr<FileSystem> fs_;
+};
+
+TEST_F(Files, OpeningExistingFiles) {
+    struct Case {
+        const char* path;
+        OpenMode mode;
+        Error error;
+    } cases[] = {
+        {"VESK.DAT", OpenMode::Read, Error::None},
+        {"c:\\data\\vesk.dat", OpenMode::ReadWrite, Error::None},
+        {"missing.dat", OpenMode::Read, Error::FileNotFound},
+        {"C:\\Nowhere\\vesk.dat", OpenMode::Read, Error::PathNotFound},
+        {"Q:\\vesk.dat", OpenMode::Read, Error::InvalidDrive},
+        {"C:\\Data", OpenMode::Read, Error::AccessDenied},
+        {"prn", OpenMode::Read, Error::AccessDenied},
+    };
+    for (const auto& c : cases) {
+        File file(*fs_);
+        EXPECT_EQ(file.Open(c.path, c.mode), c.error) << c.path;
+        EXPECT_EQ(file.IsOpen(), c.error == Error::None) << c.path;
+        if (c.error != Error::None) {
+            EXPECT_FALSE(file.Reason().empty()) << c.path;
+        }
+    }
+}
+
+TEST_F(Files, ReadingSeekingAndWritingInPlace) {
+    File file(*fs_);
+    ASSERT_EQ(file.Open("vesk.dat", OpenMode::Read), Error::None);
+    int64_t size = 0;
+    ASSERT_EQ(file.Size(size), Error::None);
+    EXPECT_EQ(size, 13);
+    char buffer[32] = {};
+    size_t got = 0;
+    ASSERT_EQ(file.Seek(4), Error::None);
+    ASSERT_EQ(file.Read(buffer, sizeof buffer, got), Error::None);
+    EXPECT_EQ(std::string(buffer, got), "catalogue");
+    ASSERT_EQ(file.Read(buffer, sizeof buffer, got), Error::None);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(file.Write("x", 1), Error::AccessDenied);  // opened for reading
+    EXPECT_EQ(file.Close(), Error::None);
+    EXPECT_EQ(file.Close(), Error::InvalidHandle);
+
+    ASSERT_EQ(file.Open("vesk.dat", OpenMode::ReadWrite), Error::None);
+    ASSERT_EQ(file.Write("new", 3), Error::None);
+    EXPECT_EQ(file.Close(), Error::None);
+    EXPECT_EQ(Old(), "new catalogue");
+}
+
+TEST_F(Files, ReadOnlyFileOpensForReadingOnly) {
+    chmod(tree_.Path("Data/Vesk.dat").c_str(), 0444);
+    File file(*fs_);
+    EXPECT_EQ(file.Open("vesk.dat", OpenMode::Read), Error::None);
+    if (RunningAsRoot()) {
+        // Root may write any file: the refusal is what the host answers, injected here.
+        io_.FailAt(FaultyIo::Step::Open, EACCES);
+    }
+    EXPECT_EQ(file.Open("vesk.dat", OpenMode::ReadWrite), Error::AccessDenied);
+    EXPECT_EQ(Old(), "old catalogue");
+}
+
+TEST_F(Files, CreateWritesANewFileSafely) {
+    File file(*fs_);
+    ASSERT_EQ(file.Create("C:\\Data\\NEW.CFG"), Error::None);
+    ASSERT_EQ(file.Write("settings", 8), Error::None);
+    EXPECT_EQ(tree_.Read("Data/NEW.CFG"), std::nullopt);  // nothing there before the close
+    ASSERT_EQ(file.Close(), Error::None);
+    EXPECT_EQ(tree_.Read("Data/NEW.CFG"), "settings");
+    EXPECT_EQ(tree_.Listing("Data"), "NEW.CFG Vesk.dat");
+
+    // Replacing keeps the host's spelling of the name and the file's permissions.
+    chmod(tree_.Path("Data/Vesk.dat").c_str(), 0640);
+    ASSERT_EQ(file.Create("vesk.dat"), Error::None);
+    ASSERT_EQ(file.Write("new catalogue, longer", 21), Error::None);
+    ASSERT_EQ(file.Close(), Error::None);
+    EXPECT_EQ(Old(), "new catalogue, longer");
+    struct stat st {};
+    stat(tree_.Path("Data/Vesk.dat").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(tree_.Listing("Data"), "NEW.CFG Vesk.dat");
+}
+
+TEST_F(Files, AFailedStepLeavesTheOldFileWhole) {
+    using Step = FaultyIo::Step;
+    struct Case {
+        Step step;
+        int err;
+        int nth;
+        Error error;
+    } cases[] = {
+        {Step::Open, ENOSPC, 1, Error::DiskFull},  // the new file cannot be made
+        {Step::Write, ENOSPC, 1, Error::DiskFull},
+        {Step::Write, EIO, 2, Error::WriteFault},
+        {Step::Fsync, EIO, 1, Error::WriteFault},
+        {Step::Close, EDQUOT, 1, Error::DiskFull},
+        {Step::Rename, EACCES, 1, Error::AccessDenied},
+        {Step::Access, EACCES, 1, Error::AccessDenied},  // the old file may not be written
+    };
+    for (const auto& c : cases) {
+        io_.FailAt(c.step, c.err, c.nth);
+        File file(*fs_);
+        Error error = file.Create("VESK.DAT");
+        for (int i = 0; i < 3 && error == Error::None; ++i)
+            error = file.Write("partial", 7);
+        if (error == Error::None)
+            error = file.Close();
+        EXPECT_EQ(error, c.error) << int(c.step) << " " << c.nth;
+        EXPECT_FALSE(file.Reason().empty());
+        EXPECT_EQ(file.Close(), c.step == Step::Write ? c.error : Error::InvalidHandle);
+        EXPECT_EQ(Old(), "old catalogue") << int(c.step);
+        EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat") << int(c.step);
+        io_.FailAt(Step::None, 0);
+    }
+}
+
+TEST_F(Files, ReplacingAFileWithTheLongestNameTheHostAllows) {
+    const std::string name(255, 'n');
+    tree_.Write("Data/" + name, "old");
+    File file(*fs_);
+    ASSERT_EQ(file.Create(name), Error::None) << file.Reason();
+    ASSERT_EQ(file.Write("new", 3), Error::None);
+    ASSERT_EQ(file.Close(), Error::None);
+    EXPECT_EQ(tree_.Read("Data/" + name), "new");
+}
+
+TEST_F(Files, FailingAnyCallOfAReplacementLeavesTheOldFileWhole) {
+    using Step = FaultyIo::Step;
+    const auto replace = [&](const char* text) {
+        File file(*fs_);
+        Error error = file.Create("VESK.DAT");
+        for (int i = 0; i < 3 && error == Error::None; ++i)
+            error = file.Write(text, 4);
+        return error != Error::None ? error : file.Close();
+    };
+    io_.ClearCounts();
+    ASSERT_EQ(replace("good"), Error::None);
+    ASSERT_EQ(Old(), "goodgoodgood");
+    FaultyIo clean = io_;
+    for (const Step step :
+         {Step::Open, Step::Write, Step::Fsync, Step::Close, Step::Rename, Step::Access}) {
+        ASSERT_GT(clean.Calls(step), 0) << int(step);
+        for (int nth = 1; nth <= clean.Calls(step); ++nth) {
+            io_.FailAt(step, EIO, nth);
+            EXPECT_NE(replace("bad!"), Error::None) << int(step) << " call " << nth;
+            EXPECT_EQ(Old(), "goodgoodgood") << int(step) << " call " << nth;
+            EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat") << int(step) << " call " << nth;
+        }
+    }
+}
+
+TEST_F(Files, AWriterDestroyedUnclosedChangesNothing) {
+    {
+        File file(*fs_);
+        ASSERT_EQ(file.Create("vesk.dat"), Error::None);
+        ASSERT_EQ(file.Write("half", 4), Error::None);
+    }
+    EXPECT_EQ(Old(), "old catalogue");
+    EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat");
+}
+
+TEST_F(Files, FilesTheUserMayNotWriteAreNeverReplaced) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "running as root: permission bits do not stop root "
+                        "(the refusal is injected in AFailedStepLeavesTheOldFileWhole)";
+    File file(*fs_);
+    chmod(tree_.Path("Data/Vesk.dat").c_str(), 0444);
+    EXPECT_EQ(file.Create("vesk.dat"), Error::AccessDenied);
+    chmod(tree_.Path("Data/Vesk.dat").c_str(), 0644);
+    chmod(tree_.Path("Data").c_str(), 0555);
+    EXPECT_EQ(file.Create("vesk.dat"), Error::AccessDenied);
+    EXPECT_EQ(file.Create("other.dat"), Error::AccessDenied);
+    EXPECT_EQ(Old(), "old catalogue");
+    EXPECT_EQ(file.Open("vesk.dat", OpenMode::Read), Error::None);
+}
+
+TEST_F(Files, CreateRefusesDirectoriesAndMissingPaths) {
+    File file(*fs_);
+    EXPECT_EQ(file.Create("C:\\Data"), Error::AccessDenied);
+    EXPECT_EQ(file.Create("C:\\Nowhere\\x.dat"), Error::PathNotFound);
+    EXPECT_EQ(file.Create("Q:\\x.dat"), Error::InvalidDrive);
+    EXPECT_EQ(file.Create(""), Error::FileNotFound);
+}
+
+TEST_F(Files, ReplacingThroughALinkKeepsTheLink) {
+    tree_.MakeDir("Real");
+    tree_.Write("Real/target.dat", "old");
+    ASSERT_EQ(symlink(tree_.Path("Real/target.dat").c_str(), tree_.Path("Data/link.dat").c_str()),
+              0);
+    File file(*fs_);
+    ASSERT_EQ(file.Create("LINK.DAT"), Error::None);
+    ASSERT_EQ(file.Write("new", 3), Error::None);
+    ASSERT_EQ(file.Close(), Error::None);
+    struct stat st {};
+    ASSERT_EQ(lstat(tree_.Path("Data/link.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(tree_.Read("Real/target.dat"), "new");
+    EXPECT_EQ(tree_.Listing("Real"), "target.dat");
+}
+
+TEST_F(Files, TextLinesEndWithCrLfAndReadEitherWay) {
+    TextWriter writer(*fs_);
+    ASSERT_EQ(writer.Create("report.txt"), Error::None);
+    ASSERT_EQ(writer.WriteLine("---------- C:\\X.DWG ----------"), Error::None);
+    ASSERT_EQ(writer.WriteLine(), Error::None);
+    ASSERT_EQ(writer.Write("\x0C"), Error::None);
+    ASSERT_EQ(writer.WriteLine("Gr\x81\xE1"
+                               "e"),
+              Error::None);
+    ASSERT_EQ(writer.Close(), Error::None);
+    EXPECT_EQ(tree_.Read("Data/report.txt"),
+              "---------- C:\\X.DWG ----------\r\n\r\n\x0CGr\x81\xE1"
+              "e\r\n");
+
+    struct Case {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},
+        {"\r\n\nlast", {"", "", "last"}},
+        {"", {}},
+        {"text\x1A"
+         "garbage\r\n",
+         {"text"}},
+        {"a\r\nb\x1A", {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        tree_.Write("Data/in.txt", c.bytes);
+        TextReader reader(*fs_);
+        ASSERT_EQ(reader.Open("IN.TXT"), Error::None);
+        std::vector<std::string> lines;
+        for (std::string line; reader.ReadLine(line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.bytes;
+        EXPECT_EQ(reader.Failure(), Error::None);
+    }
+}
+
+TEST_F(Files, LongLinesAndLargeTexts) {
+    const std::string longLine(10000, 'x');
+    TextWriter writer(*fs_);
+    ASSERT_EQ(writer.Create("big.txt"), Error::None);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(writer.WriteLine(longLine), Error::None);
+    ASSERT_EQ(writer.Close(), Error::None);
+    TextReader reader(*fs_);
+    ASSERT_EQ(reader.Open("big.txt"), Error::None);
+    int count = 0;
+    for (std::string line; reader.ReadLine(line); ++count)
+        ASSERT_EQ(line, longLine);
+    EXPECT_EQ(count, 50);
+}
+
+TEST_F(Files, AFailedTextWriteReachesTheCloseAndKeepsTheOldFile) {
+    io_.FailAt(FaultyIo::Step::Write, ENOSPC);
+    TextWriter writer(*fs_);
+    ASSERT_EQ(writer.Create("vesk.dat"), Error::None);
+    Error error = Error::None;
+    for (int i = 0; i < 1000 && error == Error::None; ++i)
+        error = writer.WriteLine("a line of a report that will not fit");
+    EXPECT_EQ(error, Error::DiskFull);
+    EXPECT_EQ(writer.Close(), Error::DiskFull);
+    EXPECT_EQ(Old(), "old catalogue");
+    EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat");
+}
+
+TEST_F(Files, HandOffFileFirstLine) {
+    tree_.Write("vesk.$$$", "C:\\DWG\\FOO.DWG\r\nsecond line\r\n");
+    std::string line;
+    EXPECT_EQ(ReadFirstLine("c:\\vesk.$$$", line, *fs_), Error::None);
+    EXPECT_EQ(line, "C:\\DWG\\FOO.DWG");
+    EXPECT_EQ(ReadFirstLine("c:\\missing.$$$", line, *fs_), Error::FileNotFound);
+    EXPECT_EQ(line, "");
+}
+
+// The printer device, with print commands made for the test.
+class Printer : public Files {
+  protected:
+    void SetUp() override {
+        Files::SetUp();
+        Script("capture", "cat > \"$1\"\n");
+        Script("refuse", "cat > /dev/null\necho 'lp: no default destination' >&2\nexit 3\n");
+        Script("deaf", "exit 0\n");
+    }
+
+    void Script(const std::string& name, const std::string& body) {
+        tree_.Write(name, "#!/bin/sh\n" + body);
+        chmod(tree_.Path(name).c_str(), 0755);
+    }
+
+    // Like a report writer that looks only at the close.
+    Error Print(const char* device, int lines, std::string& reason) {
+        TextWriter writer(*fs_);
+        writer.Create(device);
+        for (int i = 0; i < lines; ++i)
+            writer.WriteLine("Client:   Acme");
+        const Error closed = writer.Close();
+        reason = writer.Reason();
+        return closed;
+    }
+};
+
+TEST_F(Printer, TextGoesToThePrintCommand) {
+    const std::string command = tree_.Path("capture") + "  " + tree_.Path("printed.txt");
+    ScopedEnv env("VESK_PRINT_COMMAND", command.c_str());
+    for (const char* device : {"prn", "LPT1:", "Prn"}) {
+        std::string reason;
+        EXPECT_EQ(Print(device, 2, reason), Error::None) << device << ": " << reason;
+        EXPECT_EQ(tree_.Read("printed.txt"), "Client:   Acme\r\nClient:   Acme\r\n") << device;
+    }
+    EXPECT_EQ(tree_.Read("Data/prn"), std::nullopt);
+}
+
+TEST_F(Printer, FailuresComeBackWithAReason) {
+    struct Case {
+        std::string command;
+        int lines;
+        Error error;
+        const char* said;  // part of the reason
+    } cases[] = {
+        {tree_.Path("no-such-command"), 1, Error::FileNotFound, "cannot be started"},
+        {"vesk-no-such-print-command", 1, Error::FileNotFound, "cannot be started"},
+        {"   ", 1, Error::FileNotFound, "no print command"},
+        {tree_.Path("refuse"), 3, Error::WriteFault, "exit status 3: lp: no default destination"},
+        // A command that stops reading: the program must not die of SIGPIPE.
+        {tree_.Path("deaf"), 20000, Error::WriteFault, "print command"},
+    };
+    ScopedEnv path("PATH", "/usr/bin:/bin");  // a search path every user may read
+    for (const auto& c : cases) {
+        ScopedEnv env("VESK_PRINT_COMMAND", c.command.c_str());
+        std::string reason;
+        EXPECT_EQ(Print("prn", c.lines, reason), c.error) << c.command;
+        EXPECT_NE(reason.find(c.said), std::string::npos) << c.command << ": " << reason;
+    }
+}
+
+}  // namespace
+}  // namespace dos
