@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+bool HaveTmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// vesk in a shell in tmux, so that the prompt's return can be seen after it ends.
+std::unique_ptr<TmuxSession> StartVesk(const TempDir& dir) {
+    TmuxSession::Options options;
+    options.WorkDir = dir.Path();
+    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
+                           "VESK_GRAPHICS=none"};
+    return std::make_unique<TmuxSession>(
+        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+}
+
+std::vector<char> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A catalogue of records whose files were never found.
+std::vector<unsigned char> CatalogueOf(const std::vector<std::string>& names) {
+    std::vector<unsigned char> bytes = {101, 0, static_cast<unsigned char>(names.size()), 0, 100, 0,
+                                        100, 0};
+    unsigned char number = 1;
+    for (const auto& name : names) {
+        bytes.insert(bytes.end(), {100, 0, number++, 0});
+        bytes.push_back(static_cast<unsigned char>(name.size()));
+        bytes.insert(bytes.end(), name.begin(), name.end());
+        bytes.insert(bytes.end(), {2, 'C', ':'});
+        bytes.insert(bytes.end(), 4 + 18, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes.insert(bytes.end(), {1, ' '});
+        bytes.insert(bytes.end(), {0, 0});
+    }
+    bytes.push_back(0);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(EndToEnd, MenusOpenByKeyAndClickAndAltXGivesTheTerminalBack) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    auto vesk = StartVesk(dir);
+    ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
+    EXPECT_TRUE(vesk->WaitForText("F10 Menu"));
+    EXPECT_NE(vesk->Screen().find("\u2593\u2593\u2593\u2593"), std::string::npos) << vesk->Screen();
+
+    // F10 selects the menu bar; Down opens the selected menu.
+    vesk->SendKeys("F10");
+    vesk->SendKeys("Down");
+    EXPECT_TRUE(vesk->WaitForText("Add a drawing")) << vesk->Screen();
+    vesk->SendKeys("Escape");
+    vesk->SendKeys("M-r");
+    EXPECT_TRUE(vesk->WaitForText("Show by Directory")) << vesk->Screen();
+    vesk->SendKeys("Escape");
+    vesk->Click(23, 0);
+    EXPECT_TRUE(vesk->WaitForText("Update/weed")) << vesk->Screen();
+    vesk->SendKeys("Escape");
+
+    vesk->SendKeys("M-x");
+    EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    EXPECT_EQ(vesk->Screen().find("drawings"), std::string::npos) << vesk->Screen();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "vesk.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "vesk.cfg"));
+}
+
+TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    const auto bytes = CatalogueOf({"A.DWG", "B.DWG"});
+    {
+        std::ofstream out(dir.Path() / "vesk.dat", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    const auto before = ReadFile(dir.Path() / "vesk.dat");
+    auto vesk = StartVesk(dir);
+    ASSERT_TRUE(vesk->WaitForText("2 drawings")) << vesk->Screen();
+    vesk->SendKeys("M-x");
+    EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat"), before);
+}
