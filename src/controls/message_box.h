@@ -28,5 +28,4 @@ uint16_t MessageBox(std::string_view message, uint16_t options);
 
 // A modal box with one input line of at most limit characters, its label and OK / Cancel.
 // Unless cancelled, text takes what the line holds. Answers the command that ended it.
-uint16_t InputBox(std::string_view title, std::string_view label, std::string& text,
-                  uint8_t limit);
+uint16_t InputBox(std::string_view title, std::string_view label, std::string& text, uint8_t limit);
