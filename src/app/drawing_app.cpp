@@ -147,6 +147,15 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
     }
 }
 
+// Long work runs the idle work per record; no event loop shows the screen meanwhile, so a
+// clock that moved on is shown here.
+void TDrawingApp::RefreshDuringWork() {
+    const std::string shown = ClockView != nullptr ? ClockView->TimeText : std::string();
+    Idle();
+    if (ClockView != nullptr && ClockView->TimeText != shown)
+        FlushScreen();
+}
+
 void TDrawingApp::Idle() {
     TApplication::Idle();
     if (ClockView != nullptr)

@@ -33,4 +33,5 @@ class TDrawingApp : public TApplication {
 
   private:
     void Dispatch(uint16_t command, void* infoPtr);
+    void RefreshDuringWork();
 };
