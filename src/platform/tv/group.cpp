@@ -197,9 +197,10 @@ uint16_t TGroup::ExecView(TView* view) {
     TheTopView = view;
     SetCurrent(view, enterSelect);
     const uint16_t result = view->Execute();
+    // The focus goes back first, so taking the view out does not pick another current.
+    SetCurrent(Contains(saveCurrent) ? saveCurrent : nullptr, leaveSelect);
     if (lent)
         (void)Remove(view).release();  // the caller owns it again
-    SetCurrent(Contains(saveCurrent) ? saveCurrent : nullptr, leaveSelect);
     view->SetState(sfModal, false);
     view->Options = saveOptions;
     TheTopView = saveTop;

@@ -29,8 +29,8 @@ class TListViewer : public TView {
     void FocusItemNum(int item);
     void SetRange(int range);
 
-    TScrollBar* HScrollBar;
-    TScrollBar* VScrollBar;
+    TScrollBar* HScrollBar;  // a sibling or null, owned by the same group
+    TScrollBar* VScrollBar;  // a sibling or null, owned by the same group
     int NumCols;
     int TopItem = 0;
     int Focused = 0;
@@ -53,5 +53,5 @@ class TListBox : public TListViewer {
     // List boxes take no part in data records.
     size_t DataSize() override { return 0; }
 
-    TCollectionBase* List = nullptr;
+    TCollectionBase* List = nullptr;  // shown, not owned; must outlive the list box's use
 };

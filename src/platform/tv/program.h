@@ -19,7 +19,7 @@ class TProgram : public TGroup {
     TProgram();
     ~TProgram() override;
 
-    // The program and its standard views; null while there is none.
+    // The program and its standard views (owned by the program); null while there is none.
     static TProgram* Application;
     static TDeskTop* DeskTop;
     static TStatusLine* StatusLine;
