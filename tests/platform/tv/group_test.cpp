@@ -259,3 +259,33 @@ TEST_F(SmallScreenTest, DrawsClippedAndFollowsResizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TinyScreens, NothingBreaksOnScreensOfAnySize) {
+    const TPoint sizes[] = {{1, 1}, {0, 0}, {10, 3}, {79, 24}, {200, 60}};
+    for (const TPoint size : sizes) {
+        auto driver = std::make_unique<THeadlessDriver>(size.x, size.y);
+        THeadlessDriver* d = driver.get();
+        TScreen screen(std::move(driver));
+        TTestApp app;
+        app.Init();
+        TDialog dialog(TRect{10, 4, 70, 17}, "A dialog wider than some screens");
+        d->Key(AltKey('F'));
+        d->Key(kbDown);
+        d->Key(kbEsc);
+        d->Key(kbEsc);
+        d->Click({1, 1});
+        d->Resize(size.x / 2, size.y / 2);
+        d->Key(kbTab);
+        d->Key(kbEsc);
+        EXPECT_EQ(TProgram::DeskTop->ExecView(&dialog), cmCancel) << size.x;
+        d->Key(kbF10);
+        d->Key(kbEsc);
+        d->Key(kbAltX);
+        app.Run();
+        EXPECT_EQ(screen.Size(), (TPoint{size.x / 2, size.y / 2}));
+    }
+}
+
+}  // namespace
