@@ -36,8 +36,13 @@ TGroup::~TGroup() {
 
 TView* TGroup::InsertView(std::unique_ptr<TView> view, TView* target) {
     TView* p = view.get();
-    if (p == nullptr || p->Owner != nullptr)
+    if (p == nullptr)
+        return nullptr;
+    if (p->Owner != nullptr) {
+        // Already owned by a group: that group keeps it; this pointer must not free it too.
+        (void)view.release();
         return p;
+    }
     if (p->Options & ofCenterX)
         p->Origin.x = (Size.x - p->Size.x) / 2;
     if (p->Options & ofCenterY)

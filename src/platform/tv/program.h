@@ -45,6 +45,8 @@ class TProgram : public TGroup {
     void FlushScreen();
     // How long the loop waits for input before it runs Idle again.
     static constexpr int IdleWaitMs = 100;
+    // How often a held mouse button repeats (evMouseAuto).
+    static constexpr int AutoRepeatMs = 50;
 
   private:
     void OnScreenResized();

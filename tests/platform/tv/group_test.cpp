@@ -289,3 +289,28 @@ TEST(TinyScreens, NothingBreaksOnScreensOfAnySize) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlacementTest : public TvTest {};
+
+TEST_F(PlacementTest, CentredInsertAndInsertBefore) {
+    auto w = std::make_unique<TWindow>(TRect{0, 0, 20, 7}, "C", 0);
+    w->Options |= ofCentered;
+    auto* centred = TProgram::DeskTop->Insert(std::move(w));
+    EXPECT_EQ(centred->Origin, (TPoint{30, 8}));
+    auto* d = TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{0, 0, 30, 8}, "D"));
+    auto* a = d->Insert(std::make_unique<TProbe>(TRect{1, 1, 5, 2}));
+    auto* c = d->Insert(std::make_unique<TProbe>(TRect{1, 3, 5, 4}));
+    auto* b = d->InsertBefore(std::make_unique<TProbe>(TRect{1, 2, 5, 3}), c);
+    ASSERT_EQ(d->Current, a);
+    d->SelectNext(true);
+    EXPECT_EQ(d->Current, b);
+    d->SelectNext(true);
+    EXPECT_EQ(d->Current, c);
+    EXPECT_EQ(TProgram::DeskTop->Insert(std::unique_ptr<TView>(a)), a)
+        << "a view owned elsewhere stays there";
+    EXPECT_EQ(a->Owner, d);
+}
+
+}  // namespace

@@ -222,3 +222,21 @@ TEST_F(RadioTest, ADialogRecordOfLinesAndRadioButtonsRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListTest, HoldingAnArrowRepeats) {
+    TNames names(20);
+    List->NewList(&names);
+    const TPoint down = At(Bar, 0, 7);
+    Driver->MouseDown(down);
+    Driver->Pause();
+    Driver->Pause();
+    Driver->MouseUp(down);
+    Driver->Key(kbEsc);
+    TProgram::DeskTop->ExecView(Dialog);
+    EXPECT_EQ(Bar->Value, 3) << "the press and two repeats";
+    EXPECT_EQ(List->Focused, 3);
+}
+
+}  // namespace

@@ -163,3 +163,34 @@ TEST(Mouse, HideAndShowCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, ADoubleClickInAnInputLineSelectsAll) {
+    TDialog d(TRect{5, 2, 55, 14}, "D");
+    auto* line = d.Insert(std::make_unique<TInputLine>(TRect{2, 2, 20, 3}, 20));
+    line->SetText("hello world");
+    Driver->DoubleClick(At(line, 4, 0) + TPoint{5, 3});  // the dialog sits at (5, 3) when run
+    Driver->Key(kbEsc);
+    int selEnd = -1;
+    class TSpy : public TView {
+      public:
+        TSpy(TInputLine* l, int* out) : TView(TRect{0, 0, 1, 1}), line_(l), out_(out) {
+            EventMask |= evBroadcast;
+            Options |= ofPostProcess;
+        }
+        void HandleEvent(TEvent& e) override {
+            if (e.What == evKeyDown)
+                *out_ = line_->SelEnd;  // seen just before Esc closes the dialog
+        }
+
+      private:
+        TInputLine* line_;  // a sibling, owned by the same dialog
+        int* out_;
+    };
+    d.Insert(std::make_unique<TSpy>(line, &selEnd));
+    TProgram::DeskTop->ExecView(&d);
+    EXPECT_EQ(selEnd, 11);
+}
+
+}  // namespace
