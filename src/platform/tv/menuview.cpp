@@ -306,7 +306,7 @@ uint16_t TMenuBar::FindShortcut(const std::vector<TMenuItem>& items, uint16_t ke
     return 0;
 }
 
-uint16_t TMenuBar::Execute(int start, bool open, bool byMouse) {
+uint16_t TMenuBar::ExecuteMenu(int start, bool open, bool byMouse) {
     if (Items->empty() || Owner == nullptr)
         return 0;
     Current = std::clamp(start, 0, static_cast<int>(Items->size()) - 1);
@@ -402,14 +402,14 @@ void TMenuBar::HandleEvent(TEvent& event) {
         case evMouseDown:
             if (const int i = ItemAt(event.Mouse.Where); i >= 0) {
                 ClearEvent(event);
-                Execute(i, true, true);
+                ExecuteMenu(i, true, true);
             }
             break;
         case evKeyDown:
             if (const char c = GetAltChar(event.KeyDown.KeyCode); c != 0) {
                 if (const int i = FindHot(c); i >= 0) {
                     ClearEvent(event);
-                    Execute(i, true, false);
+                    ExecuteMenu(i, true, false);
                     break;
                 }
             }
@@ -420,7 +420,7 @@ void TMenuBar::HandleEvent(TEvent& event) {
         case evCommand:
             if (event.Message.Command == cmMenu) {
                 ClearEvent(event);
-                Execute(0, false, false);
+                ExecuteMenu(0, false, false);
             }
             break;
         default:

@@ -58,7 +58,7 @@ class TMenuBar : public TMenuView {
 
     // Runs the menu from entry start, opened or not; answers the command chosen (0: none)
     // and posts it.
-    uint16_t Execute(int start, bool open, bool byMouse);
+    uint16_t ExecuteMenu(int start, bool open, bool byMouse);
 
     // The entry of the bar under a global point, -1 when none.
     int ItemAt(TPoint global) const;
