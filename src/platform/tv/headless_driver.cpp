@@ -138,6 +138,14 @@ void THeadlessDriver::Resize(int width, int height) {
     script_.push_back(s);
 }
 
+std::string THeadlessDriver::Row(int y) const {
+    return ScreenRow(flushed_, y);
+}
+
+uint8_t THeadlessDriver::Attr(int x, int y) const {
+    return ScreenAttr(flushed_, x, y);
+}
+
 std::string ScreenRow(const TScreenBuffer& screen, int y) {
     if (y < 0 || y >= screen.Height())
         return {};

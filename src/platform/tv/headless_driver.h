@@ -45,8 +45,10 @@ class THeadlessDriver : public TDriver {
     void ClearRanDry() { ranDry_ = false; }
     size_t Remaining() const { return script_.size(); }
 
-    // The last flushed screen.
+    // The last flushed screen: what a user would see now.
     const TScreenBuffer& Flushed() const { return flushed_; }
+    std::string Row(int y) const;
+    uint8_t Attr(int x, int y) const;
     TPoint FlushedCursor() const { return cursor_; }
     bool FlushedCursorVisible() const { return cursorVisible_; }
     int Flushes() const { return flushes_; }

@@ -173,6 +173,8 @@ TEST_F(MenuTest, AnOpenMenuIsDrawnBelowItsEntry) {
     EXPECT_EQ(ScreenAttr(shown, 9, 0), 0x70) << "the next entry";
     EXPECT_EQ(ScreenRowPart(shown, 1, 0, 10), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
     EXPECT_EQ(ScreenRowPart(shown, 2, 0, 10), "\xB3  One   \xB3");
+    EXPECT_EQ(Driver->Row(4).substr(0, 10), "\xB3  Two   \xB3");
+    EXPECT_EQ(Driver->Attr(4, 2), 0x20) << "the first entry is selected";
     EXPECT_EQ(ScreenRowPart(shown, 3, 0, 10), "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
 }
 
