@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/tv/button.h"
 #include "platform/tv/inputline.h"
 #include "platform/tv/palettes.h"
 #include "platform/tv/pstring.h"
@@ -191,6 +192,31 @@ TEST_F(ProgramTest, ADoubleClickInAnInputLineSelectsAll) {
     d.Insert(std::make_unique<TSpy>(line, &selEnd));
     TProgram::DeskTop->ExecView(&d);
     EXPECT_EQ(selEnd, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, IdleAnnouncesADisabledCommandAndItsButtonGreysOut) {
+    auto* d = TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{5, 2, 55, 14}, "Cmd"));
+    d->Insert(std::make_unique<TInputLine>(TRect{2, 2, 20, 3}, 10));
+    auto* ok =
+        d->Insert(std::make_unique<TButton>(TRect{2, 5, 12, 7}, "O~K~", cmTestOne, bfDefault));
+    const TPoint face = At(ok, 1, 0);
+    TView::DisableCommand(cmTestOne);
+    App->Idle();
+    EXPECT_TRUE(ok->GetState(sfDisabled));
+    EXPECT_EQ(Attr(face.x, face.y), 0x78);
+    TEvent enter;
+    enter.What = evBroadcast;
+    enter.Message.Command = cmDefault;
+    d->HandleEvent(enter);
+    EXPECT_NE(enter.What, evNothing) << "a disabled default button does not answer";
+    TView::EnableCommand(cmTestOne);
+    App->Idle();
+    EXPECT_FALSE(ok->GetState(sfDisabled));
+    EXPECT_EQ(Attr(face.x, face.y), 0x2B);
 }
 
 }  // namespace
