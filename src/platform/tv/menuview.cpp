@@ -256,8 +256,10 @@ TMenuOutcome TMenuBox::Run(bool byMouse) {
         } else if (e.What & (evMouseDown | evMouseMove | evMouseUp)) {
             out = OnMouse(e, dragged);
         } else if (e.What == evCommand) {
-            // A command from elsewhere (a status line key) closes the menu and then runs.
-            PutEvent(e);
+            // A command from elsewhere (a status line key) closes the menu and then runs;
+            // cmMenu (F10 again) only closes it.
+            if (e.Message.Command != cmMenu)
+                PutEvent(e);
             out = TMenuOutcome{TMenuOutcome::Leave};
         }
         if (out)

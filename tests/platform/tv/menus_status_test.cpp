@@ -158,6 +158,18 @@ TEST_F(MenuTest, MenusOpenByKeyboardAndMouse) {
     }
 }
 
+TEST_F(MenuTest, F10InAnOpenMenuClosesIt) {
+    const std::string desk = Row(2);
+    Driver->Key(AltKey('F'));
+    Driver->Key(kbF10);
+    Driver->Pause();
+    Driver->Key(kbAltX);
+    App->Run();
+    EXPECT_EQ(Driver->Row(2), desk);
+    EXPECT_EQ(Driver->Row(0).substr(0, 8), "  File  ");
+    EXPECT_EQ(Driver->Attr(3, 0), 0x70) << "nothing selected in the bar";
+}
+
 TEST_F(MenuTest, AnOpenMenuIsDrawnBelowItsEntry) {
     // A pause lets the loop flush the screen while the box is open.
     Driver->Key(AltKey('F'));
