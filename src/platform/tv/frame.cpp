@@ -55,7 +55,9 @@ void TFrame::Draw() {
     if (w != nullptr && !w->Title.empty()) {
         const int room = Size.x - 10;
         if (room > 0) {
-            const std::string title = " " + w->Title.substr(0, static_cast<size_t>(room)) + " ";
+            std::string title(1, ' ');
+            title.append(w->Title, 0, static_cast<size_t>(room));
+            title.push_back(' ');
             const int x = (Size.x - static_cast<int>(title.size())) / 2;
             b.MoveStr(x, title, cTitle);
         }

@@ -36,8 +36,13 @@ TGroup::~TGroup() {
 
 TView* TGroup::InsertView(std::unique_ptr<TView> view, TView* target) {
     TView* p = view.get();
-    if (p == nullptr || p->Owner != nullptr)
+    if (p == nullptr)
+        return nullptr;
+    if (p->Owner != nullptr) {
+        // Already owned by a group: that group keeps it; this pointer must not free it too.
+        (void)view.release();
         return p;
+    }
     if (p->Options & ofCenterX)
         p->Origin.x = (Size.x - p->Size.x) / 2;
     if (p->Options & ofCenterY)
@@ -197,9 +202,10 @@ uint16_t TGroup::ExecView(TView* view) {
     TheTopView = view;
     SetCurrent(view, enterSelect);
     const uint16_t result = view->Execute();
+    // The focus goes back first, so taking the view out does not pick another current.
+    SetCurrent(Contains(saveCurrent) ? saveCurrent : nullptr, leaveSelect);
     if (lent)
         (void)Remove(view).release();  // the caller owns it again
-    SetCurrent(Contains(saveCurrent) ? saveCurrent : nullptr, leaveSelect);
     view->SetState(sfModal, false);
     view->Options = saveOptions;
     TheTopView = saveTop;

@@ -7,7 +7,7 @@ void THeadlessDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cur
     ++flushes_;
 }
 
-bool THeadlessDriver::Settle(bool& paused) {
+bool THeadlessDriver::Settle(bool& paused, bool polling) {
     paused = false;
     while (!script_.empty()) {
         Step& s = script_.front();
@@ -15,7 +15,9 @@ bool THeadlessDriver::Settle(bool& paused) {
             now_ += s.Ms;
             script_.pop_front();
         } else if (s.What == Kind::Pause) {
-            script_.pop_front();
+            // A poll sees nothing; the wait that follows it takes the pause.
+            if (!polling)
+                script_.pop_front();
             paused = true;
             return false;
         } else {
@@ -27,7 +29,7 @@ bool THeadlessDriver::Settle(bool& paused) {
 
 bool THeadlessDriver::WaitEvent(TEvent& event, int timeoutMs) {
     bool paused = false;
-    if (!Settle(paused)) {
+    if (!Settle(paused, timeoutMs == 0)) {
         if (paused || timeoutMs == 0)
             return false;
         // Dry: the input has ended for good.
@@ -134,6 +136,14 @@ void THeadlessDriver::Resize(int width, int height) {
     s.What = Kind::Resize;
     s.Size = {width, height};
     script_.push_back(s);
+}
+
+std::string THeadlessDriver::Row(int y) const {
+    return ScreenRow(flushed_, y);
+}
+
+uint8_t THeadlessDriver::Attr(int x, int y) const {
+    return ScreenAttr(flushed_, x, y);
 }
 
 std::string ScreenRow(const TScreenBuffer& screen, int y) {

@@ -31,7 +31,7 @@ class THeadlessDriver : public TDriver {
     void DoubleClick(TPoint where, uint8_t buttons = mbLeftButton);
     // The clock moves on by ms when the script reaches this point.
     void Advance(uint64_t ms);
-    // The next wait for input times out once (the program runs Idle).
+    // One round of the loop finds no input: the program runs Idle, or repeats a held button.
     void Pause();
     void Resize(int width, int height);
     void Post(const TEvent& event);
@@ -45,8 +45,10 @@ class THeadlessDriver : public TDriver {
     void ClearRanDry() { ranDry_ = false; }
     size_t Remaining() const { return script_.size(); }
 
-    // The last flushed screen.
+    // The last flushed screen: what a user would see now.
     const TScreenBuffer& Flushed() const { return flushed_; }
+    std::string Row(int y) const;
+    uint8_t Attr(int x, int y) const;
     TPoint FlushedCursor() const { return cursor_; }
     bool FlushedCursorVisible() const { return cursorVisible_; }
     int Flushes() const { return flushes_; }
@@ -60,7 +62,7 @@ class THeadlessDriver : public TDriver {
         TPoint Size;
     };
     // Runs the clock and pause steps at the head of the script; true when an event heads it.
-    bool Settle(bool& paused);
+    bool Settle(bool& paused, bool polling);
 
     TPoint size_;
     std::deque<Step> script_;

@@ -77,7 +77,10 @@ void TInputLine::SetText(std::string_view text) {
 }
 
 void TInputLine::SetState(uint16_t state, bool enable) {
+    const bool changed = ((State & state) != 0) != enable;
     TView::SetState(state, enable);
+    if (!changed)
+        return;
     if (state == sfSelected || (state == sfActive && (State & sfSelected)))
         SelectAll(enable);
     else if (state & sfFocused)

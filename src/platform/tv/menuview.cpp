@@ -137,6 +137,107 @@ void TMenuBox::MoveBy(int step) {
     }
 }
 
+std::optional<TMenuOutcome> TMenuBox::OpenOrChoose(int i) {
+    const TMenuItem& item = (*Items)[static_cast<size_t>(i)];
+    if (!item.IsSubMenu()) {
+        if (CommandEnabled(item.Command))
+            return TMenuOutcome{TMenuOutcome::Chosen, item.Command};
+        return std::nullopt;
+    }
+    if (Owner == nullptr)
+        return std::nullopt;
+    const TRect r = BoundsFor(item.SubMenu, Origin + TPoint{Size.x - 2, i + 1}, Owner->GetExtent());
+    TMenuBox* sub = Owner->Insert(std::make_unique<TMenuBox>(r, &item.SubMenu, bar_));
+    const TMenuOutcome out = sub->Run(false);
+    Owner->Delete(sub);
+    // Leaving the inner box by Esc or Left comes back to this one.
+    if (out.What == TMenuOutcome::Escape || out.What == TMenuOutcome::Left)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<TMenuOutcome> TMenuBox::OnKey(const TEvent& e) {
+    const uint16_t key = e.KeyDown.KeyCode;
+    switch (key) {
+        case kbUp:
+            MoveBy(-1);
+            return std::nullopt;
+        case kbDown:
+            MoveBy(1);
+            return std::nullopt;
+        case kbHome:
+            Current = -1;
+            MoveBy(1);
+            return std::nullopt;
+        case kbEnd:
+            Current = 0;
+            MoveBy(-1);
+            return std::nullopt;
+        case kbEsc:
+            return TMenuOutcome{TMenuOutcome::Escape};
+        case kbLeft:
+            return TMenuOutcome{TMenuOutcome::Left};
+        case kbRight:
+            if (Current >= 0 && (*Items)[static_cast<size_t>(Current)].IsSubMenu())
+                return OpenOrChoose(Current);
+            return TMenuOutcome{TMenuOutcome::Right};
+        case kbF10:
+            return TMenuOutcome{TMenuOutcome::Leave};
+        case kbEnter:
+            return Current >= 0 ? OpenOrChoose(Current) : std::nullopt;
+        default:
+            break;
+    }
+    if (const char alt = GetAltChar(key); alt != 0) {
+        for (size_t k = 0; k < bar_->Items->size(); ++k)
+            if (HotKey((*bar_->Items)[k].Name) == alt)
+                return TMenuOutcome{TMenuOutcome::OpenBarItem, 0, static_cast<int>(k)};
+        return std::nullopt;
+    }
+    if (const int i = FindHot(static_cast<char>(e.KeyDown.CharCode())); i >= 0) {
+        Current = i;
+        DrawView();
+        return OpenOrChoose(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<TMenuOutcome> TMenuBox::OnMouse(const TEvent& e, bool& dragged) {
+    if (e.What == evMouseUp) {
+        if (MouseInView(e.Mouse.Where)) {
+            const int i = ItemAt(e.Mouse.Where);
+            if (i < 0)
+                return std::nullopt;
+            Current = i;
+            DrawView();
+            return OpenOrChoose(i);
+        }
+        // Released away from the menus after dragging: nothing chosen.
+        if (dragged && bar_->ItemAt(e.Mouse.Where) < 0)
+            return TMenuOutcome{TMenuOutcome::Leave};
+        return std::nullopt;
+    }
+    const bool pressed = e.What == evMouseDown || e.Mouse.Buttons != 0;
+    if (MouseInView(e.Mouse.Where)) {
+        if (pressed) {
+            if (const int i = ItemAt(e.Mouse.Where); i >= 0)
+                Current = i;
+            dragged = dragged || e.What == evMouseMove;
+        }
+        return std::nullopt;
+    }
+    if (const int b = bar_->ItemAt(e.Mouse.Where); b >= 0) {
+        if (pressed && b != bar_->Current)
+            return TMenuOutcome{TMenuOutcome::OpenBarItem, 0, b, true};
+        if (e.What == evMouseDown && b == bar_->Current)
+            return TMenuOutcome{TMenuOutcome::Escape};
+        return std::nullopt;
+    }
+    if (e.What == evMouseDown)
+        return TMenuOutcome{TMenuOutcome::Leave};
+    return std::nullopt;
+}
+
 TMenuOutcome TMenuBox::Run(bool byMouse) {
     Current = -1;
     if (!byMouse)
@@ -149,101 +250,20 @@ TMenuOutcome TMenuBox::Run(bool byMouse) {
         if (InputEnded)
             return {TMenuOutcome::Leave};
         const int before = Current;
-        auto openOrChoose = [&](int i) -> std::optional<TMenuOutcome> {
-            const TMenuItem& item = (*Items)[static_cast<size_t>(i)];
-            if (!item.IsSubMenu()) {
-                if (CommandEnabled(item.Command))
-                    return TMenuOutcome{TMenuOutcome::Chosen, item.Command};
-                return std::nullopt;
-            }
-            TRect limits = Owner ? Owner->GetExtent() : GetBounds();
-            TRect r = BoundsFor(item.SubMenu, Origin + TPoint{Size.x - 2, i + 1}, limits);
-            auto box = std::make_unique<TMenuBox>(r, &item.SubMenu, bar_);
-            TMenuBox* sub = Owner->Insert(std::move(box));
-            const TMenuOutcome out = sub->Run(false);
-            Owner->Delete(sub);
-            if (out.What == TMenuOutcome::Escape || out.What == TMenuOutcome::Left)
-                return std::nullopt;
-            return out;
-        };
+        std::optional<TMenuOutcome> out;
         if (e.What == evKeyDown) {
-            const uint16_t key = e.KeyDown.KeyCode;
-            if (key == kbUp) {
-                MoveBy(-1);
-            } else if (key == kbDown) {
-                MoveBy(1);
-            } else if (key == kbHome) {
-                Current = -1;
-                MoveBy(1);
-            } else if (key == kbEnd) {
-                Current = 0;
-                MoveBy(-1);
-            } else if (key == kbEsc) {
-                return {TMenuOutcome::Escape};
-            } else if (key == kbLeft) {
-                return {TMenuOutcome::Left};
-            } else if (key == kbRight) {
-                if (Current >= 0 && (*Items)[static_cast<size_t>(Current)].IsSubMenu()) {
-                    if (auto out = openOrChoose(Current))
-                        return *out;
-                } else {
-                    return {TMenuOutcome::Right};
-                }
-            } else if (key == kbF10) {
-                return {TMenuOutcome::Leave};
-            } else if (key == kbEnter) {
-                if (Current >= 0)
-                    if (auto out = openOrChoose(Current))
-                        return *out;
-            } else if (const char alt = GetAltChar(key); alt != 0) {
-                const int i = bar_->Items == nullptr ? -1 : [&] {
-                    for (size_t k = 0; k < bar_->Items->size(); ++k)
-                        if (HotKey((*bar_->Items)[k].Name) == alt)
-                            return static_cast<int>(k);
-                    return -1;
-                }();
-                if (i >= 0)
-                    return {TMenuOutcome::OpenBarItem, 0, i};
-            } else if (const int i = FindHot(static_cast<char>(e.KeyDown.CharCode())); i >= 0) {
-                Current = i;
-                DrawView();
-                if (auto out = openOrChoose(i))
-                    return *out;
-            }
-        } else if (e.What & (evMouseDown | evMouseMove)) {
-            const bool pressed = e.What == evMouseDown || e.Mouse.Buttons != 0;
-            if (MouseInView(e.Mouse.Where)) {
-                if (pressed) {
-                    const int i = ItemAt(e.Mouse.Where);
-                    if (i >= 0)
-                        Current = i;
-                    dragged = dragged || e.What == evMouseMove;
-                }
-            } else if (const int b = bar_->ItemAt(e.Mouse.Where); b >= 0) {
-                if (pressed && b != bar_->Current)
-                    return {TMenuOutcome::OpenBarItem, 0, b, true};
-                if (e.What == evMouseDown && b == bar_->Current)
-                    return {TMenuOutcome::Escape};
-            } else if (e.What == evMouseDown) {
-                return {TMenuOutcome::Leave};
-            }
+            out = OnKey(e);
+        } else if (e.What & (evMouseDown | evMouseMove | evMouseUp)) {
+            out = OnMouse(e, dragged);
         } else if (e.What == evCommand) {
-            // A command from elsewhere (a status line key) closes the menu and then runs.
-            PutEvent(e);
-            return {TMenuOutcome::Leave};
-        } else if (e.What == evMouseUp) {
-            if (MouseInView(e.Mouse.Where)) {
-                const int i = ItemAt(e.Mouse.Where);
-                if (i >= 0) {
-                    Current = i;
-                    DrawView();
-                    if (auto out = openOrChoose(i))
-                        return *out;
-                }
-            } else if (dragged && bar_->ItemAt(e.Mouse.Where) < 0) {
-                return {TMenuOutcome::Leave};
-            }
+            // A command from elsewhere (a status line key) closes the menu and then runs;
+            // cmMenu (F10 again) only closes it.
+            if (e.Message.Command != cmMenu)
+                PutEvent(e);
+            out = TMenuOutcome{TMenuOutcome::Leave};
         }
+        if (out)
+            return *out;
         if (Current != before)
             DrawView();
     }
@@ -306,7 +326,7 @@ uint16_t TMenuBar::FindShortcut(const std::vector<TMenuItem>& items, uint16_t ke
     return 0;
 }
 
-uint16_t TMenuBar::Execute(int start, bool open, bool byMouse) {
+uint16_t TMenuBar::ExecuteMenu(int start, bool open, bool byMouse) {
     if (Items->empty() || Owner == nullptr)
         return 0;
     Current = std::clamp(start, 0, static_cast<int>(Items->size()) - 1);
@@ -402,14 +422,14 @@ void TMenuBar::HandleEvent(TEvent& event) {
         case evMouseDown:
             if (const int i = ItemAt(event.Mouse.Where); i >= 0) {
                 ClearEvent(event);
-                Execute(i, true, true);
+                ExecuteMenu(i, true, true);
             }
             break;
         case evKeyDown:
             if (const char c = GetAltChar(event.KeyDown.KeyCode); c != 0) {
                 if (const int i = FindHot(c); i >= 0) {
                     ClearEvent(event);
-                    Execute(i, true, false);
+                    ExecuteMenu(i, true, false);
                     break;
                 }
             }
@@ -420,7 +440,7 @@ void TMenuBar::HandleEvent(TEvent& event) {
         case evCommand:
             if (event.Message.Command == cmMenu) {
                 ClearEvent(event);
-                Execute(0, false, false);
+                ExecuteMenu(0, false, false);
             }
             break;
         default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/tv/menu.h"
@@ -46,6 +47,10 @@ class TMenuBox : public TMenuView {
   private:
     int ItemAt(TPoint global) const;
     void MoveBy(int step);
+    // Chooses entry i, or runs its submenu; none when the box goes on.
+    std::optional<TMenuOutcome> OpenOrChoose(int i);
+    std::optional<TMenuOutcome> OnKey(const TEvent& event);
+    std::optional<TMenuOutcome> OnMouse(const TEvent& event, bool& dragged);
     TMenuBar* bar_;  // the bar that opened this box; it outlives the box
 };
 
@@ -58,7 +63,7 @@ class TMenuBar : public TMenuView {
 
     // Runs the menu from entry start, opened or not; answers the command chosen (0: none)
     // and posts it.
-    uint16_t Execute(int start, bool open, bool byMouse);
+    uint16_t ExecuteMenu(int start, bool open, bool byMouse);
 
     // The entry of the bar under a global point, -1 when none.
     int ItemAt(TPoint global) const;

@@ -129,8 +129,16 @@ void TProgram::GetEvent(TEvent& event) {
         if (!screen->NextEvent(event, 0)) {
             Idle();
             FlushScreen();
-            if (!screen->NextEvent(event, IdleWaitMs))
+            const bool held = screen->MouseButtons != 0;
+            if (!screen->NextEvent(event, held ? AutoRepeatMs : IdleWaitMs)) {
                 event = TEvent{};
+                if (held) {
+                    // A button held still repeats, for arrows and lists that scroll on.
+                    event.What = evMouseAuto;
+                    event.Mouse.Where = screen->MouseWhere;
+                    event.Mouse.Buttons = screen->MouseButtons;
+                }
+            }
         }
     }
     if (event.What == evCommand && event.Message.Command == cmScreenResized) {

@@ -19,7 +19,7 @@ class TProgram : public TGroup {
     TProgram();
     ~TProgram() override;
 
-    // The program and its standard views; null while there is none.
+    // The program and its standard views (owned by the program); null while there is none.
     static TProgram* Application;
     static TDeskTop* DeskTop;
     static TStatusLine* StatusLine;
@@ -45,6 +45,8 @@ class TProgram : public TGroup {
     void FlushScreen();
     // How long the loop waits for input before it runs Idle again.
     static constexpr int IdleWaitMs = 100;
+    // How often a held mouse button repeats (evMouseAuto).
+    static constexpr int AutoRepeatMs = 50;
 
   private:
     void OnScreenResized();

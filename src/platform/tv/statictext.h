@@ -25,7 +25,7 @@ class TLabel : public TStaticText {
     TPalette GetPalette() const override;
     void HandleEvent(TEvent& event) override;
 
-    TView* Link;
+    TView* Link;  // a sibling; the group that owns both outlives this use
     bool Light = false;
 
   private:

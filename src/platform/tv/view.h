@@ -67,6 +67,10 @@ inline constexpr TPoint ShadowSize{2, 1};
 
 class TGroup;
 
+// A rectangle of the screen that draws itself and handles events. Drawing goes straight into
+// the screen's buffer, and only into the cells the view can be seen in: inside its owners,
+// not under a sibling in front, darkened under a sibling's shadow. A view that is not on the
+// screen (not inserted, hidden, or built before the program) draws nothing.
 class TView {
   public:
     explicit TView(const TRect& bounds);

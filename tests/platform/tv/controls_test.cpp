@@ -325,3 +325,41 @@ TEST_F(ControlsTest, GetDataAndSetDataRoundTripAPackedRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// An input line that runs a list of its own from inside its handler, as pick lines do.
+class TPopupLine : public TInputLine {
+  public:
+    using TInputLine::TInputLine;
+    void HandleEvent(TEvent& event) override {
+        if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF2) {
+            TDialog popup(TRect{40, 10, 70, 21}, "");
+            popup.Insert(std::make_unique<TButton>(TRect{2, 2, 12, 4}, "~P~ick", cmYes, bfNormal));
+            Result = TProgram::DeskTop->ExecView(&popup);
+            After = {SelStart, SelEnd, CurPos};
+            ClearEvent(event);
+            return;
+        }
+        TInputLine::HandleEvent(event);
+    }
+    uint16_t Result = 0;
+    std::vector<int> After;
+};
+
+TEST_F(ControlsTest, ARunFromInsideALineLeavesItsCaretAndSelection) {
+    TDialog dialog(TRect{5, 2, 55, 14}, "Pick");
+    auto* line = dialog.Insert(std::make_unique<TPopupLine>(TRect{2, 2, 30, 3}, 25));
+    dialog.Insert(std::make_unique<TButton>(TRect{2, 6, 12, 8}, "O~K~", cmOK, bfDefault));
+    line->SetText("abcdef");
+    Driver->Key(kbRight);
+    Driver->Key(kbRight, kbLeftShift);
+    Driver->Key(kbF2);
+    Driver->Key(kbEnter);  // the popup's only button answers
+    Driver->Key(kbEsc);
+    EXPECT_EQ(TProgram::DeskTop->ExecView(&dialog), cmCancel);
+    EXPECT_EQ(line->Result, cmYes);
+    EXPECT_EQ(line->After, (std::vector<int>{1, 2, 2})) << "selection from 1 to 2, caret at 2";
+}
+
+}  // namespace

@@ -259,3 +259,58 @@ TEST_F(SmallScreenTest, DrawsClippedAndFollowsResizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TinyScreens, NothingBreaksOnScreensOfAnySize) {
+    const TPoint sizes[] = {{1, 1}, {0, 0}, {10, 3}, {79, 24}, {200, 60}};
+    for (const TPoint size : sizes) {
+        auto driver = std::make_unique<THeadlessDriver>(size.x, size.y);
+        THeadlessDriver* d = driver.get();
+        TScreen screen(std::move(driver));
+        TTestApp app;
+        app.Init();
+        TDialog dialog(TRect{10, 4, 70, 17}, "A dialog wider than some screens");
+        d->Key(AltKey('F'));
+        d->Key(kbDown);
+        d->Key(kbEsc);
+        d->Key(kbEsc);
+        d->Click({1, 1});
+        d->Resize(size.x / 2, size.y / 2);
+        d->Key(kbTab);
+        d->Key(kbEsc);
+        EXPECT_EQ(TProgram::DeskTop->ExecView(&dialog), cmCancel) << size.x;
+        d->Key(kbF10);
+        d->Key(kbEsc);
+        d->Key(kbAltX);
+        app.Run();
+        EXPECT_EQ(screen.Size(), (TPoint{size.x / 2, size.y / 2}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PlacementTest : public TvTest {};
+
+TEST_F(PlacementTest, CentredInsertAndInsertBefore) {
+    auto w = std::make_unique<TWindow>(TRect{0, 0, 20, 7}, "C", 0);
+    w->Options |= ofCentered;
+    auto* centred = TProgram::DeskTop->Insert(std::move(w));
+    EXPECT_EQ(centred->Origin, (TPoint{30, 8}));
+    auto* d = TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{0, 0, 30, 8}, "D"));
+    auto* a = d->Insert(std::make_unique<TProbe>(TRect{1, 1, 5, 2}));
+    auto* c = d->Insert(std::make_unique<TProbe>(TRect{1, 3, 5, 4}));
+    auto* b = d->InsertBefore(std::make_unique<TProbe>(TRect{1, 2, 5, 3}), c);
+    ASSERT_EQ(d->Current, a);
+    d->SelectNext(true);
+    EXPECT_EQ(d->Current, b);
+    d->SelectNext(true);
+    EXPECT_EQ(d->Current, c);
+    EXPECT_EQ(TProgram::DeskTop->Insert(std::unique_ptr<TView>(a)), a)
+        << "a view owned elsewhere stays there";
+    EXPECT_EQ(a->Owner, d);
+}
+
+}  // namespace

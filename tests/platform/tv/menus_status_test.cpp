@@ -158,6 +158,18 @@ TEST_F(MenuTest, MenusOpenByKeyboardAndMouse) {
     }
 }
 
+TEST_F(MenuTest, F10InAnOpenMenuClosesIt) {
+    const std::string desk = Row(2);
+    Driver->Key(AltKey('F'));
+    Driver->Key(kbF10);
+    Driver->Pause();
+    Driver->Key(kbAltX);
+    App->Run();
+    EXPECT_EQ(Driver->Row(2), desk);
+    EXPECT_EQ(Driver->Row(0).substr(0, 8), "  File  ");
+    EXPECT_EQ(Driver->Attr(3, 0), 0x70) << "nothing selected in the bar";
+}
+
 TEST_F(MenuTest, AnOpenMenuIsDrawnBelowItsEntry) {
     // A pause lets the loop flush the screen while the box is open.
     Driver->Key(AltKey('F'));
@@ -173,6 +185,8 @@ TEST_F(MenuTest, AnOpenMenuIsDrawnBelowItsEntry) {
     EXPECT_EQ(ScreenAttr(shown, 9, 0), 0x70) << "the next entry";
     EXPECT_EQ(ScreenRowPart(shown, 1, 0, 10), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
     EXPECT_EQ(ScreenRowPart(shown, 2, 0, 10), "\xB3  One   \xB3");
+    EXPECT_EQ(Driver->Row(4).substr(0, 10), "\xB3  Two   \xB3");
+    EXPECT_EQ(Driver->Attr(4, 2), 0x20) << "the first entry is selected";
     EXPECT_EQ(ScreenRowPart(shown, 3, 0, 10), "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
 }
 
