@@ -5,7 +5,6 @@ void AddDrawing() {}
 void EditDrawing() {}
 void DisplayDrawing() {}
 void RemoveDrawing() {}
-void ShowReport(int) {}
 void LaunchProgram() {}
 void UpdateWeed() {}
 void ConfigureSettings() {}
