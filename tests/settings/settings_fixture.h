@@ -28,11 +28,15 @@ class TRecordingDriver : public THeadlessDriver {
         Calls += "suspend ";
         return SuspendWorks;
     }
-    void Resume() override { Calls += "resume "; }
+    void Resume() override {
+        Calls += "resume ";
+        CellsAtResume = TScreen::Instance->CellsWritten;
+    }
     void Invalidate() override { Calls += "invalidate "; }
 
     std::string Calls;
     bool SuspendWorks = true;
+    uint64_t CellsAtResume = 0;
 };
 
 // Writing fails with a full disk while DiskFull is set.
@@ -139,6 +143,23 @@ class SettingsTest : public ::testing::Test {
                 return true;
         }
         return false;
+    }
+
+    // The words on the shown screen, frames and shades left out, one blank between words: a
+    // message wrapped over several rows reads as one text.
+    std::string ShownWords() const {
+        std::string words;
+        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
+            for (const char c : ShownRow(y) + " ") {
+                const auto code = static_cast<uint8_t>(c);
+                const bool blank = c == ' ' || (code >= 0xB0 && code <= 0xDF);
+                if (!blank)
+                    words += c;
+                else if (!words.empty() && words.back() != ' ')
+                    words += ' ';
+            }
+        }
+        return words;
     }
 
     std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
