@@ -27,6 +27,7 @@ std::string ToCapitals(std::string text) {
     return text;
 }
 
+// The line, now owned by the dialog.
 template <typename Line>
 Line* InsertLabelled(TDialog& dialog, std::unique_ptr<Line> line, const TRect& labelBounds,
                      const char* label) {
@@ -40,6 +41,7 @@ Line* InsertLabelled(TDialog& dialog, std::unique_ptr<Line> line, const TRect& l
 std::unique_ptr<TDialog> NewConfigDialog() {
     auto dialog = std::make_unique<TDialog>(TRect(10, 4, 70, 17), "Set configuration");
     dialog->HelpCtx = hcDialogFields;
+    // Owned by the dialog.
     auto* fileType = InsertLabelled(
         *dialog, std::make_unique<TInputLine>(TRect(15, 2, 57, 3), Width(FileTypeLength)),
         TRect(2, 2, 13, 3), "~F~ile type");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -126,9 +127,10 @@ std::string PlanLaunch(const TLaunchCommand& command, TLaunchPlan& plan) {
 }
 
 std::string RunProgram(const TLaunchPlan& plan) {
+    std::vector<std::string> words = plan.Argv;
     std::vector<char*> argv;
-    for (const auto& word : plan.Argv)
-        argv.push_back(const_cast<char*>(word.c_str()));
+    for (auto& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -166,6 +168,7 @@ void LaunchProgram() {
     TLaunchPlan plan;
     std::string failure = PlanLaunch(ParseLaunchCommand(setting), plan);
     if (failure.empty()) {
+        // Owned by the screen, which outlives every command.
         TDriver* driver = TScreen::Instance ? &TScreen::Instance->Driver() : nullptr;
         if (driver == nullptr || driver->Suspend()) {
             failure = RunProgram(plan);

@@ -92,6 +92,7 @@ TEST_F(SettingsTest, StatisticsOfAnEmptyCatalogue) {
 
 TEST_F(SettingsTest, HeadingHasTheColourOfAnInputLinesText) {
     const auto dialog = NewStatisticsDialog(TStatistics{});
+    // Owned by the dialog.
     TView* heading = dialog->FirstThat([](TView* v) { return dynamic_cast<TColorText*>(v); });
     ASSERT_NE(heading, nullptr);
     dialog->Insert(std::make_unique<TInputLine>(TRect(1, 1, 5, 2), 5));
