@@ -6,8 +6,5 @@ void EditDrawing() {}
 void DisplayDrawing() {}
 void RemoveDrawing() {}
 void ShowReport(int) {}
-void LaunchProgram() {}
 void UpdateWeed() {}
-void ConfigureSettings() {}
-void ShowStatistics() {}
 void ChoosePrinter(TView*) {}
