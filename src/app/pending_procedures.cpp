@@ -5,8 +5,5 @@ void AddDrawing() {}
 void EditDrawing() {}
 void DisplayDrawing() {}
 void RemoveDrawing() {}
-void LaunchProgram() {}
 void UpdateWeed() {}
-void ConfigureSettings() {}
-void ShowStatistics() {}
 void ChoosePrinter(TView*) {}
