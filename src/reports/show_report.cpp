@@ -5,8 +5,8 @@
 #include "app/commands.h"
 #include "app/procedures.h"
 #include "catalog/catalog.h"
+#include "controls/pick_input_line.h"
 #include "platform/tv/button.h"
-#include "platform/tv/inputline.h"
 #include "platform/tv/program.h"
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/statictext.h"
@@ -47,12 +47,10 @@ uint16_t Execute(TDialog& dialog) {
     return TProgram::DeskTop->ExecView(&dialog);
 }
 
-// A range line; list is shown, not owned, and outlives the dialog.
-std::unique_ptr<TInputLine> NewRangeLine(const TRect& bounds, TStringCollection* list,
-                                         uint16_t helpCtx) {
-    (void)list;
-    (void)helpCtx;
-    return std::make_unique<TInputLine>(bounds, kRangeLength);
+// A range line whose F2 list is list (shown, not owned; it outlives the dialog).
+std::unique_ptr<TPickInputLine> NewRangeLine(const TRect& bounds, TStringCollection* list,
+                                             uint16_t helpCtx) {
+    return std::make_unique<TPickInputLine>(bounds, kRangeLength, kbF2, list, helpCtx);
 }
 
 // Collects the lines of the drawings in the range asked for over list; nothing when the list
