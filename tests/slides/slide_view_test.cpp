@@ -160,6 +160,30 @@ TEST_F(SlideRun, StatusLineKeysEndTheGraphicsButTheNextKeyClosesTheView) {
     }
 }
 
+TEST_F(SlideRun, ARedrawWhileTheClosingKeyIsAwaitedDoesNotShowTheSlideAgain) {
+    Driver->Key(kbF10);
+    TEvent resized;
+    resized.What = evCommand;
+    resized.Message.Command = cmScreenResized;
+    Driver->onTake = [&](const TEvent& e) {
+        if (e.What == evKeyDown && e.KeyDown.KeyCode == kbF10)
+            Driver->size = {100, 30};
+    };
+    Driver->events.push_back(resized);
+    Driver->Key(kbEnter);
+    ShowDrawing(*House);
+
+    EXPECT_EQ(Log.shows, 1);
+    EXPECT_EQ(Log.leaves, 1);
+    ExpectScriptUsedUp();
+    EXPECT_EQ(Machine->Mode(), 0x03);
+    EXPECT_EQ(TView::TheTopView, nullptr);
+    // The whole screen, at its new size, is drawn again.
+    EXPECT_EQ(Screen->Size(), (TPoint{100, 30}));
+    EXPECT_EQ(Row(0).substr(0, 28), "  Drawings  Reports  General");
+    EXPECT_EQ(Row(10), std::string(100, '\xB2'));
+}
+
 TEST_F(SlideRun, WithoutAVgaTheInformationDialogOpens) {
     UseMachine(false);
     Driver->Key(kbEnter);
