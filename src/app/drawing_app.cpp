@@ -30,6 +30,7 @@ TDrawingApp::TDrawingApp() {
     clock.a.x = clock.b.x - 9;
     clock.a.y = clock.b.y - 1;
     ClockView = Insert(std::make_unique<TClockView>(clock));
+    ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
     const TLoadReport report = LoadCatalogue();
@@ -38,6 +39,7 @@ TDrawingApp::TDrawingApp() {
     count.a.x = count.b.x - 20;
     count.b.y = count.a.y + 1;
     CountView = Insert(std::make_unique<TDrawingCountView>(count));
+    CountView->GrowMode = gfGrowLoX | gfGrowHiX;
     CountView->Update();
     ShowMessages(report.Messages);
 }

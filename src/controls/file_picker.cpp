@@ -1,0 +1,122 @@
+#include "controls/file_picker.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/commands.h"
+#include "controls/message_box.h"
+#include "controls/pick_from_list.h"
+#include "platform/dos/file_system.h"
+#include "platform/tv/collection.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 79;
+constexpr int kMinWidth = 15;
+constexpr int kMaxWidth = 255;
+
+std::string Cut(std::string_view text) {
+    return std::string(text.substr(0, kMaxPath));
+}
+
+std::string WithBackslash(std::string_view dir) {
+    std::string path(dir);
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+// The pattern split at its last backslash; no directory when it has none.
+struct TPatternParts {
+    bool HasDir = false;
+    std::string Dir;
+    std::string Mask;
+};
+
+TPatternParts SplitPattern(std::string_view pattern) {
+    const size_t slash = pattern.rfind('\\');
+    if (slash == std::string_view::npos)
+        return {false, "", std::string(pattern)};
+    return {true, std::string(pattern.substr(0, slash)), std::string(pattern.substr(slash + 1))};
+}
+
+// Makes dir current; a bare drive ("c:") names its root. Answers the failure, if any.
+dos::Error EnterDirectory(dos::FileSystem& fs, std::string_view dir) {
+    if (dir.empty())
+        return dos::Error::PathNotFound;
+    std::string target(dir);
+    if (target.back() == ':')
+        target += '\\';
+    return fs.ChDir(target);
+}
+
+// Every entry of the current directory matching mask, by name, but those named with dots.
+std::unique_ptr<TStringCollection> ListNames(dos::FileSystem& fs, std::string_view mask) {
+    auto names = std::make_unique<TStringCollection>(50, 20);
+    dos::SearchRec rec;
+    for (dos::Error error = fs.FindFirst(mask, dos::kAnyFile, rec); error == dos::Error::None;
+         error = fs.FindNext(rec)) {
+        if (!rec.name.empty() && rec.name.front() != '.')
+            names->Insert(rec.name);
+    }
+    return names;
+}
+
+// The entry to focus first: the suggested file's place when the suggestion lies in the
+// directory listed (compared byte for byte), else the first entry.
+int16_t StartIndex(const TStringCollection& names, std::string_view suggestion,
+                   const std::string& currentDir) {
+    const size_t slash = suggestion.rfind('\\');
+    if (slash == std::string_view::npos || suggestion.substr(0, slash) != currentDir)
+        return 0;
+    int index = 0;
+    names.Search(std::string(suggestion.substr(slash + 1)), index);
+    return static_cast<int16_t>(index);
+}
+
+// The directory a mask without a backslash lists: that of its drive when it names one
+// ("d:*.dwg"), else the current one.
+std::string BaseDirOf(dos::FileSystem& fs, std::string_view mask, const std::string& saved) {
+    if (mask.size() >= 2 && mask[1] == ':') {
+        std::string dir;
+        if (fs.GetDir(mask[0], dir) == dos::Error::None)
+            return dir;
+    }
+    return saved;
+}
+
+}  // namespace
+
+std::string PickFile(std::string_view pattern, std::string_view suggestion) {
+    dos::FileSystem& fs = dos::FileSystem::Instance();
+    const std::string saved = Cut(fs.CurrentDir());
+    TPatternParts parts = SplitPattern(Cut(pattern));
+
+    if (parts.HasDir) {
+        if (const dos::Error error = EnterDirectory(fs, parts.Dir); error != dos::Error::None) {
+            MessageBox("Cannot list the directory of %s: %s.",
+                       {Cut(pattern), std::string(dos::ErrorText(error))}, mfError | mfOKButton);
+            return {};
+        }
+        if (parts.Dir.back() == '\\')
+            parts.Dir.pop_back();
+    }
+
+    std::string chosen;
+    {
+        auto names = ListNames(fs, parts.Mask);
+        int16_t index = StartIndex(*names, Cut(suggestion), fs.CurrentDir());
+        const int width = std::clamp(static_cast<int>(parts.Dir.size()) + 5, kMinWidth, kMaxWidth);
+        if (names->Count() > 0)
+            chosen =
+                PickFromList(*names, static_cast<uint8_t>(width), hcChooseList, parts.Dir, index);
+    }
+
+    std::string result;
+    if (!chosen.empty()) {
+        const std::string base = parts.Dir.empty() ? BaseDirOf(fs, parts.Mask, saved) : parts.Dir;
+        result = Cut(WithBackslash(base) + chosen);
+    }
+    fs.ChDir(saved);
+    return result;
+}
