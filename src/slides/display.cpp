@@ -4,6 +4,7 @@
 
 #include "app/procedures.h"
 #include "catalog/catalog.h"
+#include "catalog/chooser.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "slides/info_dialog.h"
@@ -52,4 +53,8 @@ void DisplayDrawingLoop(const DrawingChooser& choose) {
         ShowDrawing(*drawing);
         index = choose(index);
     }
+}
+
+void DisplayDrawing() {
+    DisplayDrawingLoop(ChooseDrawing);
 }
