@@ -16,10 +16,6 @@ constexpr uint8_t kGraphicsMode = 0x12;
 constexpr uint8_t kColourTextMode = 0x03;
 constexpr size_t kTitleLimit = 80;
 
-void DrawFact(int row, int column, uint16_t colours, FarPointer font, const std::string& text) {
-    DrawGraphText(row, column, colours, font, text);
-}
-
 // The mode switch has cleared the text screen; it stays blank until views redraw it.
 void BlankTextScreen() {
     if (TScreen* screen = TScreen::Instance) {
@@ -46,18 +42,18 @@ void DrawDrawingFacts(const TDrawing& d) {
     const FarPointer font = GetRomFont();
     DrawDoubleFrame(0, 10, 15, 70, font);
     const std::string path = d.FullPath().substr(0, kTitleLimit);
-    DrawFact(0, 39 - static_cast<int>(path.size()) / 2, kGreenOnBlack, font, " " + path + " ");
-    DrawFact(2, 15, kBlueOnBlack, font, "Number:   " + std::to_string(d.Number));
-    DrawFact(2, 32, kBlueOnBlack, font, std::string(KindText(d.Kind)));
-    DrawFact(2, 43, kBlueOnBlack, font, "Size: " + std::to_string(d.Size) + " bytes");
-    DrawFact(4, 15, kBlueOnBlack, font,
-             "Created:  " + std::string(d.Created.Str()) +
-                 "   Last updated:  " + std::string(d.Updated.Str()));
-    DrawFact(6, 15, kBlueOnBlack, font, "Client:   " + std::string(d.Client()));
-    DrawFact(8, 15, kBlueOnBlack, font, "Product:  " + std::string(d.Product()));
-    DrawFact(10, 15, kBlueOnBlack, font, "Salesman: " + std::string(d.Salesman()));
-    DrawFact(12, 15, kBlueOnBlack, font, "Comments: " + std::string(d.Comments()));
-    DrawFact(14, 28, kGreenOnBlack, font, "Press a key to continue");
+    DrawGraphText(0, 39 - static_cast<int>(path.size()) / 2, kGreenOnBlack, font, " " + path + " ");
+    DrawGraphText(2, 15, kBlueOnBlack, font, "Number:   " + std::to_string(d.Number));
+    DrawGraphText(2, 32, kBlueOnBlack, font, std::string(KindText(d.Kind)));
+    DrawGraphText(2, 43, kBlueOnBlack, font, "Size: " + std::to_string(d.Size) + " bytes");
+    DrawGraphText(4, 15, kBlueOnBlack, font,
+                  "Created:  " + std::string(d.Created.Str()) +
+                      "   Last updated:  " + std::string(d.Updated.Str()));
+    DrawGraphText(6, 15, kBlueOnBlack, font, "Client:   " + std::string(d.Client()));
+    DrawGraphText(8, 15, kBlueOnBlack, font, "Product:  " + std::string(d.Product()));
+    DrawGraphText(10, 15, kBlueOnBlack, font, "Salesman: " + std::string(d.Salesman()));
+    DrawGraphText(12, 15, kBlueOnBlack, font, "Comments: " + std::string(d.Comments()));
+    DrawGraphText(14, 28, kGreenOnBlack, font, "Press a key to continue");
 }
 
 TSlideView::TSlideView(const TDrawing& drawing)

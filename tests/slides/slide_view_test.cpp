@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "display_fixture.h"
 #include "platform/tv/program.h"
 #include "slides/display.h"
@@ -266,6 +267,38 @@ TEST_F(SlideRun, TheLoopComesBackOnEachDrawingShownUntilTheChooserGivesUp) {
     EXPECT_EQ(taken[1].topTitle, "C:\\ANNEX.DWG");
     EXPECT_EQ(taken[2].topTitle, "C:\\ANNEX.DWG");
     ExpectScriptUsedUp();
+}
+
+TEST_F(SlideRun, TheCommandChoosesFromTheCatalogueAndComesBackOnTheDrawingShown) {
+    AddDrawing("C:\\ANNEX.DWG");  // no slide: its facts come in the dialog
+    Driver->Key(kbDown);
+    Driver->Key(kbEnter);  // HOUSE.DWG, the second entry
+    Driver->Key('x');      // ends its slide
+    Driver->Key(kbEnter);  // the chooser is back on HOUSE.DWG
+    Driver->Key('x');
+    Driver->Key(kbUp);
+    Driver->Key(kbEnter);  // ANNEX.DWG
+    Driver->Key(kbEnter);  // closes its dialog
+    Driver->Key(kbEsc);    // and the chooser
+    Message(App.get(), evCommand, cmDisplayDrawing, nullptr);
+
+    EXPECT_EQ(Log.shows, 2);
+    std::vector<std::string> tops;
+    for (const Taken& t : taken)
+        tops.push_back(t.slideView ? "slide" : t.topTitle);
+    EXPECT_EQ(tops, (std::vector<std::string>{"Choose", "Choose", "slide", "Choose", "slide",
+                                              "Choose", "Choose", "C:\\ANNEX.DWG", "Choose"}));
+    ExpectScriptUsedUp();
+    EXPECT_EQ(MouseHiddenCount(), 0);
+    EXPECT_EQ(TView::TheTopView, nullptr);
+}
+
+TEST_F(SlideRun, TheCommandOnAnEmptyCatalogueShowsNothing) {
+    Drawings->FreeAll();
+    Driver->Key(kbEnter);
+    Message(App.get(), evCommand, cmDisplayDrawing, nullptr);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(Driver->events.size(), 1u);
 }
 
 TEST_F(SlideRun, NothingIsShownWhenTheChooserAnswersNoneAtOnce) {
