@@ -7,29 +7,21 @@
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
-#include "platform/tv/button.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
+#include "slides/info_dialog.h"
 
 namespace {
 
 constexpr uint8_t kFileNameLength = 64;
 constexpr const char* kPrinterDevice = "prn";
 
-// Stand-in for the drawing information box until the slide display's own box is here: the
-// same frame and title, an OK button and nothing else.
-std::unique_ptr<TDialog> StandInInfoDialog(const TDrawing& drawing) {
-    auto dialog = std::make_unique<TDialog>(TRect(15, 3, 70, 20), drawing.FullPath());
-    dialog->HelpCtx = hcDrawingInfo;
-    dialog->Insert(std::make_unique<TButton>(TRect(25, 14, 35, 16), "~O~K", cmOK, bfDefault));
-    return dialog;
-}
-
 void ShowDrawingInfo(const TDrawing& drawing) {
-    const auto box = StandInInfoDialog(drawing);
+    const auto box = NewInfoDialog(drawing.FullPath());
+    FillInfoDialog(*box, drawing);
     TProgram::DeskTop->ExecView(box.get());
 }
 

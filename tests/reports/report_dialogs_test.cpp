@@ -277,8 +277,11 @@ TEST_F(ReportDialogTest, TheScreenReportListsTheLinesAndEnterShowsTheDrawing) {
     EXPECT_EQ(Shot(0, 4 + 48, 3, 6), "A1.DWG");
     EXPECT_EQ(Shot(0, 4, 4, 10), "    3 BETA");
     EXPECT_EQ(Shot(0, 4, 5, 12), "    2 CITRUS");
+    // The information box (15,3)-(70,20) on the desktop: its values from column 14, row 2.
     for (size_t shot : {1u, 2u}) {
         EXPECT_TRUE(ShotHolds(shot, "C:\\DWG\\ZED.DWG")) << shot << "\n" << ShotDump(shot);
+        EXPECT_EQ(Shot(shot, 15 + 14, 4 + 2, 2), "3 ") << ShotDump(shot);
+        EXPECT_EQ(Shot(shot, 15 + 14, 4 + 6, 5), "BETA ") << ShotDump(shot);
         EXPECT_TRUE(ShotHolds(shot, "Show by client")) << "the report stays behind the box";
     }
     EXPECT_TRUE(ShotHolds(3, "C:\\OLD\\ALPHA.DWG")) << ShotDump(3);
