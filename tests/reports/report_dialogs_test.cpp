@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "app/commands.h"
 #include "app/procedures.h"
@@ -216,21 +218,46 @@ TEST_F(ReportDialogTest, AnEmptyOrCancelledFileNameWritesNothing) {
     }
 }
 
-TEST_F(ReportDialogTest, AFileThatCannotBeWrittenIsReportedInAMessageBox) {
+TEST_F(ReportDialogTest, OutputThatCannotBeWrittenIsReportedInAMessageBox) {
     AddDrawing(7, "C:\\DWG\\A1.DWG", "ACME");
-    ChooseOutput(*Driver, OutputFile);
-    Driver->Key(kbEnter);
-    SaveAs(*Driver, "C:\\NO\\SUCH\\r.txt");
-    Driver->Pause();
-    Driver->Key(kbEnter);
-    ShowReport(1);
-    ASSERT_FALSE(Driver->Shots.empty());
-    const size_t box = Driver->Shots.size() - 1;
-    EXPECT_TRUE(ShotHolds(box, "Warning")) << ShotDump(box);
-    EXPECT_TRUE(ShotHolds(box, "could not be written")) << ShotDump(box);
-    EXPECT_TRUE(ShotHolds(box, "C:\\NO\\SUCH\\r.txt")) << ShotDump(box);
-    EXPECT_FALSE(Driver->RanDry());
+    struct Case {
+        ReportOutput output;
+        std::string fileName;  // typed for a file
+        std::string named;     // in the message
+    } cases[] = {
+        {OutputFile, "C:\\NO\\SUCH\\r.txt", "C:\\NO\\SUCH\\r.txt"},
+        {OutputPrinter, "", "prn"},
+    };
+    ScopedEnv env("VESK_PRINT_COMMAND", (root_ / "no-such-print-command").string());
+    for (const auto& c : cases) {
+        ChooseOutput(*Driver, c.output);
+        Driver->Key(kbEnter);
+        if (c.output == OutputFile)
+            SaveAs(*Driver, c.fileName);
+        Driver->Pause();
+        Driver->Key(kbEnter);
+        Driver->Shots.clear();
+        ShowReport(1);
+        ASSERT_FALSE(Driver->Shots.empty()) << c.named;
+        const size_t box = Driver->Shots.size() - 1;
+        EXPECT_TRUE(ShotHolds(box, "Warning")) << ShotDump(box);
+        EXPECT_TRUE(ShotHolds(box, "could not be written")) << ShotDump(box);
+        EXPECT_TRUE(ShotHolds(box, c.named)) << ShotDump(box);
+        EXPECT_FALSE(Driver->RanDry()) << c.named;
+    }
     EXPECT_FALSE(std::filesystem::exists(root_ / "NO"));
+}
+
+TEST_F(ReportDialogTest, EachEntryIsTheFirstDrawingOfItsNumber) {
+    AddDrawing(5, "C:\\DWG\\A.DWG", "ACME");
+    AddDrawing(5, "C:\\OLD\\B.DWG", "BETA");  // a catalogue damaged by hand
+    TReportCollection lines;
+    CollectReportLines(*Drawings, ReportKind::Client, "A", "Z", lines);
+    ASSERT_EQ(lines.Count(), 2);
+    SaveAs(*Driver, "n.txt");
+    WriteReport(OutputFile, lines);
+    EXPECT_EQ(EntryPaths(HostText("n.txt")),
+              (std::vector<std::string>{"C:\\DWG\\A.DWG", "C:\\DWG\\A.DWG"}));
 }
 
 TEST_F(ReportDialogTest, FiledReportsUseTheReportPageLength) {
