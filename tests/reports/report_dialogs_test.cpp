@@ -59,6 +59,7 @@ TEST_F(ReportDialogTest, ChooseOutputIsCentredAndCancelDoesNothing) {
     EXPECT_EQ(Shot(0, 30, 12, 9), " ( ) File");
     EXPECT_NE(Shot(0, 29, 14, 10).find("OK"), std::string::npos) << ShotDump(0);
     EXPECT_NE(Shot(0, 41, 14, 10).find("Cancel"), std::string::npos) << ShotDump(0);
+    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 10"), std::string::npos) << ShotDump(0);
     // Nothing followed: no range was asked for and the last one is kept.
     EXPECT_FALSE(AnyShotHolds("Get Range"));
     EXPECT_EQ(RangeFrom.Str(), "kept");
@@ -81,6 +82,7 @@ TEST_F(ReportDialogTest, GetRangeOffersTheWholeListCutTo25) {
     EXPECT_EQ(Shot(0, 20, 9, 27), " ZENITH INTERNATIONAL HOLD ") << ShotDump(0);
     EXPECT_NE(Shot(0, 22, 11, 10).find("OK"), std::string::npos) << ShotDump(0);
     EXPECT_NE(Shot(0, 48, 11, 10).find("Cancel"), std::string::npos) << ShotDump(0);
+    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 1"), std::string::npos) << ShotDump(0);
 
     Driver->Key(kbEsc);
     GetRange(*Clients, hcClientList);
@@ -304,6 +306,7 @@ TEST_F(ReportDialogTest, TheScreenReportListsTheLinesAndEnterShowsTheDrawing) {
     EXPECT_EQ(Shot(0, 4 + 48, 3, 6), "A1.DWG");
     EXPECT_EQ(Shot(0, 4, 4, 10), "    3 BETA");
     EXPECT_EQ(Shot(0, 4, 5, 12), "    2 CITRUS");
+    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 5"), std::string::npos) << ShotDump(0);
     // The information box (15,3)-(70,20) on the desktop: its values from column 14, row 2.
     for (size_t shot : {1u, 2u}) {
         EXPECT_TRUE(ShotHolds(shot, "C:\\DWG\\ZED.DWG")) << shot << "\n" << ShotDump(shot);
@@ -333,5 +336,6 @@ TEST_F(ReportDialogTest, EnterOnTheDirectoryReportShowsTheLinesDrawing) {
     EXPECT_EQ(Shot(0, 4, 3, 19), "    4 C:\\DWG\\A.DWG ");
     EXPECT_EQ(Shot(0, 4, 4, 23), "   12 C:\\DWG\\OLD\\B.DWG ");
     EXPECT_TRUE(ShotHolds(1, " C:\\DWG\\OLD\\B.DWG ")) << ShotDump(1);
+    EXPECT_EQ(Shot(1, 15 + 14, 4 + 2, 3), "12 ") << ShotDump(1);
     EXPECT_FALSE(Driver->RanDry());
 }
