@@ -33,6 +33,7 @@ struct TReportWindow {
 TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines) {
     auto window = std::make_unique<TEnterDialog>(TRect(2, 1, 77, 21), std::string(title));
     window->HelpCtx = hcChooseList;
+    // Both owned by the window; the list box uses the bar for as long as both live.
     auto* bar = window->Insert(std::make_unique<TScrollBar>(TRect(73, 1, 74, 19)));
     auto* list = window->Insert(std::make_unique<TListBox>(TRect(1, 1, 73, 19), 1, bar));
     list->NewList(&lines);

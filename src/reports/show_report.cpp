@@ -98,6 +98,7 @@ std::unique_ptr<TDialog> NewOutputDialog() {
 std::unique_ptr<TDialog> NewRangeDialog(TStringCollection* list, uint16_t helpCtx) {
     auto dialog = std::make_unique<TDialog>(TRect(12, 4, 68, 13), "Get Range");
     dialog->HelpCtx = helpCtx;
+    // The lines are owned by the dialog, which also owns the labels linked to them.
     auto* from = dialog->Insert(NewRangeLine(TRect(8, 2, 50, 3), list, helpCtx));
     dialog->Insert(std::make_unique<TLabel>(TRect(2, 2, 8, 3), "~F~rom", from));
     auto* to = dialog->Insert(NewRangeLine(TRect(8, 4, 50, 5), list, helpCtx));
