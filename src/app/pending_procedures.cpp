@@ -3,7 +3,6 @@
 // Commands whose subsystems are not built yet do nothing.
 void AddDrawing() {}
 void EditDrawing() {}
-void DisplayDrawing() {}
 void RemoveDrawing() {}
 void ShowReport(int) {}
 void UpdateWeed() {}
