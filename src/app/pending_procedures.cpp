@@ -10,4 +10,3 @@ void LaunchProgram() {}
 void UpdateWeed() {}
 void ConfigureSettings() {}
 void ShowStatistics() {}
-void ChoosePrinter(TView*) {}
