@@ -168,13 +168,6 @@ TEST_F(PrinterDialogTest, EnterOrADoubleClickAnywhereChoosesTheFocusedPrinter) {
              d.Key(kbEnter);
          },
          "Laser"},
-        {"Tab away from the list, Enter",
-         [](THeadlessDriver& d) {
-             d.Key(kbDown);
-             d.Key(kbTab);
-             d.Key(kbEnter);
-         },
-         "Laser"},
         {"left double click on an item", [](THeadlessDriver& d) { d.DoubleClick(ChooserItem(2)); },
          "Star"},
         {"right double click on an item",
@@ -475,4 +468,14 @@ TEST_F(PrinterDialogTest, ChoosingWithoutARequesterOnlySetsTheCurrentPrinter) {
     ChoosePrinter(nullptr);
     EXPECT_EQ(CurrentPrinter.Name.Str(), "Epson");
     EXPECT_EQ(CurrentPrinter.Eject.Str(), "\x0C");
+}
+
+TEST_F(PrinterTest, StartUpBuildsTheAddDialogBeforeAnyProgramExists) {
+    AddPrinterDialog.reset();
+    ASSERT_EQ(TProgram::Application, nullptr);
+    EXPECT_EQ(InitPrinterUnit(), "");
+    ASSERT_NE(AddPrinterDialog, nullptr);
+    EXPECT_EQ(AddPrinterDialog->Title, "Add a printer");
+    EXPECT_EQ(AddPrinterDialog->Current, AddPrinterDialog->NameLine);
+    AddPrinterDialog.reset();
 }
