@@ -98,6 +98,7 @@ class PrinterDialogTest : public PrinterTest {
 // The configuration dialog's printer field, which asks for a printer with F1.
 struct TRequester {
     std::unique_ptr<TDialog> Dialog = std::make_unique<TDialog>(TRect(10, 4, 70, 17), "Config");
+    // Owned by Dialog.
     THotKeyInputLine* Line = Dialog->Insert(
         std::make_unique<THotKeyInputLine>(TRect(20, 6, 45, 7), 20, kbF1, cmChoosePrinter, 20));
     TRequester() { Line->SetText("Before"); }
