@@ -6,4 +6,3 @@ void EditDrawing() {}
 void RemoveDrawing() {}
 void ShowReport(int) {}
 void UpdateWeed() {}
-void ChoosePrinter(TView*) {}
