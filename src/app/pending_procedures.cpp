@@ -5,4 +5,3 @@ void AddDrawing() {}
 void EditDrawing() {}
 void RemoveDrawing() {}
 void UpdateWeed() {}
-void ChoosePrinter(TView*) {}
