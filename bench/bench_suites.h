@@ -1,0 +1,5 @@
+#pragma once
+
+// Each area registers its benchmarks before the run.
+void RegisterCatalogueBenchmarks();
+void RegisterReportBenchmarks();

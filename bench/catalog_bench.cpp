@@ -1,0 +1,196 @@
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include "app/commands.h"
+#include "bench_drive.h"
+#include "bench_suites.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "platform/dos/clock.h"
+
+namespace {
+
+constexpr const char* kCatalogue = "vesk.dat";
+
+// A drive holding the catalogue file of state.range(0) records.
+struct TCatalogueOnDrive {
+    explicit TCatalogueOnDrive(const benchmark::State& state)
+        : Count(static_cast<int>(state.range(0))), Image(MakeCatalogueImage(Count)) {
+        Drive.WriteHostFile(kCatalogue, Image.Bytes);
+    }
+    std::string Path() const { return Drive.HostPath(kCatalogue); }
+
+    TBenchDrive Drive;
+    int Count;
+    TCatalogueImage Image;
+};
+
+void SetSizeCounters(benchmark::State& state, const TCatalogueOnDrive& c) {
+    state.SetComplexityN(c.Count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.Image.Bytes.size()));
+    state.counters["file_KB"] = static_cast<double>(c.Image.Bytes.size()) / 1024.0;
+}
+
+// The application's clock: a cmIdleRefresh does real work only once the second has changed.
+time_t shownSecond = 0;
+dos::TimeOfDay shownTime;
+
+void ClockCheckNotifier(uint16_t command) {
+    if (command != cmIdleRefresh)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec == shownSecond)
+        return;
+    shownSecond = now.tv_sec;
+    shownTime = dos::TimeOfDayAt(now);
+}
+
+// A clock that turns the time into local time on every notification.
+void LocalTimeNotifier(uint16_t command) {
+    if (command != cmIdleRefresh)
+        return;
+    const dos::TimeOfDay now = dos::GetTime();
+    if (now.second == shownTime.second)
+        return;
+    shownTime = now;
+}
+
+void EmptyNotifier(uint16_t) {}
+
+bool LoadWhole(benchmark::State& state, int count) {
+    const TLoadReport report = LoadCatalogue();
+    benchmark::DoNotOptimize(Drawings.get());
+    if (!report.Messages.empty() || !Drawings || Drawings->Count() != count) {
+        state.SkipWithError("the catalogue did not load whole");
+        return false;
+    }
+    return true;
+}
+
+void Load(benchmark::State& state, TApplicationNotifier notifier) {
+    TCatalogueOnDrive c(state);
+    SetApplicationNotifier(notifier);
+    for (auto _ : state) {
+        if (!LoadWhole(state, c.Count))
+            break;
+        state.PauseTiming();
+        ResetCatalogue();
+        state.ResumeTiming();
+    }
+    SetApplicationNotifier(nullptr);
+    SetSizeCounters(state, c);
+}
+
+void ReadPlainBaseline(benchmark::State& state, uint64_t (*read)(const std::string&)) {
+    TCatalogueOnDrive c(state);
+    const std::string path = c.Path();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read(path));
+    SetSizeCounters(state, c);
+}
+
+void Save(benchmark::State& state, bool sync) {
+    TCatalogueOnDrive c(state);
+    c.Drive.SkipSync(!sync);
+    if (!LoadWhole(state, c.Count))
+        return;
+    CatalogDirty = true;
+    if (!SaveCatalogue(false).empty() || c.Drive.ReadHostFile(kCatalogue) != c.Image.Bytes) {
+        state.SkipWithError("the saved catalogue differs from the one loaded");
+        return;
+    }
+    for (auto _ : state) {
+        if (!SaveCatalogue(false).empty()) {
+            state.SkipWithError("saving failed");
+            break;
+        }
+    }
+    SetSizeCounters(state, c);
+}
+
+void WritePlainBaseline(benchmark::State& state, bool sync) {
+    TCatalogueOnDrive c(state);
+    const std::string path = c.Path();
+    const auto pieces = Pieces(c.Image.Bytes, 1024);
+    for (auto _ : state) {
+        if (!WritePlainSafely(path, pieces, sync)) {
+            state.SkipWithError("writing failed");
+            break;
+        }
+    }
+    SetSizeCounters(state, c);
+}
+
+// What a loaded catalogue keeps on the heap, per record, beside the text it holds.
+void Memory(benchmark::State& state) {
+    TCatalogueOnDrive c(state);
+    // A first load leaves what lives for the run (the directory index, the type registry).
+    if (!LoadWhole(state, c.Count))
+        return;
+    double heap = 0;
+    double calls = 0;
+    double asked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetCatalogue();
+        const size_t heapBefore = HeapInUse();
+        const TAllocationCount before = AllocationsSoFar();
+        state.ResumeTiming();
+        if (!LoadWhole(state, c.Count))
+            break;
+        state.PauseTiming();
+        heap = static_cast<double>(HeapInUse() - heapBefore);
+        const TAllocationCount after = AllocationsSoFar();
+        calls = static_cast<double>(after.Calls - before.Calls);
+        asked = static_cast<double>(after.Bytes - before.Bytes);
+        state.ResumeTiming();
+    }
+    const double n = c.Count;
+    state.counters["heap_B_per_rec"] = heap / n;
+    state.counters["text_B_per_rec"] = static_cast<double>(c.Image.TextBytes) / n;
+    state.counters["over_text_B"] = (heap - static_cast<double>(c.Image.TextBytes)) / n;
+    // All allocations of the load, the short-lived ones included.
+    state.counters["news_per_rec"] = calls / n;
+    state.counters["new_B_per_rec"] = asked / n;
+}
+
+void Notify(benchmark::State& state, TApplicationNotifier notifier) {
+    SetApplicationNotifier(notifier);
+    for (auto _ : state)
+        NotifyApplication(cmIdleRefresh);
+    SetApplicationNotifier(nullptr);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)
+        ->Arg(4000)
+        ->Arg(16000)
+        ->Complexity(benchmark::oN)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+void RegisterCatalogueBenchmarks() {
+    Sizes(benchmark::RegisterBenchmark("Catalogue/Load", Load, nullptr));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/ReadPlain", ReadPlainBaseline, ReadPlain));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/ReadRaw1024", ReadPlainBaseline, ReadRaw1024));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/Save", Save, true));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/WritePlain", WritePlainBaseline, true));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/SaveNoSync", Save, false));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/WritePlainNoSync", WritePlainBaseline, false));
+    benchmark::RegisterBenchmark("Catalogue/Memory", Memory)
+        ->Arg(16000)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Catalogue/LoadWithClock", Load, &ClockCheckNotifier)
+        ->Arg(16000)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &EmptyNotifier);
+    benchmark::RegisterBenchmark("IdleRefresh/ClockCheck", Notify, &ClockCheckNotifier);
+    benchmark::RegisterBenchmark("IdleRefresh/LocalTime", Notify, &LocalTimeNotifier);
+}
