@@ -2,12 +2,15 @@
 
 #include <time.h>
 
+#include <utility>
+
 #include "app/commands.h"
 #include "bench_drive.h"
 #include "bench_suites.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "platform/dos/clock.h"
+#include "platform/tv/objstream.h"
 
 namespace {
 
@@ -156,6 +159,58 @@ void Memory(benchmark::State& state) {
     state.counters["new_B_per_rec"] = asked / n;
 }
 
+// The parts of a load, to tell where its time goes: the records read from bytes already in
+// memory (the stream and the records, without the file) ...
+void ParseFromMemory(benchmark::State& state) {
+    TCatalogueOnDrive c(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBufStream stream(std::make_unique<TMemoryDevice>(c.Image.Bytes));
+        state.ResumeTiming();
+        auto drawings = stream.GetAs<TDrawingCollection>();
+        if (!drawings || drawings->Count() != c.Count || stream.Status() != stOk) {
+            state.SkipWithError("the catalogue did not read whole");
+            break;
+        }
+        state.PauseTiming();
+        drawings.reset();
+        state.ResumeTiming();
+    }
+    SetSizeCounters(state, c);
+}
+
+// ... and the three name lists built from the records.
+void BuildNameLists(benchmark::State& state) {
+    TCatalogueOnDrive c(state);
+    if (!LoadWhole(state, c.Count))
+        return;
+    for (auto _ : state) {
+        Clients = std::make_unique<TStringCollection>(100, 100);
+        Products = std::make_unique<TStringCollection>(100, 100);
+        Salesmen = std::make_unique<TStringCollection>(100, 100);
+        Drawings->ForEach([](const TDrawing& d) { AddNames(d); });
+        benchmark::DoNotOptimize(Clients->Count());
+    }
+    SetSizeCounters(state, c);
+}
+
+// The records stored into memory: a save without the file.
+void StoreToMemory(benchmark::State& state) {
+    TCatalogueOnDrive c(state);
+    if (!LoadWhole(state, c.Count))
+        return;
+    for (auto _ : state) {
+        TBufStream stream(std::make_unique<TMemoryDevice>());
+        stream.Put(Drawings.get());
+        if (stream.Flush() != stOk) {
+            state.SkipWithError("storing failed");
+            break;
+        }
+        benchmark::DoNotOptimize(stream.GetSize());
+    }
+    SetSizeCounters(state, c);
+}
+
 void Notify(benchmark::State& state, TApplicationNotifier notifier) {
     SetApplicationNotifier(notifier);
     for (auto _ : state)
@@ -190,6 +245,14 @@ void RegisterCatalogueBenchmarks() {
         ->Arg(16000)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    for (auto [name, part] : {std::pair{"Catalogue/Parts/ParseFromMemory", &ParseFromMemory},
+                              std::pair{"Catalogue/Parts/BuildNameLists", &BuildNameLists},
+                              std::pair{"Catalogue/Parts/StoreToMemory", &StoreToMemory}}) {
+        benchmark::RegisterBenchmark(name, part)
+            ->Arg(16000)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &EmptyNotifier);
     benchmark::RegisterBenchmark("IdleRefresh/ClockCheck", Notify, &ClockCheckNotifier);
     benchmark::RegisterBenchmark("IdleRefresh/LocalTime", Notify, &LocalTimeNotifier);

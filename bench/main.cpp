@@ -196,6 +196,12 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
                "Catalogue/WritePlain/16000", "<= 2");
     table.Pair("save 16000 vs fwrite, no file fsync, CPU", "Catalogue/SaveNoSync/16000",
                "Catalogue/WritePlainNoSync/16000", "(CPU time)", true);
+    table.Pair("  part: records parsed from memory", "Catalogue/Parts/ParseFromMemory/16000",
+               "Catalogue/Load/16000", "(share of load)");
+    table.Pair("  part: name lists built", "Catalogue/Parts/BuildNameLists/16000",
+               "Catalogue/Load/16000", "(share of load)");
+    table.Pair("  part: records stored to memory, CPU", "Catalogue/Parts/StoreToMemory/16000",
+               "Catalogue/SaveNoSync/16000", "(share of save)", true);
     table.Growth("load: cost/record 4k-16k vs 1k-4k", "Catalogue/Load");
     table.Growth("save: cost/record 4k-16k vs 1k-4k", "Catalogue/SaveNoSync");
     table.Memory();
@@ -212,6 +218,14 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Pair("report file 16000 vs fwrite, no fsync, CPU", "Report/WriteNoSync/16000",
                "Report/WritePlainNoSync/16000", "(CPU time)", true);
     table.Growth("report file: cost/entry 4k-16k vs 1k-4k", "Report/WriteNoSync");
+    table.Pair("remedy: sort, then append, vs std::sort", "Report/Fix/SortThenAppend/16000",
+               "Report/StdSort/16000", "<= 3");
+    table.Pair("remedy: the same, presized, vs std::sort",
+               "Report/Fix/SortThenAppendPresized/16000", "Report/StdSort/16000", "<= 3");
+    table.Pair("remedy: indexed writer vs fwrite, fsync", "Report/Fix/WriteIndexed/16000",
+               "Report/WritePlain/16000", "<= 2");
+    table.Pair("remedy: indexed writer vs fwrite, CPU", "Report/Fix/WriteIndexedNoSync/16000",
+               "Report/WritePlainNoSync/16000", "(CPU time)", true);
 }
 
 }  // namespace

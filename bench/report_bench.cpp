@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench_drive.h"
 #include "bench_suites.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "platform/dos/text_file.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
 
@@ -78,6 +80,34 @@ void StdSort(benchmark::State& state) {
     SetCounters(state, c.Count, count);
 }
 
+// What the collector costs once its lines are sorted first and then appended in order (each
+// append at the end moves nothing); presized, the collection is given its final Limit first.
+void SortThenAppend(benchmark::State& state, bool presized) {
+    TLoadedCatalogue c(state);
+    if (!c.Ready)
+        return;
+    int count = 0;
+    for (auto _ : state) {
+        TReportCollection lines;
+        std::vector<std::string> sorted;
+        sorted.reserve(static_cast<size_t>(Drawings->Count()));
+        Drawings->ForEach([&](const TDrawing& d) {
+            if (InRange(ReportField(d, ReportKind::Client), c.From, c.To))
+                sorted.push_back(ReportLine(d, ReportKind::Client));
+        });
+        std::sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
+            return lines.Compare(a, b) < 0;
+        });
+        if (presized)
+            lines.SetLimit(static_cast<int>(sorted.size()));
+        for (auto& line : sorted)
+            lines.AtInsert(lines.Count(), std::move(line));
+        count = lines.Count();
+        benchmark::DoNotOptimize(lines.At(0).data());
+    }
+    SetCounters(state, c.Count, static_cast<size_t>(count));
+}
+
 // The lines of the client report, and the file the entry writer makes of them.
 struct TReportOnDrive : TLoadedCatalogue {
     explicit TReportOnDrive(benchmark::State& state, bool sync) : TLoadedCatalogue(state) {
@@ -128,6 +158,52 @@ void WriteEntriesPlain(benchmark::State& state, bool sync) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.Bytes.size()));
 }
 
+// What the entry writer costs when each line finds its drawing through an index by number
+// instead of a walk through the catalogue: the same entries, page breaks and file.
+std::string WriteIndexed(const TReportCollection& lines, const TDrawingCollection& drawings) {
+    std::unordered_map<int32_t, const TDrawing*> byNumber;
+    byNumber.reserve(static_cast<size_t>(drawings.Count()));
+    drawings.ForEach([&](const TDrawing& d) { byNumber.emplace(d.Number, &d); });
+    dos::TextWriter file;
+    dos::Error error = file.Create(kReportFile);
+    int lineCount = 0;
+    for (int i = 0; i < lines.Count() && error == dos::Error::None; ++i) {
+        const auto number = ReportLineNumber(lines.At(i));
+        const auto found = number ? byNumber.find(*number) : byNumber.end();
+        if (found == byNumber.end())
+            continue;
+        error = WriteDrawingEntry(file, *found->second);
+        lineCount += 11;
+        if (error == dos::Error::None && lineCount >= 64) {
+            error = file.WriteLine("\f");
+            lineCount = 0;
+        }
+    }
+    if (error == dos::Error::None && lineCount != 0)
+        error = file.WriteLine("\f");
+    const dos::Error closed = file.Close();
+    return error == dos::Error::None && closed == dos::Error::None ? "" : "failed";
+}
+
+void WriteEntriesIndexed(benchmark::State& state, bool sync) {
+    TReportOnDrive r(state, sync);
+    if (!r.Ready)
+        return;
+    if (!WriteIndexed(r.ReportLines, *Drawings).empty() ||
+        r.Drive.ReadHostFile(kReportFile) != r.Bytes) {
+        state.SkipWithError("the indexed writer gives another file");
+        return;
+    }
+    for (auto _ : state) {
+        if (!WriteIndexed(r.ReportLines, *Drawings).empty()) {
+            state.SkipWithError("writing failed");
+            break;
+        }
+    }
+    SetCounters(state, r.Count, static_cast<size_t>(r.ReportLines.Count()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.Bytes.size()));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)
         ->Arg(4000)
@@ -146,4 +222,10 @@ void RegisterReportBenchmarks() {
     Sizes(benchmark::RegisterBenchmark("Report/WritePlain", WriteEntriesPlain, true));
     Sizes(benchmark::RegisterBenchmark("Report/WriteNoSync", WriteEntries, false));
     Sizes(benchmark::RegisterBenchmark("Report/WritePlainNoSync", WriteEntriesPlain, false));
+    // The remedies proposed for the two quadratic steps, measured on the same data.
+    Sizes(benchmark::RegisterBenchmark("Report/Fix/SortThenAppend", SortThenAppend, false));
+    Sizes(benchmark::RegisterBenchmark("Report/Fix/SortThenAppendPresized", SortThenAppend, true));
+    Sizes(benchmark::RegisterBenchmark("Report/Fix/WriteIndexed", WriteEntriesIndexed, true));
+    Sizes(
+        benchmark::RegisterBenchmark("Report/Fix/WriteIndexedNoSync", WriteEntriesIndexed, false));
 }
