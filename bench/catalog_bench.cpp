@@ -154,6 +154,7 @@ void Memory(benchmark::State& state) {
     state.counters["heap_B_per_rec"] = heap / n;
     state.counters["text_B_per_rec"] = static_cast<double>(c.Image.TextBytes) / n;
     state.counters["over_text_B"] = (heap - static_cast<double>(c.Image.TextBytes)) / n;
+    state.counters["sizeof_rec"] = static_cast<double>(sizeof(TDrawing));
     // All allocations of the load, the short-lived ones included.
     state.counters["news_per_rec"] = calls / n;
     state.counters["new_B_per_rec"] = asked / n;
