@@ -2,7 +2,11 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/commands.h"
 #include "bench_drive.h"
@@ -91,6 +95,91 @@ void ReadPlainBaseline(benchmark::State& state, uint64_t (*read)(const std::stri
     const std::string path = c.Path();
     for (auto _ : state)
         benchmark::DoNotOptimize(read(path));
+    SetSizeCounters(state, c);
+}
+
+// A plain reader of the same file for comparison: stdio in 1024-byte pieces into memory, then
+// each record into a struct of std::string fields; no checks beyond the end of the bytes.
+struct TPlainRecord {
+    uint16_t Number = 0;
+    std::string Name, Dir;
+    int32_t Size = 0;
+    std::string Created, Updated;
+    std::string Client, Product, Salesman, Comments;
+    uint16_t Kind = 0;
+};
+
+class TPlainParser {
+  public:
+    explicit TPlainParser(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    uint16_t U16() {
+        const uint16_t v = static_cast<uint16_t>(Byte() | Byte() << 8);
+        return v;
+    }
+    int32_t I32() {
+        const uint32_t low = U16();
+        return static_cast<int32_t>(low | static_cast<uint32_t>(U16()) << 16);
+    }
+    std::string Str(size_t fixed = 0) {
+        const size_t length = Byte();
+        const size_t size = std::min(fixed ? fixed : length, bytes_.size() - at_);
+        std::string text(reinterpret_cast<const char*>(bytes_.data() + at_),
+                         std::min(length, size));
+        at_ += size;
+        return text;
+    }
+
+  private:
+    uint32_t Byte() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+std::vector<TPlainRecord> ParsePlain(const std::string& hostPath) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(hostPath.c_str(), "rb")) {
+        uint8_t buffer[1024];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        std::fclose(file);
+    }
+    TPlainParser in(bytes);
+    in.U16();
+    const int count = static_cast<int16_t>(in.U16());
+    in.U16();
+    in.U16();
+    std::vector<TPlainRecord> records(static_cast<size_t>(std::max(count, 0)));
+    for (TPlainRecord& r : records) {
+        in.U16();
+        r.Number = in.U16();
+        r.Name = in.Str();
+        r.Dir = in.Str();
+        r.Size = in.I32();
+        r.Created = in.Str(8);
+        r.Updated = in.Str(8);
+        r.Client = in.Str();
+        r.Product = in.Str();
+        r.Salesman = in.Str();
+        r.Comments = in.Str();
+        r.Kind = in.U16();
+    }
+    return records;
+}
+
+void ParsePlainBaseline(benchmark::State& state) {
+    TCatalogueOnDrive c(state);
+    const std::string path = c.Path();
+    for (auto _ : state) {
+        auto records = ParsePlain(path);
+        if (records.size() != static_cast<size_t>(c.Count) || records.back().Kind > 1) {
+            state.SkipWithError("the plain parser lost records");
+            break;
+        }
+        state.PauseTiming();
+        records.clear();
+        state.ResumeTiming();
+    }
     SetSizeCounters(state, c);
 }
 
@@ -234,6 +323,7 @@ void RegisterCatalogueBenchmarks() {
     Sizes(benchmark::RegisterBenchmark("Catalogue/Load", Load, nullptr));
     Sizes(benchmark::RegisterBenchmark("Catalogue/ReadPlain", ReadPlainBaseline, ReadPlain));
     Sizes(benchmark::RegisterBenchmark("Catalogue/ReadRaw1024", ReadPlainBaseline, ReadRaw1024));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/ParsePlain", ParsePlainBaseline));
     Sizes(benchmark::RegisterBenchmark("Catalogue/Save", Save, true));
     Sizes(benchmark::RegisterBenchmark("Catalogue/WritePlain", WritePlainBaseline, true));
     Sizes(benchmark::RegisterBenchmark("Catalogue/SaveNoSync", Save, false));

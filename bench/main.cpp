@@ -192,6 +192,8 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
                "Catalogue/ReadPlain/16000", "<= 2");
     table.Pair("load 16000 vs read(2) of 1024 bytes", "Catalogue/Load/16000",
                "Catalogue/ReadRaw1024/16000", "(for the cause)");
+    table.Pair("load 16000 vs fread + plain struct parse", "Catalogue/Load/16000",
+               "Catalogue/ParsePlain/16000", "(for the cause)");
     table.Pair("save 16000 vs fwrite, both fsync+rename", "Catalogue/Save/16000",
                "Catalogue/WritePlain/16000", "<= 2");
     table.Pair("save 16000 vs fwrite, no file fsync, CPU", "Catalogue/SaveNoSync/16000",
