@@ -308,15 +308,6 @@ void Notify(benchmark::State& state, TApplicationNotifier notifier) {
     SetApplicationNotifier(nullptr);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)
-        ->Arg(4000)
-        ->Arg(16000)
-        ->Complexity(benchmark::oN)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
 void RegisterCatalogueBenchmarks() {
@@ -328,23 +319,24 @@ void RegisterCatalogueBenchmarks() {
     Sizes(benchmark::RegisterBenchmark("Catalogue/WritePlain", WritePlainBaseline, true));
     Sizes(benchmark::RegisterBenchmark("Catalogue/SaveNoSync", Save, false));
     Sizes(benchmark::RegisterBenchmark("Catalogue/WritePlainNoSync", WritePlainBaseline, false));
-    benchmark::RegisterBenchmark("Catalogue/Memory", Memory)
+    WithFastest(benchmark::RegisterBenchmark("Catalogue/Memory", Memory))
         ->Arg(16000)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Catalogue/LoadWithClock", Load, &ClockCheckNotifier)
+    WithFastest(benchmark::RegisterBenchmark("Catalogue/LoadWithClock", Load, &ClockCheckNotifier))
         ->Arg(16000)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     for (auto [name, part] : {std::pair{"Catalogue/Parts/ParseFromMemory", &ParseFromMemory},
                               std::pair{"Catalogue/Parts/BuildNameLists", &BuildNameLists},
                               std::pair{"Catalogue/Parts/StoreToMemory", &StoreToMemory}}) {
-        benchmark::RegisterBenchmark(name, part)
+        WithFastest(benchmark::RegisterBenchmark(name, part))
             ->Arg(16000)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &EmptyNotifier);
-    benchmark::RegisterBenchmark("IdleRefresh/ClockCheck", Notify, &ClockCheckNotifier);
-    benchmark::RegisterBenchmark("IdleRefresh/LocalTime", Notify, &LocalTimeNotifier);
+    WithFastest(benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &EmptyNotifier));
+    WithFastest(
+        benchmark::RegisterBenchmark("IdleRefresh/ClockCheck", Notify, &ClockCheckNotifier));
+    WithFastest(benchmark::RegisterBenchmark("IdleRefresh/LocalTime", Notify, &LocalTimeNotifier));
 }

@@ -15,23 +15,23 @@
 
 namespace {
 
-// What one benchmark gave: seconds per iteration, of the clock and of the CPU (each the median
-// over repetitions), and its counters.
+// What one benchmark gave: seconds per iteration, of the clock and of the CPU, and its counters.
+// With repetitions the fastest one counts (the library's "min" statistic when only aggregates
+// are reported).
 struct TFigure {
     std::vector<double> Real;
     std::vector<double> Cpu;
-    std::optional<double> MedianReal;  // the library's own, when only aggregates are reported
-    std::optional<double> MedianCpu;
+    std::optional<double> FastestReal;
+    std::optional<double> FastestCpu;
     std::map<std::string, double> Counters;
 
     double Seconds(bool cpu) const {
-        if (const auto& given = cpu ? MedianCpu : MedianReal)
+        if (const auto& given = cpu ? FastestCpu : FastestReal)
             return *given;
-        std::vector<double> sorted = cpu ? Cpu : Real;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+        const std::vector<double>& all = cpu ? Cpu : Real;
+        return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
     }
-    bool Known() const { return !Real.empty() || MedianReal; }
+    bool Known() const { return !Real.empty() || FastestReal; }
 };
 
 // Passes every run on to the reporter the format asks for, and keeps the figures.
@@ -55,17 +55,17 @@ class TTableReporter : public benchmark::BenchmarkReporter {
 
   private:
     void Keep(const Run& run) {
-        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
+        const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+        if (run.error_occurred || (run.run_type != Run::RT_Iteration && !fastest))
             return;
         std::string key = run.run_name.function_name;
         if (!run.run_name.args.empty())
             key += "/" + run.run_name.args;
         TFigure& figure = figures_[key];
         const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-        if (median) {
-            figure.MedianReal = run.GetAdjustedRealTime() / unit;
-            figure.MedianCpu = run.GetAdjustedCPUTime() / unit;
+        if (fastest) {
+            figure.FastestReal = run.GetAdjustedRealTime() / unit;
+            figure.FastestCpu = run.GetAdjustedCPUTime() / unit;
         } else {
             figure.Real.push_back(run.GetAdjustedRealTime() / unit);
             figure.Cpu.push_back(run.GetAdjustedCPUTime() / unit);

@@ -204,15 +204,6 @@ void WriteEntriesIndexed(benchmark::State& state, bool sync) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.Bytes.size()));
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)
-        ->Arg(4000)
-        ->Arg(16000)
-        ->Complexity(benchmark::oN)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
 void RegisterReportBenchmarks() {
