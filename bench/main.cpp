@@ -210,8 +210,6 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Pair("cmIdleRefresh, clock check vs empty fn", "IdleRefresh/ClockCheck",
                "IdleRefresh/Empty", "(ns each)");
     table.IdleShare();
-    table.Pair("load 16000 with clock vs no notifier", "Catalogue/LoadWithClock/16000",
-               "Catalogue/Load/16000", "next to 1");
     table.Pair("report lines 16000 vs std::sort", "Report/Collect/16000", "Report/StdSort/16000",
                "<= 3");
     table.Growth("report lines: cost/line 4k-16k vs 1k-4k", "Report/Collect");
