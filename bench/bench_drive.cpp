@@ -132,7 +132,7 @@ class TImageWriter {
     }
 
   private:
-    std::vector<uint8_t>& bytes_;
+    std::vector<uint8_t>& bytes_;  // lifetime: the image being built outlives its writer
 };
 
 std::string RandomDate(std::mt19937& rng) {

@@ -131,7 +131,7 @@ class TPlainParser {
 
   private:
     uint32_t Byte() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
-    const std::vector<uint8_t>& bytes_;
+    const std::vector<uint8_t>& bytes_;  // lifetime: the file read outlives its parser
     size_t at_ = 0;
 };
 

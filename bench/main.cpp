@@ -181,8 +181,8 @@ class TTable {
                      ratio.c_str(), target, met ? "" : "  MISSED");
     }
 
-    const TTableReporter& figures_;
-    FILE* out_;
+    const TTableReporter& figures_;  // lifetime: the run's reporter outlives its table
+    FILE* out_;                      // lifetime: stdout or stderr, for the whole run
 };
 
 void PrintTable(const TTableReporter& figures, FILE* out) {

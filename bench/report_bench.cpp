@@ -161,6 +161,7 @@ void WriteEntriesPlain(benchmark::State& state, bool sync) {
 // What the entry writer costs when each line finds its drawing through an index by number
 // instead of a walk through the catalogue: the same entries, page breaks and file.
 std::string WriteIndexed(const TReportCollection& lines, const TDrawingCollection& drawings) {
+    // Lifetime: the drawings belong to the catalogue, which outlives the writing.
     std::unordered_map<int32_t, const TDrawing*> byNumber;
     byNumber.reserve(static_cast<size_t>(drawings.Count()));
     drawings.ForEach([&](const TDrawing& d) { byNumber.emplace(d.Number, &d); });
