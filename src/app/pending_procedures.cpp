@@ -1,13 +1,9 @@
 #include "app/procedures.h"
 
 // Commands whose subsystems are not built yet do nothing.
-void AddDrawing() {}
-void EditDrawing() {}
 void DisplayDrawing() {}
-void RemoveDrawing() {}
 void ShowReport(int) {}
 void LaunchProgram() {}
-void UpdateWeed() {}
 void ConfigureSettings() {}
 void ShowStatistics() {}
 void ChoosePrinter(TView*) {}
