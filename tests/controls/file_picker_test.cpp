@@ -199,7 +199,9 @@ TEST_F(FilePickerTest, NothingMatchingShowsNoDialogAndCancellingGivesNothing) {
     EXPECT_EQ(Dir(), "C:\\");
     // The close box, at the third column of the dialog's frame.
     Driver->Click({2 + 2, 2});
+    Driver->Key(kbEnter);  // would choose, had the click not closed the list
     EXPECT_EQ(PickFile("c:\\one\\*.dwg", ""), "");
+    EXPECT_EQ(Driver->Remaining(), 1u);
 }
 
 TEST_F(FilePickerTest, ADirectoryThatCannotBeEnteredIsToldAndChangesNothing) {
