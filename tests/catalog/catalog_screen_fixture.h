@@ -88,6 +88,7 @@ class CatalogScreenTest : public CatalogTest {
         return texts;
     }
 
+    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
     std::string Shown(int x, int y, int w) const {
         return ScreenRowPart(Driver->Flushed(), y, x, w);
     }
