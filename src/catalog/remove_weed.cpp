@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -8,6 +10,9 @@
 #include "catalog/chooser.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/program.h"
@@ -81,11 +86,47 @@ class TWeedProgress {
 
 }  // namespace
 
-bool WeedOne(TDrawing& drawing) {
+const std::optional<std::string>& TFileFactsLookup::HostDir(std::string_view dir) {
+    const auto known = dirs_.find(std::string(dir));
+    if (known != dirs_.end())
+        return known->second;
+    dos::FileSystem::Resolved resolved;
+    std::optional<std::string> host;
+    if (dos::FileSystem::Instance().Resolve(std::string(dir) + '\\',
+                                            dos::FileSystem::Want::Directory,
+                                            resolved) == dos::Error::None) {
+        host = resolved.host;
+        if (host->empty() || host->back() != '/')
+            *host += '/';
+    }
+    return dirs_.emplace(std::string(dir), std::move(host)).first->second;
+}
+
+bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t& size,
+                            TDateText& date) {
+    // A plain name in a directory that exists, spelt as the host spells it: one stat. Anything
+    // else (another letter case, a gone file) takes the whole look-up.
+    const bool plainName =
+        !name.empty() && name != "." && name != ".." &&
+        name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    const std::optional<std::string>& hostDir = HostDir(dir);
+    struct stat st {};
+    if (!plainName || !hostDir || stat((*hostDir + dos::DosNameToHost(name)).c_str(), &st) != 0)
+        return GetFileFacts(name, dir, size, date);
+    const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(st.st_mtim.tv_sec));
+    size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    date.Assign(DateText(stamp.day, stamp.month, stamp.year));
+    return true;
+}
+
+namespace {
+
+// See WeedOne; facts are looked up through the pass's own look-up.
+bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
     NotifyApplication(cmIdleRefresh);
     int32_t size = drawing.Size;
     TDateText date = drawing.Updated;
-    if (GetFileFacts(drawing.Name(), drawing.Dir(), size, date)) {
+    if (lookup.Find(drawing.Name(), drawing.Dir(), size, date)) {
         if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
             drawing.Size = size;
             drawing.Updated = date;
@@ -105,16 +146,24 @@ bool WeedOne(TDrawing& drawing) {
     return true;
 }
 
+}  // namespace
+
+bool WeedOne(TDrawing& drawing) {
+    TFileFactsLookup lookup;
+    return WeedEntry(drawing, lookup);
+}
+
 void WeedCatalogue() {
     if (!Drawings)
         return;
     const int total = Drawings->Count();
     TWeedProgress progress(total);
+    TFileFactsLookup lookup;
     // An entry taken out moves those after it up one place: the index stays on the next.
     int index = 0;
     for (int done = 0; done < total && index < Drawings->Count(); ++done) {
         TDrawing& drawing = *Drawings->At(index);
-        if (!WeedOne(drawing))
+        if (!WeedEntry(drawing, lookup))
             ++index;
         progress.Done(done + 1);
     }

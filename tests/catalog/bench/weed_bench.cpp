@@ -1,0 +1,94 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "catalog/weed.h"
+#include "platform/dos/file_system.h"
+
+namespace {
+
+constexpr int kEntries = 16000;
+constexpr int kPerDirectory = 1000;
+
+// A temporary drive C: holding kEntries drawing files in directories of kPerDirectory, and a
+// catalogue of them all.
+class TWeedTree {
+  public:
+    TWeedTree() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vesk-weed-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        dos::DriveMap drives;
+        drives['C' - 'A'] = root_.string();
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
+        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        InitCatalogUnit();
+        Drawings = std::make_unique<TDrawingCollection>(100, 100);
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string dir = "DWG" + std::to_string(i / kPerDirectory);
+            const std::string name = "F" + std::to_string(100000 + i) + ".DWG";
+            std::filesystem::create_directories(root_ / dir);
+            const std::filesystem::path host = root_ / dir / name;
+            std::ofstream(host) << std::string(static_cast<size_t>(i % 512), 'x');
+            HostPaths.push_back(host.string());
+            Drawings->Insert(
+                std::make_unique<TDrawing>(TDrawingData{}, "C:\\" + dir + "\\" + name));
+        }
+        CatalogDirty = false;
+    }
+    ~TWeedTree() {
+        Drawings.reset();
+        scope_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::vector<std::string> HostPaths;
+
+  private:
+    std::filesystem::path root_;
+    std::unique_ptr<dos::FileSystem> fs_;
+    std::unique_ptr<dos::InstanceScope> scope_;
+};
+
+TWeedTree& Tree() {
+    static TWeedTree tree;
+    return tree;
+}
+
+void BM_WeedPass(benchmark::State& state) {
+    Tree();
+    for (auto _ : state) {
+        WeedCatalogue();
+        benchmark::DoNotOptimize(CatalogDirty);
+    }
+    if (CatalogDirty || Drawings->Count() != kEntries)
+        state.SkipWithError("the weed changed a catalogue whose files are all unchanged");
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_WeedPass)->Unit(benchmark::kMillisecond);
+
+void BM_StatLoop(benchmark::State& state) {
+    const auto& paths = Tree().HostPaths;
+    for (auto _ : state) {
+        int64_t total = 0;
+        for (const auto& path : paths) {
+            struct stat st {};
+            if (stat(path.c_str(), &st) == 0)
+                total += st.st_size;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_StatLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
