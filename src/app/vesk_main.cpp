@@ -7,19 +7,37 @@
 #include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/screen.h"
+#include "platform/vga/machine.h"
+#include "platform/vga/presenter.h"
 #include "printers/printer_store.h"
+#include "slides/dos_file_reader.h"
+#include "slides/slide.h"
 
 namespace {
 
 // The drawing commands' start-up step.
 void InitDrawingCommands() {}
 
+// Slides are read through the DOS drives, like the drawings they belong to, for the run only.
+class SlideReaderScope {
+  public:
+    SlideReaderScope() { SetSlideFileReader(ReadDosFile); }
+    ~SlideReaderScope() { SetSlideFileReader({}); }
+    SlideReaderScope(const SlideReaderScope&) = delete;
+    SlideReaderScope& operator=(const SlideReaderScope&) = delete;
+};
+
 }  // namespace
 
 int RunVesk(std::unique_ptr<TDriver> driver) {
     TScreen screen(std::move(driver));
+    // The graphics screen is found out (and the terminal asked) when a slide is first wanted.
+    vga::Machine machine(&screen.Driver(), vga::EnvironmentPresenterFactory(screen.Driver()));
+    vga::MachineScope machineScope(machine);
+    SlideReaderScope slideReader;
     std::vector<std::string> messages = dos::FileSystem::Instance().Warnings();
-    if (std::string printers = InitPrinterUnit(); !printers.empty()) messages.push_back(printers);
+    if (std::string printers = InitPrinterUnit(); !printers.empty())
+        messages.push_back(printers);
     InitCatalogUnit();
     InitDrawingCommands();
     TDrawingApp app;

@@ -3,6 +3,7 @@
 #include "catalog/stream_file.h"
 #include "platform/dos/file_system.h"
 #include "printers/control_codes.h"
+#include "printers/printer_dialogs.h"
 
 std::unique_ptr<TPrinterCollection> PrinterList;
 TPrinterData CurrentPrinter = StartPrinterData();
@@ -42,10 +43,6 @@ std::string DefinitionCount(int count) {
 std::string KeptForThisRun() {
     return " The printer list is kept for this run.";
 }
-
-// The "Add a printer" dialog, which lives for the whole run, is built here by the printer
-// dialogs.
-void BuildAddPrinterDialog() {}
 
 }  // namespace
 

@@ -64,9 +64,10 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
     int lineCount = 0;
     for (int i = 0; i < lines.Count() && error == dos::Error::None; ++i) {
         const auto number = ReportLineNumber(lines.At(i));
-        const TDrawing* drawing = number ? FindDrawingByNumber(drawings, *number) : nullptr;
-        if (drawing == nullptr)
+        const auto found = number ? byNumber.find(*number) : byNumber.end();
+        if (found == byNumber.end())
             continue;
+        const TDrawing* drawing = found->second;
         error = WriteDrawingEntry(file, *drawing);
         NotifyApplication(cmIdleRefresh);
         lineCount += kLinesPerEntry;

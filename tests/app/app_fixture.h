@@ -11,6 +11,7 @@
 
 #include "app/drawing_app.h"
 #include "catalog/catalog_file.h"
+#include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
@@ -24,7 +25,7 @@ class AppTest : public ::testing::Test {
         root_ = mkdtemp(pattern.data());
         dos::DriveMap drives;
         drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &Io);
         scope_ = std::make_unique<dos::InstanceScope>(*fs_);
         auto driver = std::make_unique<THeadlessDriver>();
         Driver = driver.get();
@@ -50,6 +51,14 @@ class AppTest : public ::testing::Test {
 
     std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
     std::string Text(int x, int y, int w) const { return ScreenRowPart(Screen->Buffer(), y, x, w); }
+    // Whether the screen as last shown (while a modal box waited) holds the text.
+    bool Shown(const std::string& text) const {
+        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
+            if (ScreenRow(Driver->Flushed(), y).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
     std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
     void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(HostPath(name), std::ios::binary);
@@ -61,6 +70,7 @@ class AppTest : public ::testing::Test {
     std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TDrawingApp> App;
     std::filesystem::path root_;
+    FaultyIo Io;  // lets a test make a host call fail
     std::unique_ptr<dos::FileSystem> fs_;
     std::unique_ptr<dos::InstanceScope> scope_;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
 #include "app/commands.h"
 #include "app/hint_status_line.h"
 #include "app_fixture.h"
@@ -141,4 +145,33 @@ TEST_F(AppTest, InADialogTheStatusLineIsALabelAndAltXDoesNothing) {
     EXPECT_NE(probe->StatusRow.find("Tab/Shift-Tab to move through the fields"), std::string::npos);
     EXPECT_EQ(probe->StatusRow.find("F10"), std::string::npos);
     EXPECT_TRUE(probe->SawAltX);
+}
+
+TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {
+    const auto file = OneDrawingCatalogue();
+    WriteHostFile("vesk.dat", file);
+    Start();
+    Drawings->DeleteAt(0);
+    Io.FailAt(FaultyIo::Step::Write, ENOSPC);
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    App->Done();
+    App.reset();
+    EXPECT_TRUE(Shown("vesk.dat could not be written"));
+    std::ifstream in(HostPath("vesk.dat"), std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), file);
+}
+
+TEST_F(AppTest, DamageFoundAtStartIsToldOnce) {
+    auto file = OneDrawingCatalogue();
+    file.resize(file.size() - 3);
+    WriteHostFile("vesk.dat", file);
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Start();
+    // The box wraps its text: look for its parts.
+    EXPECT_TRUE(Shown("vesk.dat is damaged: 0 drawings"));
+    EXPECT_TRUE(Shown("could be read."));
+    EXPECT_TRUE(Shown("vesk.dat.damaged."));
+    EXPECT_TRUE(std::filesystem::exists(HostPath("vesk.dat.damaged")));
 }

@@ -95,3 +95,28 @@ TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
     EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat"), before);
 }
+
+TEST(EndToEnd, ADialogOpensTakesTextAndCloses) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    auto vesk = StartVesk(dir);
+    ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
+    vesk->SendKeys("M-g");
+    ASSERT_TRUE(vesk->WaitForText("Configure")) << vesk->Screen();
+    vesk->SendKeys("c");
+    ASSERT_TRUE(vesk->WaitForText("Set configuration")) << vesk->Screen();
+    vesk->SendText("*.dxf");
+    EXPECT_TRUE(vesk->WaitForText("*.dxf")) << vesk->Screen();
+    vesk->SendKeys("Enter");
+    std::string screen;
+    EXPECT_TRUE(vesk->WaitFor(
+        [](const std::string& s) { return s.find("Set configuration") == std::string::npos; },
+        screen))
+        << screen;
+    vesk->SendKeys("M-x");
+    EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    const auto settings = ReadFile(dir.Path() / "vesk.cfg");
+    const std::string text(settings.begin(), settings.end());
+    EXPECT_NE(text.find("*.DXF"), std::string::npos);
+}

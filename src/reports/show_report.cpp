@@ -1,0 +1,141 @@
+#include "reports/show_report.h"
+
+#include <string>
+
+#include "app/commands.h"
+#include "app/procedures.h"
+#include "catalog/catalog.h"
+#include "controls/pick_input_line.h"
+#include "platform/tv/button.h"
+#include "platform/tv/program.h"
+#include "platform/tv/radiobuttons.h"
+#include "platform/tv/statictext.h"
+#include "reports/report_lines.h"
+#include "reports/report_output.h"
+
+TRangeRecord ReportRange;
+PString<25>& RangeFrom = ReportRange.From;
+PString<25>& RangeTo = ReportRange.To;
+
+namespace {
+
+constexpr int kRangeLength = 25;
+
+struct TKindFacts {
+    TStringCollection* NameList;  // one of the global lists; null for the directory report
+    uint16_t HelpCtx;
+    const char* Title;
+};
+
+TKindFacts FactsOf(ReportKind kind) {
+    switch (kind) {
+        case ReportKind::Client:
+            return {Clients.get(), hcClientList, "Show by client"};
+        case ReportKind::Product:
+            return {Products.get(), hcProductList, "Show by product"};
+        case ReportKind::Salesman:
+            return {Salesmen.get(), hcSalesmanList, "Show by salesman"};
+        case ReportKind::Directory:
+            break;
+    }
+    return {nullptr, hcDirectoryList, "Show by directory"};
+}
+
+uint16_t Execute(TDialog& dialog) {
+    if (TProgram::DeskTop == nullptr)
+        return cmCancel;
+    return TProgram::DeskTop->ExecView(&dialog);
+}
+
+// A range line whose F2 list is list (shown, not owned; it outlives the dialog).
+std::unique_ptr<TPickInputLine> NewRangeLine(const TRect& bounds, TStringCollection* list,
+                                             uint16_t helpCtx) {
+    return std::make_unique<TPickInputLine>(bounds, kRangeLength, kbF2, list, helpCtx);
+}
+
+// Collects the lines of the drawings in the range asked for over list; nothing when the list
+// is empty or the range was cancelled.
+void AskAndCollect(TStringCollection& list, ReportKind kind, uint16_t helpCtx,
+                   TReportCollection& lines) {
+    if (list.Count() == 0)
+        return;
+    GetRange(list, helpCtx);
+    if (RangeFrom.Length == 0)
+        return;
+    CollectReportLines(*Drawings, kind, RangeFrom.Str(), RangeTo.Str(), lines);
+}
+
+void CollectLines(ReportKind kind, TReportCollection& lines) {
+    if (!Drawings)
+        return;
+    const TKindFacts facts = FactsOf(kind);
+    if (kind != ReportKind::Directory) {
+        if (facts.NameList != nullptr)
+            AskAndCollect(*facts.NameList, kind, facts.HelpCtx, lines);
+        return;
+    }
+    if (Drawings->Count() == 0)
+        return;
+    const auto directories = BuildDirectoryList(*Drawings);
+    AskAndCollect(*directories, kind, facts.HelpCtx, lines);
+}
+
+}  // namespace
+
+std::unique_ptr<TDialog> NewOutputDialog() {
+    auto dialog = std::make_unique<TDialog>(TRect(0, 0, 30, 9), "Choose output");
+    dialog->Options |= ofCentered;
+    dialog->HelpCtx = hcOutputChoice;
+    dialog->Insert(std::make_unique<TRadioButtons>(
+        TRect(5, 2, 25, 5), std::vector<std::string>{"Screen", "Printer", "File"}));
+    dialog->Insert(std::make_unique<TButton>(TRect(4, 6, 14, 8), "O~K~", cmOK, bfDefault));
+    dialog->Insert(std::make_unique<TButton>(TRect(16, 6, 26, 8), "Cancel", cmCancel, bfNormal));
+    const LE16 screen(OutputScreen);
+    dialog->SetData(&screen);
+    return dialog;
+}
+
+std::unique_ptr<TDialog> NewRangeDialog(TStringCollection* list, uint16_t helpCtx) {
+    auto dialog = std::make_unique<TDialog>(TRect(12, 4, 68, 13), "Get Range");
+    dialog->HelpCtx = helpCtx;
+    // The lines are owned by the dialog, which also owns the labels linked to them.
+    auto* from = dialog->Insert(NewRangeLine(TRect(8, 2, 50, 3), list, helpCtx));
+    dialog->Insert(std::make_unique<TLabel>(TRect(2, 2, 8, 3), "~F~rom", from));
+    auto* to = dialog->Insert(NewRangeLine(TRect(8, 4, 50, 5), list, helpCtx));
+    dialog->Insert(std::make_unique<TLabel>(TRect(2, 4, 8, 5), "~T~o", to));
+    dialog->Insert(std::make_unique<TButton>(TRect(10, 6, 20, 8), "~O~K", cmOK, bfDefault));
+    dialog->Insert(std::make_unique<TButton>(TRect(36, 6, 46, 8), "Cancel", cmCancel, bfNormal));
+    from->Select();
+    return dialog;
+}
+
+void GetRange(TStringCollection& list, uint16_t helpCtx) {
+    auto dialog = NewRangeDialog(&list, helpCtx);
+    RangeFrom = list.At(0);
+    RangeTo = list.At(list.Count() - 1);
+    dialog->SetData(&ReportRange);
+    if (Execute(*dialog) == cmCancel)
+        ReportRange = TRangeRecord{};
+    else
+        dialog->GetData(&ReportRange);
+}
+
+void ShowReport(int kindNumber) {
+    if (kindNumber < 1 || kindNumber > 4)
+        return;
+    const auto kind = static_cast<ReportKind>(kindNumber);
+    const auto outputDialog = NewOutputDialog();
+    if (Execute(*outputDialog) == cmCancel)
+        return;
+    LE16 output;
+    outputDialog->GetData(&output);
+
+    TReportCollection lines;
+    CollectLines(kind, lines);
+    if (lines.Count() == 0 || RangeFrom.Length == 0)
+        return;
+    if (output == OutputScreen)
+        ShowReportOnScreen(FactsOf(kind).Title, lines);
+    else
+        WriteReport(output, lines);
+}

@@ -1,0 +1,90 @@
+#include "settings/statistics.h"
+
+#include <algorithm>
+
+#include "app/hint_status_line.h"
+#include "app/procedures.h"
+#include "catalog/catalog.h"
+#include "controls/color_text.h"
+#include "platform/tv/button.h"
+#include "platform/tv/program.h"
+#include "platform/tv/statictext.h"
+#include "settings/free_memory.h"
+
+namespace {
+
+constexpr char kCentre = 3;
+constexpr char kLineEnd = 13;
+constexpr char kPlusMinus = '\xF1';
+constexpr uint8_t kInputLineTextColor = 19;
+// The width of the texts in the box as first laid out; longer lines widen it.
+constexpr int kTextWidth = 38;
+
+template <typename List>
+uint32_t CountOf(const std::unique_ptr<List>& list) {
+    return list ? static_cast<uint32_t>(list->Count()) : 0;
+}
+
+std::string MemoryFiguresLine(const TStatistics& s) {
+    return std::to_string(s.FreeMemory) + " bytes memory available, which";
+}
+
+std::string EstimateLine(const TStatistics& s) {
+    return std::string("is enough for ") + kPlusMinus + " " + std::to_string(s.MoreDrawings()) +
+           " more drawings.";
+}
+
+// How many columns the box must grow so that every line of its texts fits on one row.
+int ExtraWidth(const TStatistics& s) {
+    const size_t longest = std::max({CatalogueCountsText(s).size(), NameListCountsText(s).size(),
+                                     MemoryFiguresLine(s).size(), EstimateLine(s).size()});
+    return std::max(0, static_cast<int>(longest) - kTextWidth);
+}
+
+}  // namespace
+
+TStatistics TakeStatistics() {
+    TStatistics s;
+    s.Drawings = CountOf(Drawings);
+    s.Products = CountOf(Products);
+    s.Clients = CountOf(Clients);
+    s.Salesmen = CountOf(Salesmen);
+    s.FreeMemory = FreeMemory();
+    return s;
+}
+
+std::string CatalogueCountsText(const TStatistics& s) {
+    return std::to_string(s.Drawings) + " drawings,   " + std::to_string(s.Products) + " products,";
+}
+
+std::string NameListCountsText(const TStatistics& s) {
+    return std::to_string(s.Clients) + " clients,   " + std::to_string(s.Salesmen) + " salesmen.";
+}
+
+std::string MemoryText(const TStatistics& s) {
+    return MemoryFiguresLine(s) + kLineEnd + kLineEnd + EstimateLine(s);
+}
+
+std::unique_ptr<TDialog> NewStatisticsDialog(const TStatistics& s) {
+    const int extra = ExtraWidth(s);
+    const int left = 18 - extra / 2;
+    auto dialog =
+        std::make_unique<TDialog>(TRect(left, 5, left + 44 + extra, 20), "System statistics");
+    dialog->HelpCtx = hcNoContext;
+    dialog->Insert(std::make_unique<TColorText>(
+        TRect(1, 2, 43 + extra, 3), std::string(1, kCentre) + BannerText, kInputLineTextColor));
+    dialog->Insert(
+        std::make_unique<TStaticText>(TRect(3, 4, 41 + extra, 5), CatalogueCountsText(s)));
+    dialog->Insert(
+        std::make_unique<TStaticText>(TRect(3, 6, 41 + extra, 7), NameListCountsText(s)));
+    dialog->Insert(std::make_unique<TStaticText>(TRect(3, 8, 41 + extra, 11), MemoryText(s)));
+    const int button = 17 + extra / 2;
+    dialog->Insert(
+        std::make_unique<TButton>(TRect(button, 12, button + 10, 14), "OK", cmOK, bfDefault));
+    return dialog;
+}
+
+void ShowStatistics() {
+    auto dialog = NewStatisticsDialog(TakeStatistics());
+    TProgram::DeskTop->ExecView(dialog.get());
+}

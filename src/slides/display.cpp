@@ -1,0 +1,60 @@
+#include "slides/display.h"
+
+#include <memory>
+
+#include "app/procedures.h"
+#include "catalog/catalog.h"
+#include "catalog/chooser.h"
+#include "platform/tv/program.h"
+#include "platform/tv/screen.h"
+#include "slides/info_dialog.h"
+#include "slides/slide.h"
+#include "slides/slide_view.h"
+
+namespace {
+
+void ShowInfoDialog(const TDrawing& drawing) {
+    if (TProgram::DeskTop == nullptr)
+        return;
+    std::unique_ptr<TDialog> dialog = NewInfoDialog(drawing.FullPath());
+    FillInfoDialog(*dialog, drawing);
+    TProgram::DeskTop->ExecView(dialog.get());
+}
+
+// Whether the slide was shown; false when it failed once in graphics.
+bool ShowSlide(const TDrawing& drawing) {
+    HideMouse();
+    auto view = std::make_unique<TSlideView>(drawing);
+    TProgram::DeskTop->ExecView(view.get());
+    const bool shown = !view->SlideFailed();
+    view.reset();
+    if (TProgram::Application != nullptr)
+        TProgram::Application->Redraw();
+    ShowMouse();
+    return shown;
+}
+
+}  // namespace
+
+void ShowDrawing(const TDrawing& drawing) {
+    if (TProgram::DeskTop == nullptr)
+        return;
+    if (SlideAvailable(drawing.FullPath()) && ShowSlide(drawing))
+        return;
+    ShowInfoDialog(drawing);
+}
+
+void DisplayDrawingLoop(const DrawingChooser& choose) {
+    int16_t index = choose(0);
+    while (index != -1) {
+        const TDrawing* drawing = Drawings ? Drawings->At(index) : nullptr;
+        if (drawing == nullptr)
+            return;  // not an entry: nothing to show, and nothing to come back to
+        ShowDrawing(*drawing);
+        index = choose(index);
+    }
+}
+
+void DisplayDrawing() {
+    DisplayDrawingLoop(ChooseDrawing);
+}

@@ -1,0 +1,112 @@
+#include "slides/slide_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "catalog/drawing.h"
+#include "platform/tv/frame.h"
+#include "platform/tv/screen.h"
+#include "slides/facts.h"
+#include "slides/slide.h"
+#include "slides/vga_screen.h"
+
+namespace {
+
+constexpr uint8_t kGraphicsMode = 0x12;
+constexpr uint8_t kColourTextMode = 0x03;
+constexpr size_t kTitleLimit = 80;
+
+// The mode switch has cleared the text screen; it stays blank until views redraw it.
+void BlankTextScreen() {
+    if (TScreen* screen = TScreen::Instance) {
+        auto& cells = screen->Buffer().Cells();
+        std::fill(cells.begin(), cells.end(), TScreenCell{});
+    }
+}
+
+// Copies saved over screen where both have the cell.
+void PutBack(const TScreenBuffer& saved, TScreenBuffer& screen) {
+    if (saved.Size() == screen.Size()) {
+        screen = saved;
+        return;
+    }
+    const int width = std::min(saved.Width(), screen.Width());
+    const int height = std::min(saved.Height(), screen.Height());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(saved.Row(y), width, screen.Row(y));
+}
+
+}  // namespace
+
+void DrawDrawingFacts(const TDrawing& d) {
+    const FarPointer font = GetRomFont();
+    DrawDoubleFrame(0, 10, 15, 70, font);
+    const std::string path = d.FullPath().substr(0, kTitleLimit);
+    DrawGraphText(0, 39 - static_cast<int>(path.size()) / 2, kGreenOnBlack, font, " " + path + " ");
+    DrawGraphText(2, 15, kBlueOnBlack, font, "Number:   " + std::to_string(d.Number));
+    DrawGraphText(2, 32, kBlueOnBlack, font, std::string(KindText(d.Kind)));
+    DrawGraphText(2, 43, kBlueOnBlack, font, "Size: " + std::to_string(d.Size) + " bytes");
+    DrawGraphText(4, 15, kBlueOnBlack, font,
+                  "Created:  " + std::string(d.Created.Str()) +
+                      "   Last updated:  " + std::string(d.Updated.Str()));
+    DrawGraphText(6, 15, kBlueOnBlack, font, "Client:   " + std::string(d.Client()));
+    DrawGraphText(8, 15, kBlueOnBlack, font, "Product:  " + std::string(d.Product()));
+    DrawGraphText(10, 15, kBlueOnBlack, font, "Salesman: " + std::string(d.Salesman()));
+    DrawGraphText(12, 15, kBlueOnBlack, font, "Comments: " + std::string(d.Comments()));
+    DrawGraphText(14, 28, kGreenOnBlack, font, "Press a key to continue");
+}
+
+TSlideView::TSlideView(const TDrawing& drawing)
+    : TDialog(TRect(0, 0, 1, 1), ""), Drawing(&drawing) {
+    // Nothing of the dialog itself may show on the screen the graphics leave blank.
+    State &= static_cast<uint16_t>(~sfShadow);
+    Frame->Hide();
+    if (TScreen* screen = TScreen::Instance)
+        savedScreen_ = screen->Buffer();
+}
+
+TSlideView::~TSlideView() {
+    if (TScreen* screen = TScreen::Instance; screen != nullptr && savedScreen_)
+        PutBack(*savedScreen_, screen->Buffer());
+}
+
+void TSlideView::Draw() {
+    // Shown once, when the modal run starts; a later redraw (a resized screen while the
+    // closing key is awaited) leaves the blank screen as it is.
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!VgaPresent()) {  // nothing would ever end the key wait
+        EndWithoutKey();
+        return;
+    }
+    SetVideoMode(kGraphicsMode);
+    DrawDrawingFacts(*Drawing);
+    const bool drawn = DrawSlide(Drawing->FullPath());
+    if (drawn) {
+        while (!KeyWaiting()) {
+        }
+    }
+    SetVideoMode(kColourTextMode);
+    BlankTextScreen();
+    if (!drawn)
+        EndWithoutKey();
+}
+
+void TSlideView::EndWithoutKey() {
+    slideFailed_ = true;
+    // The modal run has not begun yet (Draw runs as the view is shown), so the end is queued.
+    TEvent cancel;
+    cancel.What = evCommand;
+    cancel.Message.Command = cmCancel;
+    PutEvent(cancel);
+}
+
+void TSlideView::HandleEvent(TEvent& event) {
+    if (event.What == evKeyDown) {
+        event.What = evCommand;
+        event.Message.Command = cmClose;
+        event.Message.InfoPtr = nullptr;
+    }
+    TDialog::HandleEvent(event);
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+bool HaveTmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// A real slide kept beside the repository, if there is one.
+std::filesystem::path SharedSlide() {
+    std::vector<std::filesystem::path> roots;
+    if (const char* shared = std::getenv("VESK_SHARED"))
+        roots.emplace_back(shared);
+    roots.emplace_back("/work/shared");
+    for (const auto& root : roots)
+        if (std::filesystem::is_regular_file(root / "slides" / "slide_kz.sld"))
+            return root / "slides" / "slide_kz.sld";
+    return {};
+}
+
+void PutText(std::vector<unsigned char>& bytes, const std::string& text) {
+    bytes.push_back(static_cast<unsigned char>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// A catalogue of the one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in.
+std::vector<unsigned char> OneDrawingCatalogue() {
+    std::vector<unsigned char> bytes = {101, 0, 1, 0, 100, 0, 100, 0};
+    bytes.insert(bytes.end(), {100, 0, 42, 0});
+    PutText(bytes, "PLAN.DWG");
+    PutText(bytes, "C:");
+    bytes.insert(bytes.end(), {0x39, 0x30, 0, 0});  // 12345
+    PutText(bytes, "01/02/93");
+    PutText(bytes, "24/12/95");
+    PutText(bytes, "Acme Ltd");
+    PutText(bytes, "Gearbox");
+    PutText(bytes, "J. Smith");
+    PutText(bytes, "First issue");
+    bytes.insert(bytes.end(), {0, 0});  // a whole drawing
+    bytes.push_back(0);
+    return bytes;
+}
+
+class DisplayEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTmux())
+            GTEST_SKIP() << "tmux is not installed";
+        const std::filesystem::path slide = SharedSlide();
+        if (slide.empty())
+            GTEST_SKIP() << "no real slide at hand";
+        const std::vector<unsigned char> catalogue = OneDrawingCatalogue();
+        std::ofstream(dir_.Path() / "vesk.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(catalogue.data()),
+                   static_cast<std::streamsize>(catalogue.size()));
+        // Named in lower case: the drives find it without regard to case.
+        std::filesystem::copy_file(slide, dir_.Path() / "plan.sld");
+    }
+
+    std::unique_ptr<TmuxSession> StartVesk(const std::string& graphics) {
+        TmuxSession::Options options;
+        options.WorkDir = dir_.Path();
+        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
+                               "VESK_GRAPHICS=" + graphics};
+        auto vesk = std::make_unique<TmuxSession>(
+            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        EXPECT_TRUE(vesk->WaitForText("1 drawings")) << vesk->Screen();
+        return vesk;
+    }
+
+    // Display a drawing, from the menu, up to its chooser.
+    static void OpenChooser(TmuxSession& vesk) {
+        vesk.SendKeys("M-d");
+        EXPECT_TRUE(vesk.WaitForText("Display a drawing")) << vesk.Screen();
+        vesk.SendKeys("d");
+        EXPECT_TRUE(vesk.WaitForText("PLAN.DWG")) << vesk.Screen();
+    }
+
+    static void Leave(TmuxSession& vesk) {
+        vesk.SendKeys("Escape");
+        vesk.SendKeys("M-x");
+        EXPECT_TRUE(vesk.WaitForText("vesk-ended-0")) << vesk.Screen();
+    }
+
+    std::vector<std::filesystem::path> Pngs() const {
+        std::vector<std::filesystem::path> found;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() / "png", ignored))
+            if (entry.path().extension() == ".png")
+                found.push_back(entry.path());
+        return found;
+    }
+
+    bool WaitForPng() const {
+        for (int i = 0; i < 100; ++i) {
+            if (!Pngs().empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    TempDir dir_;
+};
+
+// All rows but the status line, whose clock moves on.
+std::vector<std::string> AllButLastRow(const TmuxSession& vesk) {
+    std::vector<std::string> rows = vesk.Rows();
+    if (!rows.empty())
+        rows.pop_back();
+    return rows;
+}
+
+// The width and height in a PNG's header.
+std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    auto word = [&](size_t at) {
+        return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 |
+               uint32_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+}  // namespace
+
+TEST_F(DisplayEndToEnd, TheSlideIsShownAndAKeyBringsBackTheTextScreenWhole) {
+    auto vesk = StartVesk("png:" + (dir_.Path() / "png").string());
+    OpenChooser(*vesk);
+    const std::vector<std::string> chooser = AllButLastRow(*vesk);
+    vesk->SendKeys("Enter");
+    ASSERT_TRUE(WaitForPng()) << vesk->Screen();
+    ASSERT_EQ(Pngs().size(), 1u);
+    EXPECT_EQ(PngSize(Pngs()[0]), (std::pair<uint32_t, uint32_t>{640, 480}));
+
+    vesk->SendKeys("x");
+    std::string screen;
+    EXPECT_TRUE(
+        vesk->WaitFor([&](const std::string&) { return AllButLastRow(*vesk) == chooser; }, screen))
+        << screen;
+    EXPECT_EQ(Pngs().size(), 1u);
+    Leave(*vesk);
+}
+
+TEST_F(DisplayEndToEnd, WithoutGraphicsTheInformationDialogOpens) {
+    auto vesk = StartVesk("none");
+    OpenChooser(*vesk);
+    vesk->SendKeys("Enter");
+    ASSERT_TRUE(vesk->WaitForText("Last updated:")) << vesk->Screen();
+    const std::string screen = vesk->Screen();
+    for (const char* text : {"C:\\PLAN.DWG", "Number:    42", "Drawing", "12345 bytes", "01/02/93",
+                             "24/12/95", "Acme Ltd", "Gearbox", "J. Smith", "First issue", "OK"})
+        EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    vesk->SendKeys("Enter");
+    std::string after;
+    EXPECT_TRUE(vesk->WaitFor(
+        [](const std::string& s) { return s.find("Last updated:") == std::string::npos; }, after))
+        << after;
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "png"));
+    Leave(*vesk);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+bool HaveTmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+struct TRecord {
+    unsigned char Number;
+    std::string Name;
+    std::string Client;
+};
+
+// A catalogue of drawings in C:\ whose files were never found, each with a client.
+std::vector<unsigned char> CatalogueOf(const std::vector<TRecord>& records) {
+    std::vector<unsigned char> bytes = {
+        101, 0, static_cast<unsigned char>(records.size()), 0, 100, 0, 100, 0};
+    auto text = [&](const std::string& s) {
+        bytes.push_back(static_cast<unsigned char>(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    };
+    for (const auto& r : records) {
+        bytes.insert(bytes.end(), {100, 0, r.Number, 0});
+        text(r.Name);
+        text("C:");
+        bytes.insert(bytes.end(), 4 + 18, 0);  // size, both dates never found
+        text(r.Client);
+        for (int i = 0; i < 3; ++i)
+            text(" ");
+        bytes.insert(bytes.end(), {0, 0});
+    }
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ReportEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTmux())
+            GTEST_SKIP() << "tmux is not installed";
+        const auto bytes = CatalogueOf({{7, "A1.DWG", "ACME"}, {3, "B2.DWG", "BETA"}});
+        std::ofstream out(dir_.Path() / "vesk.dat", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        TmuxSession::Options options;
+        options.WorkDir = dir_.Path();
+        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
+                               "VESK_GRAPHICS=none"};
+        vesk_ = std::make_unique<TmuxSession>(
+            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
+    }
+
+    // Reports -> Show by client -> the output chosen -> OK -> the default range -> OK.
+    void ShowByClient(int downs) {
+        vesk_->SendKeys("M-r");
+        ASSERT_TRUE(vesk_->WaitForText("Show by Client")) << vesk_->Screen();
+        vesk_->SendKeys("c");
+        ASSERT_TRUE(vesk_->WaitForText("Choose output")) << vesk_->Screen();
+        for (int i = 0; i < downs; ++i)
+            vesk_->SendKeys("Down");
+        vesk_->SendKeys("Enter");
+        ASSERT_TRUE(vesk_->WaitForText("Get Range")) << vesk_->Screen();
+        EXPECT_TRUE(vesk_->WaitForText("ACME")) << vesk_->Screen();
+        EXPECT_TRUE(vesk_->WaitForText("BETA")) << vesk_->Screen();
+        vesk_->SendKeys("Enter");
+    }
+
+    void Quit() {
+        vesk_->SendKeys("M-x");
+        EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
+    }
+
+    TempDir dir_;
+    std::unique_ptr<TmuxSession> vesk_;
+};
+
+}  // namespace
+
+TEST_F(ReportEndToEnd, ShowByClientOnTheScreenListsTheLines) {
+    ShowByClient(0);
+    ASSERT_TRUE(vesk_->WaitForText("Show by client")) << vesk_->Screen();
+    ASSERT_TRUE(vesk_->WaitForText("    7 ACME")) << vesk_->Screen();
+    ASSERT_TRUE(vesk_->WaitForText("    3 BETA")) << vesk_->Screen();
+    const std::string screen = vesk_->Screen();
+    EXPECT_NE(screen.find("A1.DWG"), std::string::npos) << screen;
+    // Enter shows the focused line's drawing; Esc closes the box, then the report.
+    vesk_->SendKeys("Enter");
+    EXPECT_TRUE(vesk_->WaitForText("C:\\A1.DWG")) << vesk_->Screen();
+    vesk_->SendKeys("Escape");
+    vesk_->SendKeys("Escape");
+    std::string last;
+    EXPECT_TRUE(vesk_->WaitFor(
+        [](const std::string& s) { return s.find("Show by client") == std::string::npos; }, last))
+        << last;
+    Quit();
+}
+
+TEST_F(ReportEndToEnd, ShowByClientToAFileWritesTheEntries) {
+    ShowByClient(2);
+    ASSERT_TRUE(vesk_->WaitForText("Save to file")) << vesk_->Screen();
+    vesk_->SendText("clients.txt");
+    vesk_->SendKeys("Enter");
+    std::string last;
+    EXPECT_TRUE(vesk_->WaitFor(
+        [](const std::string& s) { return s.find("Save to file") == std::string::npos; }, last))
+        << last;
+    Quit();
+    const std::string text = ReadFile(dir_.Path() / "clients.txt");
+    EXPECT_EQ(text.rfind("---------- C:\\A1.DWG ----------\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Number:      7   Drawing Size: 0 bytes\r\nCreated:     Last updated: "
+                        "\r\nClient:   ACME\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("---------- C:\\B2.DWG ----------\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), "\f\r\n");
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/drawing_app.h"
+#include "catalog/catalog_file.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/host_io.h"
+#include "platform/tv/headless_driver.h"
+#include "platform/tv/screen.h"
+#include "printers/printer_store.h"
+#include "reports/report_writer.h"
+
+// A headless driver that notes how the terminal is handed over and back.
+class TRecordingDriver : public THeadlessDriver {
+  public:
+    bool Suspend() override {
+        Calls += "suspend ";
+        return SuspendWorks;
+    }
+    void Resume() override {
+        Calls += "resume ";
+        CellsAtResume = TScreen::Instance->CellsWritten;
+    }
+    void Invalidate() override { Calls += "invalidate "; }
+
+    std::string Calls;
+    bool SuspendWorks = true;
+    uint64_t CellsAtResume = 0;
+};
+
+// Writing fails with a full disk while DiskFull is set.
+class TFullDiskIo : public dos::HostIo {
+  public:
+    bool DiskFull = false;
+    ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
+        if (DiskFull) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return HostIo::Write(fd, buffer, size);
+    }
+};
+
+// The application with a stand-in for the printer chooser: it makes Chosen the current printer
+// and answers the asking line with its name, or does nothing when the user "cancels".
+class TSettingsApp : public TDrawingApp {
+  public:
+    void HandleEvent(TEvent& event) override {
+        if (event.What == evCommand && event.Message.Command == cmChoosePrinter) {
+            ++ChooserRuns;
+            if (ChooserAnswers) {
+                CurrentPrinter = Chosen;
+                Message(static_cast<TView*>(event.Message.InfoPtr), evBroadcast, cmPrinterChosen,
+                        &CurrentPrinter.Name);
+            }
+            ClearEvent(event);
+            return;
+        }
+        TDrawingApp::HandleEvent(event);
+    }
+
+    TPrinterData Chosen;
+    bool ChooserAnswers = true;
+    int ChooserRuns = 0;
+};
+
+// The whole application on a headless screen, a temporary directory as drive C: and the
+// current directory, and the settings' globals at known values.
+class SettingsTest : public ::testing::Test {
+  protected:
+    SettingsTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vesk-settings-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        dos::DriveMap drives;
+        drives['C' - 'A'] = root_.string();
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &io_);
+        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        auto driver = std::make_unique<TRecordingDriver>();
+        Driver = driver.get();
+        Screen = std::make_unique<TScreen>(std::move(driver));
+        InitCatalogUnit();
+        CurrentPrinter = StartPrinterData();
+        ReportPageLength = 10;
+        AutoSaveEvery = 99;
+    }
+    ~SettingsTest() override {
+        if (App) {
+            App->Done();
+            App.reset();
+        }
+        Screen.reset();
+        scope_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    void Start() {
+        App = std::make_unique<TSettingsApp>();
+        App->Idle();
+        App->Chosen.Name = "Laser";
+        App->Chosen.LinesPerPage.Set(72);
+        AutoSaveEvery = 99;  // loading set it from the stored text
+    }
+    void Command(uint16_t command) { Message(App.get(), evCommand, command, nullptr); }
+    // Moves from the file type line to the line'th line of the configuration dialog.
+    void TabTo(int line) {
+        for (int i = 0; i < line; ++i)
+            Driver->Key(kbTab);
+    }
+
+    void SetSettings(const std::vector<std::string>& texts) {
+        Settings = std::make_unique<TSettingsList>(static_cast<int>(texts.size()), 0);
+        for (const auto& text : texts)
+            Settings->Insert(text);
+    }
+    std::vector<std::string> StoredSettings() const {
+        std::vector<std::string> texts;
+        for (int i = 0; Settings && i < Settings->Count(); ++i)
+            texts.push_back(Settings->At(i));
+        return texts;
+    }
+
+    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
+    std::string Shown(int x, int y, int w) const {
+        return ScreenRowPart(Driver->Flushed(), y, x, w);
+    }
+    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
+    bool ShownAnywhere(const std::string& text) const {
+        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
+            if (ShownRow(y).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // The words on the shown screen, frames and shades left out, one blank between words: a
+    // message wrapped over several rows reads as one text.
+    std::string ShownWords() const {
+        std::string words;
+        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
+            for (const char c : ShownRow(y) + " ") {
+                const auto code = static_cast<uint8_t>(c);
+                const bool blank = c == ' ' || (code >= 0xB0 && code <= 0xDF);
+                if (!blank)
+                    words += c;
+                else if (!words.empty() && words.back() != ' ')
+                    words += ' ';
+            }
+        }
+        return words;
+    }
+
+    std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
+    void WriteHostFile(const std::string& name, const std::string& text) const {
+        std::filesystem::create_directories(HostPath(name).parent_path());
+        std::ofstream out(HostPath(name), std::ios::binary);
+        out << text;
+    }
+    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::vector<uint8_t> ReadHostFile(const std::string& name) const {
+        std::ifstream in(HostPath(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool HostFileExists(const std::string& name) const {
+        return std::filesystem::exists(HostPath(name));
+    }
+
+    TRecordingDriver* Driver = nullptr;  // owned by Screen
+    std::unique_ptr<TScreen> Screen;
+    std::unique_ptr<TSettingsApp> App;
+    std::filesystem::path root_;
+    TFullDiskIo io_;
+    std::unique_ptr<dos::FileSystem> fs_;
+    std::unique_ptr<dos::InstanceScope> scope_;
+};
+
+// The bytes of a settings file holding the texts.
+inline std::vector<uint8_t> SettingsFileBytes(const std::vector<std::string>& texts) {
+    const auto count = static_cast<uint8_t>(texts.size());
+    std::vector<uint8_t> bytes = {52, 0, count, 0, count, 0, 0, 0};
+    for (const auto& text : texts) {
+        bytes.push_back(static_cast<uint8_t>(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    bytes.push_back(0);
+    return bytes;
+}

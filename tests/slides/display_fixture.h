@@ -1,0 +1,225 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/drawing_app.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "platform/dos/file_system.h"
+#include "platform/tv/driver.h"
+#include "platform/tv/screen.h"
+#include "platform/vga/fake_driver.h"
+#include "platform/vga/machine.h"
+#include "slides/dos_file_reader.h"
+#include "slides/screen_fixture.h"
+#include "slides/slide.h"
+
+namespace display_test {
+
+// A terminal of scripted input. Unlike a keyboard, an ended script counts as a waiting key, so
+// no graphics wait can outlive a test; the event loop then gets cmInputEnded, as from the
+// headless driver.
+class ScriptDriver : public TDriver {
+  public:
+    std::deque<TEvent> events;
+    // Called at each key test, before it answers, and as each event is handed out.
+    std::function<void()> onKeyPending;
+    std::function<void(const TEvent&)> onTake;
+    int keyPendingCalls = 0;
+    bool ranDry = false;
+    TPoint size{80, 25};
+
+    void Key(uint16_t code) {
+        TEvent e;
+        e.What = evKeyDown;
+        e.KeyDown.KeyCode = code;
+        events.push_back(e);
+    }
+    void Click(TPoint where) {
+        TEvent e;
+        e.What = evMouseDown;
+        e.Mouse.Where = where;
+        e.Mouse.Buttons = mbLeftButton;
+        events.push_back(e);
+        e.What = evMouseUp;
+        e.Mouse.Buttons = 0;
+        events.push_back(e);
+    }
+
+    TPoint Size() const noexcept override { return size; }
+    void Flush(const TScreenBuffer&, TPoint, bool) override {}
+    bool WaitEvent(TEvent& event, int timeoutMs) override {
+        if (events.empty()) {
+            if (timeoutMs == 0)
+                return false;
+            ranDry = true;
+            event = TEvent{};
+            event.What = evCommand;
+            event.Message.Command = cmInputEnded;
+            return true;
+        }
+        event = events.front();
+        events.pop_front();
+        if (onTake)
+            onTake(event);
+        return true;
+    }
+    bool KeyPending() override {
+        ++keyPendingCalls;
+        if (onKeyPending)
+            onKeyPending();
+        if (events.empty())
+            return true;
+        for (const TEvent& e : events)
+            if (e.What == evKeyDown)
+                return true;
+        return false;
+    }
+    uint64_t Milliseconds() override { return 0; }
+    TTimeOfDay TimeOfDay() override { return {12, 0, 0, 0}; }
+};
+
+// A font whose glyphs tell their code in row 0, with row 1 all foreground and row 2 all
+// background, so a cell read back says both its character and its colours.
+inline std::string TellingFont() {
+    std::string psf("\x36\x04\x00\x10", 4);
+    for (int code = 0; code < 256; ++code) {
+        psf += static_cast<char>(code);
+        psf += '\xFF';
+        psf += '\0';
+        for (int k = 3; k < 16; ++k)
+            psf += static_cast<char>(code ^ (k * 17));
+    }
+    return psf;
+}
+
+// The characters of text cells on the graphics screen drawn in the font above, "?" for a
+// cell that is not a glyph in fg on bg.
+inline std::string CellText(const vga::IndexedImage& frame, int row, int column, int count, int fg,
+                            int bg) {
+    std::string text;
+    for (int c = column; c < column + count; ++c) {
+        uint8_t rows[16] = {};
+        bool glyph = true;
+        for (int k = 0; k < 16 && glyph; ++k) {
+            for (int x = 0; x < 8; ++x) {
+                const int colour = frame.At(c * 8 + x, row * 16 + k);
+                if (colour == fg)
+                    rows[k] |= static_cast<uint8_t>(0x80 >> x);
+                else if (colour != bg)
+                    glyph = false;
+            }
+        }
+        glyph = glyph && rows[1] == 0xFF && rows[2] == 0x00;
+        for (int k = 3; k < 16 && glyph; ++k)
+            glyph = rows[k] == static_cast<uint8_t>(rows[0] ^ (k * 17));
+        text += glyph ? static_cast<char>(rows[0]) : '?';
+    }
+    return text;
+}
+
+// Whether a text cell holds only colour 0.
+inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
+    for (int k = 0; k < 16; ++k)
+        for (int x = 0; x < 8; ++x)
+            if (frame.At(column * 8 + x, row * 16 + k) != 0)
+                return false;
+    return true;
+}
+
+// The application on a scripted screen, drive C: a temporary directory, slides read through
+// the DOS drives, and an emulated VGA whose presenter records what it is shown.
+class DisplayTest : public ::testing::Test {
+  protected:
+    DisplayTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vesk-display-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        dos::DriveMap drives;
+        drives['C' - 'A'] = root_.string();
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
+        fsScope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        auto driver = std::make_unique<ScriptDriver>();
+        Driver = driver.get();
+        Screen = std::make_unique<TScreen>(std::move(driver));
+        fontPath_ = WriteHostFile("font.psf", TellingFont());
+        UseMachine(true);
+        SetSlideFileReader(ReadDosFile);
+        InitCatalogUnit();
+        App = std::make_unique<TDrawingApp>();
+        App->Idle();
+    }
+    ~DisplayTest() override {
+        CatalogDirty = false;  // the test's records are not for keeping
+        App->Done();
+        App.reset();
+        SetSlideFileReader({});
+        machineScope_.reset();
+        Machine.reset();
+        Screen.reset();
+        fsScope_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    // A VGA with a presenter, or one that has no graphics screen to show (no VGA).
+    void UseMachine(bool graphics) {
+        machineScope_.reset();
+        Machine.reset();
+        vga::Machine::Options options = vga_test::QuickOptions();
+        options.FontPath = fontPath_;
+        Log = vga_test::PresenterLog{};
+        Machine = std::make_unique<vga::Machine>(
+            Driver, graphics ? vga_test::Recording(Log) : vga::PresenterFactory(), options);
+        machineScope_ = std::make_unique<vga::MachineScope>(*Machine);
+    }
+
+    std::string WriteHostFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        return (root_ / name).string();
+    }
+
+    // A catalogued drawing at a DOS path, with every fact set.
+    TDrawing& AddDrawing(const std::string& path, uint16_t number = 7, int32_t size = 12345,
+                         uint16_t kind = 0) {
+        TDrawingData data{};
+        data.Client.Assign("Acme Ltd");
+        data.Product.Assign("Gearbox");
+        data.Salesman.Assign("J. Smith");
+        data.Comments.Assign("Second issue");
+        data.Kind = kind;
+        auto drawing = std::make_unique<TDrawing>(data, path);
+        drawing->Number = number;
+        drawing->Size = size;
+        drawing->Created.Assign("01/02/93");
+        drawing->Updated.Assign("24/12/95");
+        TDrawing& added = *drawing;
+        Drawings->Insert(std::move(drawing));
+        return added;
+    }
+
+    std::string Row(int y) const { return Screen->Buffer().RowText(y); }
+
+    ScriptDriver* Driver = nullptr;  // owned by Screen
+    std::unique_ptr<TScreen> Screen;
+    vga_test::PresenterLog Log;
+    std::unique_ptr<vga::Machine> Machine;
+    std::unique_ptr<TDrawingApp> App;
+    std::filesystem::path root_;
+
+  private:
+    std::unique_ptr<dos::FileSystem> fs_;
+    std::unique_ptr<dos::InstanceScope> fsScope_;
+    std::string fontPath_;
+    std::unique_ptr<vga::MachineScope> machineScope_;
+};
+
+}  // namespace display_test
