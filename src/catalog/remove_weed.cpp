@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -8,13 +6,12 @@
 #include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
+#include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/file_system.h"
-#include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
+#include "platform/tv/formatstr.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "platform/tv/window.h"
@@ -69,10 +66,10 @@ class TWeedProgress {
     void Show(int count) {
         if (text_ == nullptr)
             return;
-        text_->Text =
+        text_->Text = FormatStr(
             "\x03"
-            "Checked " +
-            std::to_string(count) + " of " + std::to_string(total_);
+            "Checked %d of %d",
+            {count, total_});
         text_->DrawView();
         if (TProgram::Application != nullptr)
             TProgram::Application->FlushScreen();
@@ -84,46 +81,11 @@ class TWeedProgress {
     TStaticText* text_ = nullptr;  // owned by window_
 };
 
-}  // namespace
-
-const std::optional<std::string>& TFileFactsLookup::HostDir(std::string_view dir) {
-    const auto known = dirs_.find(std::string(dir));
-    if (known != dirs_.end())
-        return known->second;
-    dos::FileSystem::Resolved resolved;
-    std::optional<std::string> host;
-    if (dos::FileSystem::Instance().Resolve(std::string(dir) + '\\',
-                                            dos::FileSystem::Want::Directory,
-                                            resolved) == dos::Error::None) {
-        host = resolved.host;
-        if (host->empty() || host->back() != '/')
-            *host += '/';
-    }
-    return dirs_.emplace(std::string(dir), std::move(host)).first->second;
-}
-
-bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t& size,
-                            TDateText& date) {
-    // A plain name in a directory that exists, spelt as the host spells it: one stat. Anything
-    // else (another letter case, a gone file) takes the whole look-up.
-    const bool plainName =
-        !name.empty() && name != "." && name != ".." &&
-        name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-    const std::optional<std::string>& hostDir = HostDir(dir);
-    struct stat st {};
-    if (!plainName || !hostDir || stat((*hostDir + dos::DosNameToHost(name)).c_str(), &st) != 0)
-        return GetFileFacts(name, dir, size, date);
-    const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(st.st_mtim.tv_sec));
-    size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
-    date.Assign(DateText(stamp.day, stamp.month, stamp.year));
-    return true;
-}
-
-namespace {
-
 // See WeedOne; facts are looked up through the pass's own look-up.
 bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
     NotifyApplication(cmIdleRefresh);
+    if (!Drawings)
+        return false;
     int32_t size = drawing.Size;
     TDateText date = drawing.Updated;
     if (lookup.Find(drawing.Name(), drawing.Dir(), size, date)) {

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "catalog/weed.h"
+#include "catalog/file_facts_lookup.h"
 #include "catalog_screen_fixture.h"
 
 namespace {
