@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/drawing_app.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/weed.h"
 #include "platform/dos/file_system.h"
+#include "platform/tv/headless_driver.h"
+#include "platform/tv/screen.h"
 
 namespace {
 
@@ -75,6 +78,28 @@ void BM_WeedPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_WeedPass)->Unit(benchmark::kMillisecond);
+
+// The same pass as the user runs it: in the application, with its progress window, and the
+// clock and status line looked after once per entry.
+void BM_WeedPassInTheApplication(benchmark::State& state) {
+    Tree();
+    TScreen screen(std::make_unique<THeadlessDriver>(80, 25));
+    auto catalogue = std::move(Drawings);  // the application loads a catalogue of its own
+    auto app = std::make_unique<TDrawingApp>();
+    Drawings = std::move(catalogue);
+    for (auto _ : state) {
+        WeedCatalogue();
+        benchmark::DoNotOptimize(CatalogDirty);
+    }
+    if (CatalogDirty || Drawings->Count() != kEntries)
+        state.SkipWithError("the weed changed a catalogue whose files are all unchanged");
+    catalogue = std::move(Drawings);
+    app->Done();
+    app.reset();
+    Drawings = std::move(catalogue);
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_WeedPassInTheApplication)->Unit(benchmark::kMillisecond);
 
 void BM_StatLoop(benchmark::State& state) {
     const auto& paths = Tree().HostPaths;
