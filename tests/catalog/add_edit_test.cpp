@@ -287,3 +287,17 @@ TEST_F(AddEditTest, NothingToPickOrAnEmptyCatalogueEndsTheCommand) {
     EXPECT_EQ(Drawings->Count(), 0);
     EXPECT_FALSE(CatalogDirty);
 }
+
+TEST_F(AddEditTest, AFullCatalogueRefusesANewDrawingAndTheUserIsTold) {
+    Drawings = std::make_unique<TDrawingCollection>(1, 0);  // room for one, no growing
+    Catalogue("C:\\DWG\\A.DWG");
+    Driver->Key(kbDown);
+    Driver->Key(kbEnter);  // B.DWG
+    Driver->Key(AltKey('o'));
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    AddDrawing();
+    EXPECT_TRUE(ShownAnywhere("B.DWG is not added: the catalogue")) << ShownRow(10);
+    EXPECT_TRUE(ShownAnywhere("is full.")) << ShownRow(11);
+    EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
+}

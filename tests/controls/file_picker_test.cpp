@@ -230,3 +230,22 @@ TEST_F(FilePickerTest, AListWiderThanTheDesktopIsFittedToIt) {
     EXPECT_EQ(Shown(79, 2, 1), std::string(1, kFrameTopRight)) << ShownRow(2);
     EXPECT_EQ(Shown(2, 3, 8), "PLAN.DWG");
 }
+
+TEST_F(FilePickerTest, APathTooLongToKeepIsRefusedAndADeepDirectoryIsCurrentAgain) {
+    const std::string deep =
+        "A-DIRECTORY-NAME-OF-SOME-LENGTH/ANOTHER-ONE-OF-THE-SAME-LENGTH/"
+        "AND-A-THIRD-ONE-FOR-GOOD-MEASURE";
+    MakeC({deep + "/A-LONG-DRAWING-NAME.DWG"});
+    std::string dir = "C:\\" + deep;
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    ASSERT_GT(dir.size(), 79u);
+    ASSERT_EQ(fs_->ChDir(dir), dos::Error::None);
+    Driver->Key(kbEnter);  // the list
+    Driver->Pause();
+    Driver->Key(kbEnter);  // the message
+    EXPECT_EQ(PickFile("*.dwg", ""), "");
+    EXPECT_TRUE(ShownAnywhere("A-LONG-DRAWING-NAME.DWG cannot be taken")) << ShownRow(10);
+    EXPECT_TRUE(ShownAnywhere("79 characters")) << ShownRow(11);
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Dir(), dir);
+}
