@@ -8,7 +8,7 @@
 #include "platform/dos/names.h"
 
 const std::optional<std::string>& TFileFactsLookup::HostDir(std::string_view dir) {
-    const auto known = dirs_.find(std::string(dir));
+    const auto known = dirs_.find(dir);
     if (known != dirs_.end())
         return known->second;
     dos::FileSystem::Resolved resolved;
@@ -32,7 +32,11 @@ bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t
         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
     const std::optional<std::string>& hostDir = HostDir(dir);
     struct stat st {};
-    if (!plainName || !hostDir || stat((*hostDir + dos::DosNameToHost(name)).c_str(), &st) != 0)
+    if (!plainName || !hostDir)
+        return GetFileFacts(name, dir, size, date);
+    path_.assign(*hostDir);
+    path_ += dos::DosNameToHost(name);
+    if (stat(path_.c_str(), &st) != 0)
         return GetFileFacts(name, dir, size, date);
     const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(st.st_mtim.tv_sec));
     size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);

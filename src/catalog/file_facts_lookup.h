@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,12 @@ class TFileFactsLookup {
     // The host directory of a catalogued directory; none when it cannot be entered.
     const std::optional<std::string>& HostDir(std::string_view dir);
 
-    std::unordered_map<std::string, std::optional<std::string>> dirs_;
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::optional<std::string>, THash, std::equal_to<>> dirs_;
+    std::string path_;  // the host path looked at last, kept to save an allocation per entry
 };
