@@ -33,9 +33,11 @@ TPickInputLine* InsertPickLine(TDialog& dialog, int y, const char* label, TStrin
 }
 
 // Counts a confirmed dialog; every AutoSaveEvery of them write the catalogue as it stands.
+// A threshold lowered below the count so far (in the configuration dialog) saves at the next
+// one rather than after the counter has gone all the way round.
 void CountTowardsAutoSave() {
     ++ChangeCount;
-    if (AutoSaveEvery == 0 || ChangeCount != AutoSaveEvery)
+    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
         return;
     ChangeCount = 0;
     const std::string failure = SaveCatalogue(false);

@@ -181,6 +181,19 @@ TEST_F(AddEditTest, AutoSaveOffOrFurtherOffCountsWithoutWriting) {
     }
 }
 
+TEST_F(AddEditTest, AThresholdLoweredBelowTheCountSavesAtTheNextConfirmation) {
+    AutoSaveEvery = 10;
+    AddWithClient(0, "Acme");
+    EditFirstWithClient("Bolt");
+    EXPECT_EQ(ChangeCount, 2);
+    AutoSaveEvery = 1;
+    EditFirstWithClient("Cogs");
+    EXPECT_EQ(ChangeCount, 0);
+    ASSERT_TRUE(HostFileExists("vesk.dat"));
+    const auto bytes = ReadHostFile("vesk.dat");
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Bolt"), std::string::npos);
+}
+
 TEST_F(AddEditTest, CancelAndEscapeChangeNothing) {
     Catalogue("C:\\DWG\\B.DWG", "Bolt");
     CatalogDirty = false;
