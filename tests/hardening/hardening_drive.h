@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,4 +85,16 @@ inline std::vector<uint8_t> StoredBytes(const TStreamable* object) {
     stream.Put(object);
     EXPECT_EQ(stream.Close(), stOk);
     return memory->Bytes();
+}
+
+// How a file's contents differ from those wanted, for a failure message; empty when alike.
+inline std::string Difference(const std::optional<std::vector<uint8_t>>& got,
+                              const std::optional<std::vector<uint8_t>>& want) {
+    if (!got || !want)
+        return got == want ? "" : got ? "the file exists" : "the file is missing";
+    const auto [g, w] = std::mismatch(got->begin(), got->end(), want->begin(), want->end());
+    if (g == got->end() && w == want->end())
+        return {};
+    return std::to_string(got->size()) + " bytes where " + std::to_string(want->size()) +
+           " are wanted, differing from offset " + std::to_string(g - got->begin());
 }

@@ -96,12 +96,12 @@ class WriteFaultTest : public HardeningDrive {
             const std::string message = SaveWith(file, fault);
             EXPECT_GE(io_.Calls(fault.Step), fault.Nth) << "the call failed was never made";
             EXPECT_NE(message.find(file.Name), std::string::npos) << "message: " << message;
-            EXPECT_EQ(Read(file.Name), file.Old);
+            EXPECT_EQ(Difference(Read(file.Name), file.Old), "");
             EXPECT_EQ(Names(), before);
             if (!file.KeepsData)
                 continue;
             EXPECT_EQ(file.Save(), "");
-            EXPECT_EQ(Read(file.Name), expected);
+            EXPECT_EQ(Difference(Read(file.Name), expected), "");
         }
         return expected;
     }
@@ -114,7 +114,7 @@ class WriteFaultTest : public HardeningDrive {
         for (int nth = 1; nth <= writes; ++nth) {
             SCOPED_TRACE(file.Name + ": interrupting write call " + std::to_string(nth));
             EXPECT_EQ(SaveWith(file, WriteFault{FaultyIo::Step::Write, nth, EINTR}), "");
-            EXPECT_EQ(Read(file.Name), expected);
+            EXPECT_EQ(Difference(Read(file.Name), expected), "");
         }
     }
 };
