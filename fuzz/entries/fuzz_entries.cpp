@@ -67,6 +67,31 @@ std::string WalkCatalogue(const TDrawingCollection& catalogue) {
     return {};
 }
 
+// The commands' changes on whatever was read: adding a drawing (new, or named like one held),
+// removing one, and bad indexes; nothing may leave a null entry or lose count.
+std::string ChangeCatalogue(TDrawingCollection& catalogue) {
+    static TScratchDrive drive;
+    dos::InstanceScope scope(drive.Fs());
+    const int count = catalogue.Count();
+    int added = 0;
+    for (const std::string& path :
+         {std::string("C:\\NEW.DWG"),
+          count > 0 ? "C:\\" + std::string(catalogue.At(count / 2)->Name()) : std::string()}) {
+        if (path.empty())
+            continue;
+        if (catalogue.Insert(std::make_unique<TDrawing>(TDrawingData{}, path)) ==
+            CollectionResult::Ok)
+            ++added;
+    }
+    for (int index : {-1, catalogue.Count(), 0})
+        catalogue.DeleteAt(index);
+    const int expected = count + added - (count + added > 0 ? 1 : 0);
+    if (catalogue.Count() != expected)
+        return "adding and removing drawings gives a count of " +
+               std::to_string(catalogue.Count()) + " for " + std::to_string(expected);
+    return WalkCatalogue(catalogue);
+}
+
 // What was read is stored, read back whole, and stored again to the same bytes.
 template <class T>
 std::string CheckRoundTrip(const T& object) {
@@ -231,7 +256,9 @@ std::string ReadCatalogueBytes(std::span<const uint8_t> bytes) {
         return {};
     if (std::string problem = WalkCatalogue(*catalogue); !problem.empty())
         return problem;
-    return CheckRoundTrip(*catalogue);
+    if (std::string problem = CheckRoundTrip(*catalogue); !problem.empty())
+        return problem;
+    return ChangeCatalogue(*catalogue);
 }
 
 std::string ReadSettingsBytes(std::span<const uint8_t> bytes) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "catalog/drawing.h"
@@ -39,6 +40,23 @@ void LoadAndChangeSettings() {
     Settings->AtPut(PrinterSetting, "");
     Settings->AtPut(AutoSaveSetting, "12");
 }
+
+// Writes that take only part of what is asked, as a nearly full disk may answer; the nth write
+// takes nothing at all.
+class PartialWriteIo : public dos::HostIo {
+  public:
+    size_t Most = 7;
+    int TakesNothing = 0;
+
+    ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
+        if (++writes_ == TakesNothing)
+            return 0;
+        return HostIo::Write(fd, buffer, std::min(size, Most));
+    }
+
+  private:
+    int writes_ = 0;
+};
 
 class CatalogueWriteFaults : public WriteFaultTest {
   protected:
@@ -105,6 +123,31 @@ TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
                                     [] { return SaveCatalogue(false); }});
     ExpectInterruptedWritesRetried(
         {SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings});
+}
+
+TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
+    const std::vector<uint8_t> old = OldCatalogue();
+    for (int takesNothing : {0, 1, 40}) {
+        SCOPED_TRACE("the write taking nothing: " + std::to_string(takesNothing));
+        ResetProgram();
+        ClearDrive();
+        Lay(CatalogFileName, old);
+        LoadAndChangeCatalogue();
+        const std::vector<uint8_t> expected = StoredBytes(Drawings.get());
+        PartialWriteIo partial;
+        partial.TakesNothing = takesNothing;
+        fs_->SetIo(&partial);
+        const std::string message = SaveCatalogue(false);
+        fs_->SetIo(&io_);
+        if (takesNothing == 0) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(Difference(Read(CatalogFileName), expected), "");
+        } else {
+            EXPECT_NE(message.find(CatalogFileName), std::string::npos);
+            EXPECT_EQ(Difference(Read(CatalogFileName), old), "");
+            EXPECT_EQ(Names(), std::set<std::string>{CatalogFileName});
+        }
+    }
 }
 
 }  // namespace
