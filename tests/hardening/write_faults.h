@@ -60,6 +60,11 @@ struct SavedFile {
     std::function<void()> Prepare;            // loads and changes what the save writes
     std::function<std::string()> Save;        // the save; gives the message for the user
     bool KeepsData = true;                    // the data stays in memory for another save
+    // Whether a message tells the user of the failure; by default, that it names the file.
+    std::function<bool(const std::string& message)> Tells = nullptr;
+    // The steps to fail; none named: every step the save takes. A save that also reads files
+    // names the steps that only writing takes.
+    std::set<FaultyIo::Step> Steps = {};
 };
 
 class WriteFaultTest : public HardeningDrive {
@@ -71,6 +76,7 @@ class WriteFaultTest : public HardeningDrive {
         if (file.Old)
             Lay(file.Name, *file.Old);
         file.Prepare();
+        namesBefore_ = Names();
         io_.ClearCounts();
         if (fault)
             io_.FailAt(fault->Step, fault->Error, fault->Nth);
@@ -85,19 +91,23 @@ class WriteFaultTest : public HardeningDrive {
     // Gives the bytes of the clean run.
     std::vector<uint8_t> ExpectEveryWriteFaultHandled(const SavedFile& file) {
         EXPECT_EQ(SaveWith(file, std::nullopt), "");
-        const std::vector<WriteFault> faults = EveryCallCounted(io_);
+        std::vector<WriteFault> faults = EveryCallCounted(io_);
+        if (!file.Steps.empty())
+            std::erase_if(faults,
+                          [&](const WriteFault& f) { return !file.Steps.contains(f.Step); });
         const std::vector<uint8_t> expected = Read(file.Name).value_or(std::vector<uint8_t>{});
         EXPECT_NE(std::optional(expected), file.Old) << "the save changes nothing";
-        EXPECT_GE(faults.size(), 5u) << "a save makes at least open, write, fsync, close, rename";
+        EXPECT_GE(faults.size(), file.Steps.empty() ? 5u : file.Steps.size())
+            << "a save makes at least open, write, fsync, close, rename";
         for (const WriteFault& fault : faults) {
             SCOPED_TRACE(file.Name + ": " + Describe(fault));
-            const std::set<std::string> before =
-                file.Old ? std::set{file.Name} : std::set<std::string>{};
             const std::string message = SaveWith(file, fault);
             EXPECT_GE(io_.Calls(fault.Step), fault.Nth) << "the call failed was never made";
-            EXPECT_NE(message.find(file.Name), std::string::npos) << "message: " << message;
+            EXPECT_TRUE(file.Tells ? file.Tells(message)
+                                   : message.find(file.Name) != std::string::npos)
+                << "message: " << message;
             EXPECT_EQ(Difference(Read(file.Name), file.Old), "");
-            EXPECT_EQ(Names(), before);
+            EXPECT_EQ(Names(), namesBefore_) << "a failed save leaves files behind";
             if (!file.KeepsData)
                 continue;
             EXPECT_EQ(file.Save(), "");
@@ -117,4 +127,7 @@ class WriteFaultTest : public HardeningDrive {
             EXPECT_EQ(Difference(Read(file.Name), expected), "");
         }
     }
+
+  private:
+    std::set<std::string> namesBefore_;  // the drive's files just before the save
 };

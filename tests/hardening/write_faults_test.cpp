@@ -125,6 +125,28 @@ TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
         {SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings});
 }
 
+// The copy of a damaged catalogue is a file the program writes as well: a failure while making
+// it is told, leaves no part of a copy, and the damaged file and what could be read stay.
+TEST_F(CatalogueWriteFaults, AFailedCopyOfADamagedCatalogueIsToldAndLeavesTheFile) {
+    std::vector<uint8_t> damaged = OldCatalogue();
+    damaged.resize(damaged.size() / 2);
+    const std::string aside = std::string(CatalogFileName) + ".damaged";
+    SavedFile file{aside, std::nullopt, [&] { Lay(CatalogFileName, damaged); },
+                   [&] {
+                       const TLoadReport report = LoadCatalogue();
+                       EXPECT_EQ(Difference(Read(CatalogFileName), damaged), "");
+                       EXPECT_GT(Drawings->Count(), 20);
+                       const std::string message =
+                           report.Messages.empty() ? std::string() : report.Messages.front();
+                       return message.find("could not be copied aside") != std::string::npos
+                                  ? message
+                                  : std::string();
+                   }};
+    file.Tells = [](const std::string& message) { return message.find(CatalogFileName) == 0; };
+    file.Steps = {FaultyIo::Step::Write, FaultyIo::Step::Fsync, FaultyIo::Step::Rename};
+    EXPECT_EQ(ExpectEveryWriteFaultHandled(file), damaged);
+}
+
 TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
     const std::vector<uint8_t> old = OldCatalogue();
     for (int takesNothing : {0, 1, 40}) {
