@@ -3,14 +3,28 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
 namespace fuzz {
 
+namespace {
+
+// A file system in memory where there is one: every save syncs its file and directory, which
+// on a disk costs most of a run's time.
+std::filesystem::path ScratchParent() {
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
 TScratchDrive::TScratchDrive() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-fuzz-XXXXXX").string();
+    std::string pattern = (ScratchParent() / "vesk-fuzz-XXXXXX").string();
     root_ = mkdtemp(pattern.data());
     dos::DriveMap drives;
     drives['C' - 'A'] = root_.string();
