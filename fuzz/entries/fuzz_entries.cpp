@@ -13,7 +13,8 @@ namespace fuzz {
 
 namespace {
 
-// Every stored type is declared once per process; the dirty flag and the numbering start afresh.
+// As at program start: the stored types declared (a second declaration is refused harmlessly),
+// the dirty flag and the numbering cleared.
 void StartCatalogue() {
     InitCatalogUnit();
 }
