@@ -63,7 +63,7 @@ class CatalogueWriteFaults : public WriteFaultTest {
     std::vector<uint8_t> OldCatalogue() {
         ClearDrive();
         LoadCatalogue();
-        AddDrawings(60);
+        AddDrawings(2000);  // more than two file buffers of 64 KiB
         EXPECT_EQ(SaveCatalogue(false), "");
         const std::vector<uint8_t> bytes = Read(CatalogFileName).value();
         ResetProgram();
@@ -83,9 +83,9 @@ TEST_F(CatalogueWriteFaults, AFailedCatalogueSaveKeepsTheOldFileAndTheCatalogue)
     const SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
                          [] { return SaveCatalogue(false); }};
     const std::vector<uint8_t> written = ExpectEveryWriteFaultHandled(file);
-    EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 5) << "the catalogue fills several buffers";
+    EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 3) << "the catalogue fills several buffers";
     EXPECT_EQ(written, StoredBytes(Drawings.get()));
-    ASSERT_EQ(Drawings->Count(), 60);
+    ASSERT_EQ(Drawings->Count(), 2000);
     EXPECT_EQ(Drawings->At(3)->Client(), "Edited");
 }
 
