@@ -8,6 +8,7 @@
 #include "catalog/drawing.h"
 #include "platform/tv/objstream.h"
 #include "scratch_drive.h"
+#include "stream_checks.h"
 
 namespace fuzz {
 
@@ -17,27 +18,6 @@ namespace {
 // the dirty flag and the numbering cleared.
 void StartCatalogue() {
     InitCatalogUnit();
-}
-
-std::unique_ptr<TBufStream> StreamOver(std::span<const uint8_t> bytes) {
-    return std::make_unique<TBufStream>(
-        std::make_unique<TMemoryDevice>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
-}
-
-// What Put writes for the object, or why it could not.
-std::string StoreBytes(const TStreamable& object, std::vector<uint8_t>& out) {
-    auto device = std::make_unique<TMemoryDevice>();
-    const TMemoryDevice* memory = device.get();  // lifetime: owned by the stream below
-    TBufStream stream(std::move(device));
-    stream.Put(&object);
-    if (stream.Close() != stOk)
-        return "storing what was read failed with status " + std::to_string(stream.Status());
-    out = memory->Bytes();
-    return {};
-}
-
-std::string Numbered(const char* what, int index) {
-    return std::string(what) + " " + std::to_string(index);
 }
 
 std::string WalkRecord(const TDrawingCollection& catalogue, int index) {
@@ -91,29 +71,6 @@ std::string ChangeCatalogue(TDrawingCollection& catalogue) {
         return "adding and removing drawings gives a count of " +
                std::to_string(catalogue.Count()) + " for " + std::to_string(expected);
     return WalkCatalogue(catalogue);
-}
-
-// What was read is stored, read back whole, and stored again to the same bytes.
-template <class T>
-std::string CheckRoundTrip(const T& object) {
-    std::vector<uint8_t> first;
-    if (std::string problem = StoreBytes(object, first); !problem.empty())
-        return problem;
-    auto in = StreamOver(first);
-    auto again = in->template GetAs<T>();
-    if (!again || in->Status() != stOk)
-        return "what was stored does not read back";
-    if (in->GetPos() != static_cast<int64_t>(first.size()))
-        return "what was stored reads back shorter";
-    if (again->Count() != object.Count() || again->Limit() != object.Limit() ||
-        again->Delta() != object.Delta())
-        return "what was stored reads back with other numbers";
-    std::vector<uint8_t> second;
-    if (std::string problem = StoreBytes(*again, second); !problem.empty())
-        return problem;
-    if (second != first)
-        return "storing what was read back gives other bytes";
-    return {};
 }
 
 std::string WalkSettings(std::unique_ptr<TSettingsList>& list) {
@@ -230,9 +187,9 @@ std::string LoadSaveLoad(TScratchDrive& drive, std::span<const uint8_t> bytes) {
 }
 
 constexpr TFuzzTarget kTargets[] = {
-    {"catalogue_reader", &ReadCatalogueBytes},
-    {"settings_reader", &ReadSettingsBytes},
-    {"catalogue_load", &LoadFromDrive},
+    {"catalogue_reader", &ReadCatalogueBytes}, {"settings_reader", &ReadSettingsBytes},
+    {"catalogue_load", &LoadFromDrive},        {"printers_reader", &ReadPrinterBytes},
+    {"printers_load", &LoadPrintersFromDrive}, {"slide_reader", &DrawSlideBytes},
 };
 
 }  // namespace

@@ -21,8 +21,8 @@ struct TFuzzTarget {
     TEntry Entry;
 };
 
-// Every target. A new reader (printer definitions, slides) gets an entry here, a row in the
-// table, seeds in SeedsOf and a line in fuzz/CMakeLists.txt.
+// Every target. A new reader gets an entry here, a row in the table, seeds in SeedsOf and a
+// line in fuzz/CMakeLists.txt.
 std::span<const TFuzzTarget> FuzzTargets();
 const TFuzzTarget* FindFuzzTarget(std::string_view name);
 
@@ -33,6 +33,15 @@ std::string ReadSettingsBytes(std::span<const uint8_t> bytes);
 // The bytes as both "vesk.dat" and "vesk.cfg" of a temporary drive C:, loaded as at start-up,
 // saved and loaded again.
 std::string LoadFromDrive(std::span<const uint8_t> bytes);
+// The printer definitions read from a memory stream, every one walked as the chooser and the
+// add dialog see it, stored back and read again, then added to and renamed in.
+std::string ReadPrinterBytes(std::span<const uint8_t> bytes);
+// The bytes as "kavelor.dat" of the directory KAVELOR names on a temporary drive C:, loaded
+// as at start-up, added to, saved and loaded again.
+std::string LoadPrintersFromDrive(std::span<const uint8_t> bytes);
+// The bytes as a slide: its records drawn on an emulated VGA, shown through the display's path
+// and rendered to a picture; nothing may be written beyond the screen.
+std::string DrawSlideBytes(std::span<const uint8_t> bytes);
 
 // A valid file as the program writes it.
 struct TSeed {

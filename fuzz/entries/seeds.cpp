@@ -5,7 +5,10 @@
 #include "catalog/drawing.h"
 #include "fuzz_entries.h"
 #include "platform/tv/objstream.h"
+#include "printers/printer_def.h"
+#include "printers/printer_store.h"
 #include "scratch_drive.h"
+#include "slides/screen_fixture.h"
 
 namespace fuzz {
 
@@ -91,6 +94,76 @@ std::vector<TSeed> SettingsSeeds() {
     return seeds;
 }
 
+TPrinterData PrinterOf(std::string_view name, std::string_view normal, std::string_view compressed,
+                       std::string_view eject, int32_t lines) {
+    TPrinterData data;
+    data.Name.Assign(name);
+    data.Normal.Assign(normal);
+    data.Compressed.Assign(compressed);
+    data.Eject.Assign(eject);
+    data.LinesPerPage.Set(lines);
+    return data;
+}
+
+std::vector<TSeed> PrinterSeeds() {
+    RegisterPrinterTypes();
+    std::vector<TSeed> seeds;
+    seeds.push_back({"empty.dat", Stored(TPrinterCollection())});
+
+    TPrinterCollection epson;
+    epson.Add(PrinterOf("Epson", "1B40", "0F", "0C", 66));
+    seeds.push_back({"epson.dat", Stored(epson)});
+
+    TPrinterCollection several;
+    several.Add(PrinterOf("Laser", "1B45", "", "0c", 60));
+    several.Add(PrinterOf("Ep", "", "", "", 0));
+    several.Add(PrinterOf("IBM", "1b 40", "0F", "0C 0D", 255));
+    several.Add(
+        PrinterOf(std::string(20, 'N'), std::string(20, 'A'), std::string(20, 'b'), "zz1G", 72));
+    several.Add(PrinterOf("Caf\x82 \xB0\xB1", "1B4", "X", "0c0c0c0c0c0c0c0c0c0c", 64));
+    several.Add(PrinterOf("epson", "1B40", "0F", "0C", 66));
+    seeds.push_back({"several.dat", Stored(several)});
+
+    TPrinterCollection odd(3, 1);
+    odd.Add(PrinterOf("B", "0D", "", "", 1));
+    odd.Add(PrinterOf("A", "", "", "", 2));
+    seeds.push_back({"other-limit-and-delta.dat", Stored(odd)});
+    return seeds;
+}
+
+std::vector<uint8_t> BytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<TSeed> SlideSeeds() {
+    using slides_test::SlideBuilder;
+    std::vector<TSeed> seeds;
+    seeds.push_back({"empty.sld", BytesOf(SlideBuilder().End().Bytes())});
+    seeds.push_back({"every-record.sld", BytesOf(SlideBuilder()
+                                                     .Colour(7)
+                                                     .Vector(0, 0, 1279, 940)
+                                                     .OffsetVector(10, -10, 120, 5)
+                                                     .CommonEndpoint(-128, 127)
+                                                     .Fill(100, 100)
+                                                     .Colour(255)
+                                                     .Vector(1279, 0, 0, 940)
+                                                     .CommonEndpoint(5, 5)
+                                                     .End()
+                                                     .Bytes())});
+    seeds.push_back({"off-the-screen.sld", BytesOf(SlideBuilder()
+                                                       .Vector(-32768, -32768, 32767, 32767)
+                                                       .Vector(-2, 941, 1281, -1)
+                                                       .Vector(2000, 100, 2000, 800)
+                                                       .OffsetVector(127, 127, -128, -128)
+                                                       .End()
+                                                       .Bytes())});
+    seeds.push_back(
+        {"no-end-record.sld", BytesOf(SlideBuilder().Vector(10, 10, 600, 400).Colour(1).Bytes())});
+    seeds.push_back({"header-only.sld", BytesOf(SlideBuilder().Bytes())});
+    seeds.push_back({"level-one.sld", BytesOf(SlideBuilder(1).Vector(0, 0, 9, 9).End().Bytes())});
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<TSeed> SeedsOf(std::string_view target) {
@@ -104,6 +177,10 @@ std::vector<TSeed> SeedsOf(std::string_view target) {
             seeds.push_back(std::move(seed));
         return seeds;
     }
+    if (target == "printers_reader" || target == "printers_load")
+        return PrinterSeeds();
+    if (target == "slide_reader")
+        return SlideSeeds();
     return {};
 }
 

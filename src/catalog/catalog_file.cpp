@@ -182,10 +182,11 @@ TLoadReport LoadCatalogue() {
     // Most records repeat names already listed: those skip the lists' searches.
     std::unordered_set<std::string_view> seenSalesmen, seenClients, seenProducts;
     Drawings->ForEach([&](const TDrawing& d) {
-        const bool fresh = seenSalesmen.insert(d.Salesman()).second |
-                           seenClients.insert(d.Client()).second |
-                           seenProducts.insert(d.Product()).second;
-        if (fresh)
+        // Each name goes into its set, whatever the others gave.
+        const bool newSalesman = seenSalesmen.insert(d.Salesman()).second;
+        const bool newClient = seenClients.insert(d.Client()).second;
+        const bool newProduct = seenProducts.insert(d.Product()).second;
+        if (newSalesman || newClient || newProduct)
             AddNames(d);
         if (d.Number > LastNumber)
             LastNumber = d.Number;
