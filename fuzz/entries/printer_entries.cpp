@@ -78,9 +78,11 @@ std::string ChangePrinters(TPrinterCollection& list) {
     const int count = list.Count();
     const bool held = list.FindByName("Fuzz") != nullptr;
     const PrinterEditResult added = list.Add(DataNamed("Fuzz"));
-    const PrinterEditResult expected = held                         ? PrinterEditResult::NameTaken
-                                       : count >= MaxCollectionSize ? PrinterEditResult::ListFull
-                                                                    : PrinterEditResult::Ok;
+    // A stored Delta of 0 fixes the list at its stored Limit, as a collection of that header.
+    const bool full = count >= MaxCollectionSize || (count >= list.Limit() && list.Delta() == 0);
+    const PrinterEditResult expected = held   ? PrinterEditResult::NameTaken
+                                       : full ? PrinterEditResult::ListFull
+                                              : PrinterEditResult::Ok;
     if (added != expected)
         return "adding a printer gives an unexpected answer";
     if (list.Count() != count + (added == PrinterEditResult::Ok ? 1 : 0))

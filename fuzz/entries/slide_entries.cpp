@@ -63,12 +63,9 @@ bool ValidColours(const vga::IndexedImage& frame) {
     return true;
 }
 
-// The records drawn on a fresh screen: only the screen's bytes change, and the frame reaches
-// the presenter at the next idle call.
-std::string DrawOnScreen(std::string_view slide, vga::IndexedImage& frame) {
-    TSlideScreen screen;
-    screen.Start();
-    DrawSlideRecords(slide);
+// What was drawn on a fresh screen: only the screen's bytes changed, and the frame reaches the
+// presenter at the next idle call.
+std::string CheckDrawn(TSlideScreen& screen, vga::IndexedImage& frame) {
     if (screen.machine.Mode() != vga::kModeGraphics)
         return "drawing a slide leaves the graphics mode";
     if (!slides_test::NothingBeyondTheScreen(screen.machine))
@@ -83,8 +80,16 @@ std::string DrawOnScreen(std::string_view slide, vga::IndexedImage& frame) {
     return {};
 }
 
-// The display's path: the slide found beside the drawing, checked and drawn.
-std::string DrawThroughDisplay(std::string_view slide, const vga::IndexedImage& drawn) {
+// The records drawn straight, whatever their header says.
+std::string DrawRecords(std::string_view slide, vga::IndexedImage& frame) {
+    TSlideScreen screen;
+    screen.Start();
+    DrawSlideRecords(slide);
+    return CheckDrawn(screen, frame);
+}
+
+// The display's path: the slide found beside the drawing, checked and drawn when it is one.
+std::string DrawThroughDisplay(std::string_view slide, vga::IndexedImage& frame) {
     TSlideFiles files(slide);
     TSlideScreen screen;
     const bool isSlide = IsSlideHeader(slide);
@@ -93,25 +98,27 @@ std::string DrawThroughDisplay(std::string_view slide, const vga::IndexedImage& 
     screen.Start();
     if (DrawSlide(kDrawing) != isSlide)
         return "a slide is drawn when it is none, or refused when it is one";
-    if (!slides_test::NothingBeyondTheScreen(screen.machine))
-        return "the display writes beyond the screen";
-    if (isSlide && screen.machine.Frame().Pixels != drawn.Pixels)
-        return "the display draws another picture than the records";
-    return {};
+    return CheckDrawn(screen, frame);
 }
 
 }  // namespace
 
+// Drawing is most of a run's time: a slide is drawn by the display and by the renderer, what is
+// none by the records' reader alone, and each is checked the same way.
 std::string DrawSlideBytes(std::span<const uint8_t> bytes) {
     const std::string_view slide(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     vga::IndexedImage drawn;
-    if (std::string problem = DrawOnScreen(slide, drawn); !problem.empty())
-        return problem;
+    if (!IsSlideHeader(slide)) {
+        if (std::string problem = DrawRecords(slide, drawn); !problem.empty())
+            return problem;
+        vga::IndexedImage blank;
+        if (std::string problem = DrawThroughDisplay(slide, blank); !problem.empty())
+            return problem;
+        return RenderSlidePng(slide) ? "what is no slide is rendered" : "";
+    }
     if (std::string problem = DrawThroughDisplay(slide, drawn); !problem.empty())
         return problem;
     const std::optional<std::string> png = RenderSlidePng(slide);
-    if (!IsSlideHeader(slide))
-        return png ? "what is no slide is rendered" : "";
     if (!png)
         return "a slide is not rendered";
     if (*png != vga::EncodePng(drawn))
