@@ -61,7 +61,10 @@ std::string LoadPrinters() {
     if (!file.Opened()) {
         PrinterList = std::make_unique<TPrinterCollection>();
         unkeptFile = DosFileExists(PrinterFileName);
-        return {};
+        if (!unkeptFile)
+            return {};
+        return PrinterFileName + " could not be read (" + file.Reason +
+               "). The printer list starts empty; the file is copied aside before it is replaced.";
     }
     PrinterList = file.Stream->GetAs<TPrinterCollection>();
     const bool damaged = file.Stream->Status() != stOk || !PrinterList;

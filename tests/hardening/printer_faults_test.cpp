@@ -88,6 +88,49 @@ TEST_F(PrinterFaultTest, AFileUnreadAtStartIsNeverReplacedWithoutACopy) {
     }
 }
 
+// Whatever call fails while the definitions are read (a whole file, or a damaged one that is
+// copied aside), the user is told when the list was not read whole, and the bytes of the file
+// are still on the disk after the user adds a printer and it is saved.
+TEST_F(PrinterFaultTest, AFailureWhileLoadingNeverCostsTheFile) {
+    const std::vector<uint8_t> whole = FileOf(ThreePrinters());
+    const std::vector<uint8_t> damaged(whole.begin(), whole.end() - 5);
+    const auto kept = [&](const std::vector<uint8_t>& bytes) {
+        for (const std::string& name : Names()) {
+            if (Read(name) == bytes)
+                return true;
+        }
+        return false;
+    };
+    for (const std::vector<uint8_t>* file : {&whole, &damaged}) {
+        const bool isWhole = file == &whole;
+        ClearDrive();
+        Lay(kFile, *file);
+        io_.ClearCounts();
+        EXPECT_EQ(LoadPrinters().empty(), isWhole);
+        const std::vector<WriteFault> faults = EveryCallCounted(io_);
+        for (WriteFault fault : faults) {
+            fault.Error = fault.Step == FaultyIo::Step::Open ? EMFILE : EIO;
+            SCOPED_TRACE(std::string(isWhole ? "whole" : "damaged") + " file, " + Describe(fault));
+            ClearDrive();
+            Lay(kFile, *file);
+            io_.FailAt(fault.Step, fault.Error, fault.Nth);
+            const std::string message = LoadPrinters();
+            io_.FailAt(FaultyIo::Step::None, 0);
+            ASSERT_NE(PrinterList, nullptr);
+            const bool readWhole = isWhole && PrinterList->Count() == 3;
+            if (!readWhole) {
+                EXPECT_NE(message.find(kFile), std::string::npos)
+                    << "a list not read whole is told";
+            }
+            PrinterList->Add(PrinterOf("Star", "", "", "", 66));
+            SavePrinters();
+            if (!readWhole) {
+                EXPECT_TRUE(kept(*file)) << "the file's bytes are nowhere on the disk";
+            }
+        }
+    }
+}
+
 // How many definitions lie whole in the first cut bytes of a file of definitions of these sizes.
 int WholeDefinitions(size_t cut, const std::vector<size_t>& sizes) {
     constexpr size_t kHeaderSize = 8;  // type number, Count, Limit, Delta

@@ -87,6 +87,8 @@ TEST_F(ReportFaults, AFailingPrintCommandIsToldAndThePrintCanBeMadeAgain) {
         {"failing", PrintScript("fail", "cat >/dev/null; echo 'lp: printer on fire' >&2; exit 3"),
          "failed with exit status 3: lp: printer on fire"},
         {"stopping", PrintScript("stop", "head -c 100 >/dev/null"), "stopped reading"},
+        // Ends while a write waits for room in the full pipe, the write having taken a part.
+        {"never reading", PrintScript("sleep", "exec sleep 0.2"), "stopped reading"},
         {"killed", PrintScript("killed", "kill -9 $$"), "stopped by signal 9"},
     };
     const std::set<std::string> files = Names();

@@ -256,7 +256,8 @@ TEST_F(PrinterTest, AFileThatCannotBeOpenedIsNeverReplacedByAnEmptyList) {
     const SampleFile sample;
     WriteHostFile("PRN/kavelor.dat", sample.bytes);
     io_.UnreadableName = "/kavelor.dat";
-    EXPECT_EQ(InitPrinterUnit(), "");
+    const std::string told = InitPrinterUnit();
+    EXPECT_TRUE(Contains(told, "C:\\PRN\\kavelor.dat could not be read")) << told;
     EXPECT_EQ(PrinterList->Count(), 0);
     PrinterList->Add(PrinterData("New"));
     const std::string message = SavePrinters();

@@ -55,7 +55,8 @@ std::string LastLineOf(int fd) {
 }
 
 // Writes with SIGPIPE held back, so that a command that stops reading gives EPIPE rather than
-// ending the program.
+// ending the program. A command that stops in the middle of a write raises SIGPIPE too, though
+// the write answers with the part it took: whatever the answer, a raised one is taken back.
 ssize_t WriteWithoutSigpipe(int fd, const void* buffer, size_t size) noexcept {
     sigset_t pipeSet, old;
     sigemptyset(&pipeSet);
@@ -63,7 +64,8 @@ ssize_t WriteWithoutSigpipe(int fd, const void* buffer, size_t size) noexcept {
     pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     const ssize_t written = write(fd, buffer, size);
     const int err = errno;
-    if (written < 0 && err == EPIPE) {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
         const timespec zero{};
         sigtimedwait(&pipeSet, nullptr, &zero);
     }
