@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "limits_fixture.h"
+#include "settings/free_memory.h"
+
+namespace {
+
+constexpr int kDrawings = 16000;
+
+std::string NameOf(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%05d.DWG", i);
+    return name;
+}
+
+// 16,000 drawings in 16 directories of C:\DWG, a hundred clients, ten products and salesmen;
+// drawing i has number i + 1.
+std::vector<TStoredDrawing> BigCatalogue() {
+    std::vector<TStoredDrawing> records(kDrawings);
+    for (int i = 0; i < kDrawings; ++i) {
+        TStoredDrawing& r = records[static_cast<size_t>(i)];
+        r.Number = static_cast<uint16_t>(i + 1);
+        r.Name = NameOf(i);
+        r.Dir = "C:\\DWG\\P" + std::to_string(i % 16);
+        r.Size = 1000 + i;
+        r.Created = "01/02/93";
+        r.Updated = "24/12/95";
+        r.Client = "Client " + std::to_string(i % 100);
+        r.Product = "Product " + std::to_string(i % 10);
+        r.Salesman = "Salesman " + std::to_string(i % 10);
+        r.Comments = "Comment " + std::to_string(i);
+        r.Kind = static_cast<uint16_t>(i % 2);
+    }
+    return records;
+}
+
+uint64_t AMegabyte() {
+    return 1 << 20;
+}
+
+class BigCatalogueTest : public LimitsTest {
+  protected:
+    void SetUp() override {
+        WriteHostFile("vesk.dat", CatalogueBytes(BigCatalogue()));
+        Start();
+    }
+    // How many entries a written report holds.
+    static int EntryCount(const std::string& text) {
+        int n = 0;
+        for (size_t pos = text.find("---------- "); pos != std::string::npos;
+             pos = text.find("---------- ", pos + 1))
+            ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(BigCatalogueTest, LoadsWholeAndCountsEveryDrawing) {
+    ASSERT_EQ(Drawings->Count(), kDrawings);
+    EXPECT_NE(Row(0).find("16000 drawings"), std::string::npos) << Row(0);
+    EXPECT_EQ(LastNumber, kDrawings);
+    EXPECT_EQ(Clients->Count(), 100);
+    EXPECT_EQ(Products->Count(), 10);
+    EXPECT_EQ(Salesmen->Count(), 10);
+    EXPECT_EQ(Drawings->At(kDrawings - 1)->Name(), NameOf(kDrawings - 1));
+}
+
+TEST_F(BigCatalogueTest, TheChooserReachesTheLastDrawingAndItsInformationBoxOpens) {
+    Driver->Pause();
+    Driver->Key(kbEnd);
+    Driver->Pause();
+    Driver->Key(kbEnter);  // the last drawing's information box
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEsc);  // the chooser again, then off
+    Command(cmDisplayDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    const int box = LastShotHolding("Last updated:");
+    ASSERT_GE(box, 0) << LastShot();
+    const std::string shot = ShotDump(box);
+    for (const char* text : {"C:\\DWG\\P15\\D15999.DWG", "16000", "Block", "16999 bytes",
+                             "Client 99", "Comment 15999"})
+        EXPECT_NE(shot.find(text), std::string::npos) << text << "\n" << shot;
+    // The chooser came back on the drawing just shown, in view.
+    EXPECT_GT(LastShotHolding("D15999.DWG"), box) << LastShot();
+}
+
+TEST_F(BigCatalogueTest, AReportOfAllToAFileHoldsEveryEntry) {
+    Driver->Key(kbDown);
+    Driver->Key(kbDown);
+    Driver->Key(kbEnter);  // "Choose output": File
+    Driver->Key(kbEnter);  // "Get Range": every directory
+    Driver->Type("all.txt");
+    Driver->Key(kbEnter);
+    const auto start = std::chrono::steady_clock::now();
+    Command(cmShowByDirectory);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(Driver->RanDry());
+    const std::string text = HostText("all.txt");
+    EXPECT_EQ(EntryCount(text), kDrawings);
+    EXPECT_EQ(text.rfind("---------- C:\\DWG\\P0\\D00000.DWG ----------\r\n", 0), 0u);
+    EXPECT_NE(text.find("---------- C:\\DWG\\P9\\D15993.DWG ----------\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 3), "\f\r\n");
+    RecordProperty(
+        "report_ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+// One client of the hundred, so the lines of the whole catalogue are not sorted twice.
+TEST_F(BigCatalogueTest, AClientReportOnTheScreenScrollsToItsLastLine) {
+    Driver->Key(kbEnter);  // "Choose output": Screen
+    Driver->Key(kbEnd);    // "Get Range": from "Client 0" to "Client 99" becomes 99 to 99
+    Driver->Key(kbBack);
+    Driver->Type("99");
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEnd);
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    Driver->Key(kbEsc);
+    Command(cmShowByClient);
+    EXPECT_FALSE(Driver->RanDry());
+    // Client 99 sorts last; its last drawing by name is D15999.DWG, number 16000.
+    const int last = LastShotHolding("16000 Client 99");
+    ASSERT_GE(last, 0) << LastShot();
+    EXPECT_NE(ShotDump(last).find("D15999.DWG"), std::string::npos) << ShotDump(last);
+    EXPECT_EQ(LastShotHolding("Client 98"), -1);
+    EXPECT_GT(LastShotHolding("C:\\DWG\\P15\\D15999.DWG"), last) << LastShot();
+}
+
+TEST_F(BigCatalogueTest, StatisticsCountTheWholeCatalogue) {
+    const TMemoryFigure before = SetMemoryFigure(&AMegabyte);
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Command(cmShowTotals);
+    SetMemoryFigure(before);
+    const int box = LastShotHolding("System statistics");
+    ASSERT_GE(box, 0) << LastShot();
+    const std::string shot = ShotDump(box);
+    EXPECT_NE(shot.find("16000 drawings,   10 products,"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("100 clients,   10 salesmen."), std::string::npos) << shot;
+    EXPECT_NE(shot.find("1048576 bytes memory available"), std::string::npos) << shot;
+}
+
+TEST_F(BigCatalogueTest, SavedAfterAChangeAndLoadedAgainAllButTheRemovedOne) {
+    Drawings->DeleteAt(0);
+    Stop();
+    InitCatalogUnit();
+    Start();
+    EXPECT_EQ(Drawings->Count(), kDrawings - 1);
+    EXPECT_NE(Row(0).find("15999 drawings"), std::string::npos) << Row(0);
+    EXPECT_EQ(Drawings->At(0)->Name(), NameOf(1));
+    EXPECT_EQ(Drawings->At(kDrawings - 2)->Comments(), "Comment 15999");
+}
