@@ -1,5 +1,7 @@
 #include "catalog/catalog_file.h"
 
+#include <unordered_set>
+
 #include "catalog/catalog.h"
 #include "catalog/stream_file.h"
 #include "catalog/wait_window.h"
@@ -147,8 +149,14 @@ TLoadReport LoadCatalogue() {
     Products = NewNameList();
     Clients = NewNameList();
     Salesmen = NewNameList();
-    Drawings->ForEach([](const TDrawing& d) {
-        AddNames(d);
+    // Most records repeat names already listed: those skip the lists' searches.
+    std::unordered_set<std::string_view> seenSalesmen, seenClients, seenProducts;
+    Drawings->ForEach([&](const TDrawing& d) {
+        const bool fresh = seenSalesmen.insert(d.Salesman()).second |
+                           seenClients.insert(d.Client()).second |
+                           seenProducts.insert(d.Product()).second;
+        if (fresh)
+            AddNames(d);
         if (d.Number > LastNumber)
             LastNumber = d.Number;
     });

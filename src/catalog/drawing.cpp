@@ -1,5 +1,6 @@
 #include "catalog/drawing.h"
 
+#include <array>
 #include <bitset>
 #include <cstdio>
 
@@ -112,18 +113,24 @@ void TDrawing::FillData(TDrawingData& data) const {
 
 std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
     auto d = std::make_unique<TDrawing>(LoadKey{});
+    // The texts are read into one buffer and go to the record in one allocation.
+    char buffer[TextCount][256];
+    std::array<std::string_view, TextCount> texts;
+    const auto readText = [&](size_t index) {
+        const size_t length = s.ReadU8();
+        s.Read(buffer[index], length);
+        texts[index] = std::string_view(buffer[index], s.Status() == stOk ? length : 0);
+    };
     d->Number = s.ReadU16();
-    const std::string name = s.ReadStr();
-    const std::string dir = s.ReadStr();
+    readText(NameText);
+    readText(DirText);
     d->Size = s.ReadI32();
     d->Created.Assign(s.ReadFixedStr(kDateLength));
     d->Updated.Assign(s.ReadFixedStr(kDateLength));
-    const std::string client = s.ReadStr();
-    const std::string product = s.ReadStr();
-    const std::string salesman = s.ReadStr();
-    const std::string comments = s.ReadStr();
+    for (size_t index = ClientText; index < TextCount; ++index)
+        readText(index);
     d->Kind = s.ReadU16();
-    d->texts_.Assign({name, dir, client, product, salesman, comments});
+    d->texts_.Assign(texts);
     NotifyApplication(cmIdleRefresh);
     return d;
 }

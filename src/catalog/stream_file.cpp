@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr size_t kFileBufferSize = 64 * 1024;
+
 // A DOS file as the device of an object stream.
 class TDosFileDevice : public TStreamDevice {
   public:
@@ -73,7 +75,9 @@ TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode) {
         result.Stream = std::make_unique<TBufStream>(nullptr);
         return result;
     }
-    result.Stream = std::make_unique<TBufStream>(std::make_unique<TDosFileDevice>(std::move(file)));
+    // A large buffer saves system calls; the bytes of the file are the same.
+    result.Stream = std::make_unique<TBufStream>(std::make_unique<TDosFileDevice>(std::move(file)),
+                                                 kFileBufferSize);
     return result;
 }
 

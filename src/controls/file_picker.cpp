@@ -89,7 +89,8 @@ std::string BaseDirOf(dos::FileSystem& fs, std::string_view mask, const std::str
 
 std::string PickFile(std::string_view pattern, std::string_view suggestion) {
     dos::FileSystem& fs = dos::FileSystem::Instance();
-    const std::string saved = Cut(fs.CurrentDir());
+    // Kept whole, however deep, so the same directory is current again at the end.
+    const std::string saved = fs.CurrentDir();
     TPatternParts parts = SplitPattern(Cut(pattern));
 
     if (parts.HasDir) {
@@ -115,8 +116,14 @@ std::string PickFile(std::string_view pattern, std::string_view suggestion) {
     std::string result;
     if (!chosen.empty()) {
         const std::string base = parts.Dir.empty() ? BaseDirOf(fs, parts.Mask, saved) : parts.Dir;
-        result = Cut(WithBackslash(base) + chosen);
+        result = WithBackslash(base) + chosen;
     }
     fs.ChDir(saved);
+    // A path cut to fit would name another file, or none.
+    if (result.size() > kMaxPath) {
+        MessageBox("%s cannot be taken: a path may have at most %d characters.",
+                   {result, static_cast<int>(kMaxPath)}, mfError | mfOKButton);
+        return {};
+    }
     return result;
 }

@@ -7,6 +7,7 @@
 // a backslash) in a modal list, with the file of the suggested full path focused when it is
 // there, and answers the full path of the entry chosen: the pattern's directory as typed, or
 // the current directory when it had none. The empty text when nothing matched, the user
-// cancelled, or the directory could not be entered (the user is told). The current drive and
-// directory are the same afterwards.
+// cancelled, or the directory could not be entered or the path would be longer than 79
+// characters (the user is told of these two). The current drive and directory are the same
+// afterwards.
 std::string PickFile(std::string_view pattern, std::string_view suggestion);

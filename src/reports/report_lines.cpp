@@ -1,6 +1,8 @@
 #include "reports/report_lines.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "app/commands.h"
 #include "catalog/catalog.h"
@@ -85,10 +87,19 @@ std::unique_ptr<TStringCollection> BuildDirectoryList(const TDrawingCollection& 
 
 void CollectReportLines(const TDrawingCollection& drawings, ReportKind kind, std::string_view from,
                         std::string_view to, TReportCollection& lines) {
+    // Sorted first and then put in order, each line at the end: inserting each at its place
+    // would move half the lines every time.
+    std::vector<std::string> found;
     drawings.ForEach([&](const TDrawing& d) {
         if (!InRange(ReportField(d, kind), from, to))
             return;
-        lines.Insert(ReportLine(d, kind));
+        found.push_back(ReportLine(d, kind));
         NotifyApplication(cmIdleRefresh);
     });
+    std::stable_sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
+        return lines.Compare(a, b) < 0;
+    });
+    lines.SetLimit(lines.Count() + static_cast<int>(found.size()));
+    for (auto& line : found)
+        lines.Insert(std::move(line));
 }

@@ -21,7 +21,11 @@ namespace {
 constexpr size_t kQuotedOutput = 160;
 
 std::string Quoted(const std::string& command) {
-    return "\"" + Utf8ToCp437(command).value_or("?") + "\"";
+    // Built piecewise: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of + here.
+    std::string quoted = "\"";
+    quoted += Utf8ToCp437(command).value_or("?");
+    quoted += '"';
+    return quoted;
 }
 
 // The last line the command printed, in CP437, shortened for a message.

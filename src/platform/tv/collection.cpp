@@ -1,16 +1,16 @@
 #include "platform/tv/collection.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/tv/collection_stream.h"
 
 int CompareBytes(std::string_view a, std::string_view b) noexcept {
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
+    const size_t common = std::min(a.size(), b.size());
+    if (common != 0) {
+        const int order = std::memcmp(a.data(), b.data(), common);
+        if (order != 0)
+            return order < 0 ? -1 : 1;
     }
     if (a.size() == b.size())
         return 0;

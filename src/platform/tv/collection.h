@@ -107,8 +107,9 @@ class TBasicCollection : public TCollectionBase {
 
 template <class Item>
 void TBasicCollection<Item>::SetLimit(int limit) {
+    // Limit is the stored capacity; the vector itself grows geometrically, so growing by a
+    // small Delta does not copy every item each time.
     limit_ = std::clamp(limit, Count(), MaxCollectionSize);
-    items_.reserve(static_cast<size_t>(limit_));
 }
 
 template <class Item>

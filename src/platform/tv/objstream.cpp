@@ -258,6 +258,13 @@ bool TBufStream::FillReadBuffer() noexcept {
 
 void TBufStream::Read(void* buffer, size_t count) noexcept {
     auto* out = static_cast<uint8_t*>(buffer);
+    // Most reads are a few bytes that the buffer already holds.
+    if (mode_ == Mode::Reading && Good() && !closed_ && pos_ >= bufStart_ &&
+        static_cast<size_t>(pos_ - bufStart_) + count <= bufLength_) {
+        std::memcpy(out, buffer_.data() + (pos_ - bufStart_), count);
+        pos_ += static_cast<int64_t>(count);
+        return;
+    }
     if (count == 0)
         return;
     if (closed_)

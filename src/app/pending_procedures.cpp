@@ -1,7 +1,0 @@
-#include "app/procedures.h"
-
-// Commands whose subsystems are not built yet do nothing.
-void AddDrawing() {}
-void EditDrawing() {}
-void RemoveDrawing() {}
-void UpdateWeed() {}

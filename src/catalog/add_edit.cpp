@@ -1,0 +1,49 @@
+#include <string>
+
+#include "app/procedures.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "catalog/chooser.h"
+#include "catalog/drawing_dialog.h"
+#include "controls/file_picker.h"
+#include "platform/dos/text_file.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 79;
+// Another program may leave the path of a drawing to suggest in its first line.
+constexpr const char* kHandOffFile = "c:\\vesk.$$$";
+
+std::string HandOffSuggestion() {
+    std::string line;
+    if (dos::ReadFirstLine(kHandOffFile, line) != dos::Error::None)
+        return {};
+    return line.substr(0, kMaxPath);
+}
+
+}  // namespace
+
+void AddDrawing() {
+    if (!Drawings)
+        return;
+    const std::string pattern = SettingText(FileTypeSetting).substr(0, kMaxPath);
+    const std::string path = PickFile(pattern, HandOffSuggestion()).substr(0, kMaxPath);
+    if (path.empty())
+        return;
+    TDrawing* drawing =
+        Drawings->FirstThat([&](const TDrawing& d) { return d.FullPath() == path; });
+    TDrawingData data;
+    if (drawing != nullptr)
+        drawing->FillData(data);
+    RunDrawingDialog(path, data, drawing);
+}
+
+void EditDrawing() {
+    const int16_t index = ChooseDrawing(0);
+    if (index < 0)
+        return;
+    TDrawing* drawing = Drawings->At(index);
+    TDrawingData data;
+    drawing->FillData(data);
+    RunDrawingDialog(drawing->FullPath(), data, drawing);
+}

@@ -1,0 +1,109 @@
+#include "catalog/drawing_dialog.h"
+
+#include <string>
+
+#include "app/commands.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "controls/message_box.h"
+#include "controls/pick_input_line.h"
+#include "platform/tv/button.h"
+#include "platform/tv/dialog.h"
+#include "platform/tv/program.h"
+#include "platform/tv/radiobuttons.h"
+#include "platform/tv/statictext.h"
+
+uint16_t ChangeCount = 0;
+
+namespace {
+
+constexpr size_t kMaxTitle = 79;
+constexpr int kNameLength = 25;
+constexpr int kCommentsLength = 40;
+
+// A pick line for one of the name lists, with its label; the line and its pop-up share a help
+// context, so the status line tells the user what the list holds.
+TPickInputLine* InsertPickLine(TDialog& dialog, int y, const char* label, TStringCollection* names,
+                               uint16_t helpCtx) {
+    auto* line = dialog.Insert(std::make_unique<TPickInputLine>(TRect(15, y, 42, y + 1),
+                                                                kNameLength, kbF2, names, helpCtx));
+    line->HelpCtx = helpCtx;
+    dialog.Insert(std::make_unique<TLabel>(TRect(2, y, 13, y + 1), label, line));
+    return line;
+}
+
+// Counts a confirmed dialog; every AutoSaveEvery of them write the catalogue as it stands.
+// A threshold lowered below the count so far (in the configuration dialog) saves at the next
+// one rather than after the counter has gone all the way round.
+void CountTowardsAutoSave() {
+    ++ChangeCount;
+    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
+        return;
+    ChangeCount = 0;
+    const std::string failure = SaveCatalogue(false);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+}
+
+// Makes the record for a newly catalogued file and puts it into the catalogue. Its number is
+// drawn and its texts join the name lists even when the catalogue refuses it; the user then
+// learns why it was not taken in.
+void AddNewDrawing(std::string_view path, const TDrawingData& data) {
+    auto drawing = std::make_unique<TDrawing>(data, path);
+    AddNames(*drawing);
+    const std::string name(drawing->Name());
+    int index = 0;
+    const bool holderFound = Drawings->Search(name, index);
+    const std::string holderDir = holderFound ? std::string(Drawings->At(index)->Dir()) : "";
+    switch (Drawings->Insert(std::move(drawing))) {
+        case CollectionResult::Ok:
+            break;
+        case CollectionResult::Duplicate:
+            MessageBox(
+                "%s is not added: the catalogue already holds a drawing of that name, "
+                "from %s.",
+                {name, holderDir}, mfError | mfOKButton);
+            break;
+        default:
+            MessageBox("%s is not added: the catalogue is full.", {name}, mfError | mfOKButton);
+            break;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawingData& data) {
+    auto dialog =
+        std::make_unique<TDialog>(TRect(10, 4, 70, 17), std::string(title.substr(0, kMaxTitle)));
+    dialog->HelpCtx = hcDialogFields;
+    auto* client = InsertPickLine(*dialog, 2, "~C~lient", Clients.get(), hcClientList);
+    InsertPickLine(*dialog, 4, "~P~roduct", Products.get(), hcProductList);
+    InsertPickLine(*dialog, 6, "~S~alesman", Salesmen.get(), hcSalesmanList);
+    auto* comments =
+        dialog->Insert(std::make_unique<TInputLine>(TRect(15, 8, 57, 9), kCommentsLength));
+    dialog->Insert(std::make_unique<TLabel>(TRect(2, 8, 13, 9), "Co~m~ments", comments));
+    dialog->Insert(std::make_unique<TRadioButtons>(
+        TRect(2, 10, 20, 12), std::vector<std::string>{"~D~rawing", "~B~lock"}));
+    // Neither button is the default: Enter in a field must not end the dialog.
+    dialog->Insert(std::make_unique<TButton>(TRect(26, 10, 36, 12), "~O~K", cmOK, bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(48, 10, 58, 12), "Cancel", cmCancel, bfNormal));
+    client->Select();
+    dialog->SetData(&data);
+    return dialog;
+}
+
+void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawing) {
+    if (TProgram::DeskTop == nullptr || !Drawings)
+        return;
+    auto dialog = MakeDrawingDialog(path, data);
+    if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
+        return;
+    dialog->GetData(&data);
+    // Before the data is applied: an autosave writes the catalogue as it stood.
+    CountTowardsAutoSave();
+    if (drawing != nullptr)
+        drawing->ApplyData(data);
+    else
+        AddNewDrawing(path, data);
+    NotifyApplication(cmCountChanged);
+}

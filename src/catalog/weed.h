@@ -1,0 +1,12 @@
+#pragma once
+
+class TDrawing;
+
+// The weed's step for one entry: refreshes its size and Updated date from its file, or asks
+// whether to take it out of the catalogue when the file has gone. Answers whether it was
+// taken out. drawing: an entry of Drawings.
+bool WeedOne(TDrawing& drawing);
+
+// Runs the weed's step once for every entry of the catalogue, in order, showing how far it
+// has got.
+void WeedCatalogue();

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "catalog/drawing_dialog.h"
+#include "catalog_fixture.h"
+#include "platform/tv/tv_test_support.h"
+
+// A catalogue on a temporary drive C: (the current directory is C:\) and a program on a
+// headless screen to run the catalogue's dialogs. The commands sent to the application are
+// recorded.
+class CatalogScreenTest : public CatalogTest {
+  protected:
+    CatalogScreenTest() {
+        auto driver = std::make_unique<THeadlessDriver>(80, 25);
+        Driver = driver.get();
+        Screen = std::make_unique<TScreen>(std::move(driver));
+        App = std::make_unique<TTestApp>();
+        App->Init();
+        App->DrawView();
+        Sent().clear();
+        SetApplicationNotifier(&Record);
+        ChangeCount = 0;
+        Load();
+    }
+    ~CatalogScreenTest() override {
+        SetApplicationNotifier(nullptr);
+        App.reset();
+        Screen.reset();
+    }
+
+    // Reads the catalogue and the settings as the program does at start.
+    void Load() {
+        const TLoadReport report = LoadCatalogue();
+        EXPECT_TRUE(report.Messages.empty());
+    }
+    // Writes what changed and starts again, as leaving and starting the program does.
+    void Restart() {
+        SetApplicationNotifier(nullptr);
+        EXPECT_EQ(SaveCatalogue(true), "");
+        InitCatalogUnit();
+        ChangeCount = 0;
+        SetApplicationNotifier(&Record);
+        Load();
+    }
+    void SetPattern(const std::string& pattern) { Settings->AtPut(FileTypeSetting, pattern); }
+
+    // A drawing file of size bytes, stamped with a date at noon local time.
+    void MakeDrawingFile(const std::string& name, size_t size, int year = 1993, int month = 3,
+                         int day = 5) const {
+        WriteHostFile(name, std::string(size, 'x'));
+        Stamp(name, year, month, day);
+    }
+    void Stamp(const std::string& name, int year, int month, int day) const {
+        std::tm tm{};
+        tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day, tm.tm_hour = 12;
+        tm.tm_isdst = -1;
+        const timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, HostPath(name).c_str(), times, 0), 0);
+    }
+
+    // Puts a record for the DOS path into the catalogue, as a confirmed dialog would.
+    TDrawing* Catalogue(const std::string& path, const std::string& client = "") {
+        TDrawingData data;
+        data.Client.Assign(client);
+        auto drawing = std::make_unique<TDrawing>(data, path);
+        TDrawing* kept = drawing.get();
+        AddNames(*drawing);
+        EXPECT_EQ(Drawings->Insert(std::move(drawing)), CollectionResult::Ok) << path;
+        return kept;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        Drawings->ForEach([&](const TDrawing& d) { names.emplace_back(d.Name()); });
+        return names;
+    }
+    static std::vector<std::string> Texts(const TStringCollection& list) {
+        std::vector<std::string> texts;
+        list.ForEach([&](const std::string& t) { texts.push_back(t); });
+        return texts;
+    }
+
+    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
+    std::string Shown(int x, int y, int w) const {
+        return ScreenRowPart(Driver->Flushed(), y, x, w);
+    }
+    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
+    bool ShownAnywhere(const std::string& text) const {
+        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
+            if (ShownRow(y).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    static int SentCount(uint16_t command) {
+        int count = 0;
+        for (const uint16_t c : Sent())
+            count += c == command;
+        return count;
+    }
+
+    static std::vector<uint16_t>& Sent() {
+        static std::vector<uint16_t> sent;
+        return sent;
+    }
+    static void Record(uint16_t command) { Sent().push_back(command); }
+
+    THeadlessDriver* Driver = nullptr;  // owned by Screen
+    std::unique_ptr<TScreen> Screen;
+    std::unique_ptr<TTestApp> App;
+};

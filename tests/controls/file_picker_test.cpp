@@ -1,0 +1,251 @@
+#include <stdlib.h>
+
+#include <sys/stat.h>
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/file_picker.h"
+#include "controls_fixture.h"
+#include "platform/dos/file_system.h"
+
+namespace {
+
+std::filesystem::path MakeTempDir(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    return mkdtemp(pattern.data());
+}
+
+// A headless program with two temporary directories as drives C: and D:, starting in C:\.
+class FilePickerTest : public ControlsTest {
+  protected:
+    FilePickerTest() : c_(MakeTempDir("vesk-pick-c")), d_(MakeTempDir("vesk-pick-d")) {
+        dos::DriveMap drives;
+        drives['C' - 'A'] = c_.string();
+        drives['D' - 'A'] = d_.string();
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
+        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+    }
+    ~FilePickerTest() override {
+        scope_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(c_, ignored);
+        std::filesystem::remove_all(d_, ignored);
+    }
+
+    // Host files and directories (a name ending with / is a directory) below a drive's root.
+    void Make(const std::filesystem::path& root, const std::vector<std::string>& names) const {
+        for (const auto& name : names) {
+            if (name.back() == '/') {
+                std::filesystem::create_directories(root / name);
+            } else {
+                std::filesystem::create_directories((root / name).parent_path());
+                std::ofstream(root / name) << "x";
+            }
+        }
+    }
+    void MakeC(const std::vector<std::string>& names) const { Make(c_, names); }
+
+    // Picks with the keys given (Enter when none), reading the list while it is open.
+    std::string Pick(const std::string& pattern, const std::string& suggestion = "",
+                     std::vector<uint16_t> keys = {kbEnter}) {
+        Driver->Pause();
+        for (const uint16_t key : keys)
+            Driver->Key(key);
+        return PickFile(pattern, suggestion);
+    }
+    std::string Dir() const { return fs_->CurrentDir(); }
+
+    std::filesystem::path c_;
+    std::filesystem::path d_;
+    std::unique_ptr<dos::FileSystem> fs_;
+    std::unique_ptr<dos::InstanceScope> scope_;
+};
+
+constexpr char kFrameTopLeft = '\xC9';
+constexpr char kFrameTopRight = '\xBB';
+
+}  // namespace
+
+TEST_F(FilePickerTest, PatternWithoutDirectoryListsTheCurrentOneSorted) {
+    MakeC({"WORK/FOO.DWG", "WORK/BAR.DWG", "WORK/NOTES.TXT"});
+    ASSERT_EQ(fs_->ChDir("C:\\WORK"), dos::Error::None);
+    EXPECT_EQ(Pick("*.dwg"), "C:\\WORK\\BAR.DWG");
+    // An untitled dialog 20 columns wide from column 2, the names in byte order.
+    EXPECT_EQ(Shown(2, 2, 1), std::string(1, kFrameTopLeft));
+    EXPECT_EQ(Shown(21, 2, 1), std::string(1, kFrameTopRight)) << ShownRow(2);
+    EXPECT_EQ(Shown(3, 2, 18).find_first_not_of('\xCD', 4), std::string::npos) << ShownRow(2);
+    EXPECT_EQ(Shown(4, 3, 7), "BAR.DWG");
+    EXPECT_EQ(Shown(4, 4, 7), "FOO.DWG");
+    EXPECT_EQ(ShownRow(5).find("NOTES"), std::string::npos);
+    EXPECT_EQ(Dir(), "C:\\WORK");
+}
+
+TEST_F(FilePickerTest, ResultsForPatternsWithAndWithoutADirectory) {
+    MakeC({"X.DWG", "dwg/FOO.DWG", "dwg/BAR.DWG", "WORK/"});
+    struct Case {
+        const char* start;  // the current directory
+        const char* pattern;
+        std::string result;
+        std::string title;  // on the dialog's top row
+    } cases[] = {
+        {"C:\\", "*.dwg", "C:\\X.DWG", ""},
+        {"C:\\WORK", "c:\\*.dwg", "c:\\X.DWG", "c:"},
+        {"C:\\WORK", "c:*.dwg", "C:\\WORK\\", ""},  // nothing matches in C:\WORK
+        {"C:\\", "c:\\dwg\\*.dwg", "c:\\dwg\\BAR.DWG", "c:\\dwg"},
+        {"C:\\", "dwg\\*.dwg", "dwg\\BAR.DWG", "dwg"},
+        {"C:\\WORK", "..\\*.dwg", "..\\X.DWG", ".."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(fs_->ChDir(c.start), dos::Error::None);
+        const std::string result = Pick(c.pattern);
+        if (c.result.back() == '\\') {
+            EXPECT_EQ(result, "") << c.pattern;
+        } else {
+            EXPECT_EQ(result, c.result) << c.pattern;
+            if (!c.title.empty()) {
+                EXPECT_NE(Shown(2, 2, 20).find(" " + c.title + " "), std::string::npos)
+                    << c.pattern << ShownRow(2);
+            }
+        }
+        EXPECT_EQ(Dir(), c.start) << c.pattern;
+    }
+}
+
+TEST_F(FilePickerTest, AnotherDrivesPatternLeavesTheCurrentDriveAndDirectory) {
+    MakeC({"WORK/"});
+    Make(d_, {"dwg/PLAN.DWG"});
+    ASSERT_EQ(fs_->ChDir("C:\\WORK"), dos::Error::None);
+    EXPECT_EQ(Pick("d:\\dwg\\*.dwg"), "d:\\dwg\\PLAN.DWG");
+    EXPECT_EQ(fs_->CurrentDrive(), 'C');
+    EXPECT_EQ(Dir(), "C:\\WORK");
+    // Only the current drive's directory is put back; D:'s own stays where the pattern led.
+    std::string dDir;
+    fs_->GetDir('D', dDir);
+    EXPECT_EQ(dDir, "D:\\dwg");
+}
+
+TEST_F(FilePickerTest, ADriveLetterBeforeTheMaskListsThatDrivesCurrentDirectory) {
+    Make(d_, {"dwg/PLAN.DWG"});
+    ASSERT_EQ(fs_->ChDir("D:\\dwg"), dos::Error::None);
+    ASSERT_EQ(fs_->ChDir("C:\\"), dos::Error::None);
+    EXPECT_EQ(Pick("d:*.dwg"), "D:\\dwg\\PLAN.DWG");
+    EXPECT_EQ(Dir(), "C:\\");
+}
+
+TEST_F(FilePickerTest, SuggestionFocusesItsFileWhenItsDirectoryMatchesByteForByte) {
+    MakeC({"DWG/AAA.DWG", "DWG/FOO.DWG", "DWG/ZZZ.DWG"});
+    struct Case {
+        const char* suggestion;
+        std::string result;
+    } cases[] = {
+        {"C:\\DWG\\FOO.DWG", "c:\\dwg\\FOO.DWG"},
+        {"c:\\dwg\\foo.dwg", "c:\\dwg\\AAA.DWG"},   // another letter case: the first entry
+        {"C:\\DWG\\BBB.DWG", "c:\\dwg\\FOO.DWG"},   // absent: the first that sorts after it
+        {"C:\\DWG\\ZZZZ.DWG", "c:\\dwg\\ZZZ.DWG"},  // after them all: the last
+        {"FOO.DWG", "c:\\dwg\\AAA.DWG"},            // no directory
+        {"", "c:\\dwg\\AAA.DWG"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pick("c:\\dwg\\*.dwg", c.suggestion), c.result) << c.suggestion;
+}
+
+TEST_F(FilePickerTest, SuggestionInDosUpperCaseMissesADirectoryTheHostSpellsInLowerCase) {
+    // The system reports the directory as the host spells it (C:\dwg), and the comparison is
+    // byte for byte.
+    MakeC({"dwg/AAA.DWG", "dwg/FOO.DWG"});
+    EXPECT_EQ(Pick("c:\\dwg\\*.dwg", "C:\\DWG\\FOO.DWG"), "c:\\dwg\\AAA.DWG");
+    EXPECT_EQ(Pick("c:\\dwg\\*.dwg", "C:\\dwg\\FOO.DWG"), "c:\\dwg\\FOO.DWG");
+}
+
+TEST_F(FilePickerTest, ListsSubdirectoriesAndReadOnlyFilesButNeverDotEntries) {
+    MakeC({"SUB/OLD.DWG/", "SUB/RO.DWG", "SUB/.HIDDEN.DWG", "SUB/A.DWG"});
+    std::filesystem::permissions(c_ / "SUB/RO.DWG", std::filesystem::perms::owner_read);
+    ASSERT_EQ(fs_->ChDir("C:\\SUB"), dos::Error::None);
+    EXPECT_EQ(Pick("*.*", "", {kbEsc}), "");
+    EXPECT_EQ(Shown(4, 3, 5), "A.DWG");
+    EXPECT_EQ(Shown(4, 4, 7), "OLD.DWG");
+    EXPECT_EQ(Shown(4, 5, 6), "RO.DWG");
+    // Three entries: a dialog four rows high; ".", ".." and the dot file are not listed.
+    EXPECT_EQ(Shown(2, 6, 1), "\xC8") << ShownRow(6);
+    for (int y = 2; y < 8; ++y)
+        EXPECT_EQ(ShownRow(y).find(" ."), ShownRow(y).find(" ..  ")) << ShownRow(y);
+    EXPECT_EQ(Pick("*.*", "", {kbEnd, kbEnter}), "C:\\SUB\\RO.DWG");
+}
+
+TEST_F(FilePickerTest, ListsEveryOneOfManyEntries) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 75; ++i)
+        names.push_back("MANY/F" + std::to_string(100 + i) + ".DWG");
+    MakeC(names);
+    EXPECT_EQ(Pick("c:\\many\\*.dwg", "", {kbEnd, kbEnter}), "c:\\many\\F174.DWG");
+}
+
+TEST_F(FilePickerTest, NothingMatchingShowsNoDialogAndCancellingGivesNothing) {
+    MakeC({"EMPTY/", "ONE/A.DWG"});
+    const int flushes = Driver->Flushes();
+    Driver->Key(kbDown);
+    Driver->Key(kbEsc);
+    EXPECT_EQ(PickFile("c:\\empty\\*.dwg", ""), "");
+    EXPECT_EQ(Driver->Remaining(), 2u);  // no dialog took the keys
+    EXPECT_EQ(Driver->Flushes(), flushes);
+    // The same keys in a list: Esc cancels.
+    EXPECT_EQ(PickFile("c:\\one\\*.dwg", ""), "");
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Dir(), "C:\\");
+    // The close box, at the third column of the dialog's frame.
+    Driver->Click({2 + 2, 2});
+    Driver->Key(kbEnter);  // would choose, had the click not closed the list
+    EXPECT_EQ(PickFile("c:\\one\\*.dwg", ""), "");
+    EXPECT_EQ(Driver->Remaining(), 1u);
+}
+
+TEST_F(FilePickerTest, ADirectoryThatCannotBeEnteredIsToldAndChangesNothing) {
+    MakeC({"WORK/", "A.DWG"});
+    ASSERT_EQ(fs_->ChDir("C:\\WORK"), dos::Error::None);
+    for (const char* pattern : {"c:\\missing\\*.dwg", "q:\\*.dwg", "\\*.dwg", "c:\\a.dwg\\*.*"}) {
+        Driver->Pause();
+        Driver->Key(kbEnter);  // closes the message box
+        EXPECT_EQ(PickFile(pattern, ""), "") << pattern;
+        EXPECT_TRUE(ShownAnywhere("Warning")) << pattern;
+        EXPECT_TRUE(ShownAnywhere("Cannot list the directory of")) << pattern;
+        EXPECT_EQ(Driver->Remaining(), 0u) << pattern;
+        EXPECT_EQ(fs_->CurrentDrive(), 'C') << pattern;
+        EXPECT_EQ(Dir(), "C:\\WORK") << pattern;
+    }
+}
+
+TEST_F(FilePickerTest, AListWiderThanTheDesktopIsFittedToIt) {
+    const std::string deep = "DIRECTORY-WITH-A-LONG-NAME/ANOTHER-ONE-JUST-AS-LONG/AND-A-THIRD-ONE";
+    MakeC({deep + "/PLAN.DWG"});
+    std::string dir = "c:\\" + deep;
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    ASSERT_GT(dir.size(), 68u);
+    EXPECT_EQ(Pick(dir + "\\*.dwg"), dir + "\\PLAN.DWG");
+    EXPECT_EQ(Shown(0, 2, 1), std::string(1, kFrameTopLeft)) << ShownRow(2);
+    EXPECT_EQ(Shown(79, 2, 1), std::string(1, kFrameTopRight)) << ShownRow(2);
+    EXPECT_EQ(Shown(2, 3, 8), "PLAN.DWG");
+}
+
+TEST_F(FilePickerTest, APathTooLongToKeepIsRefusedAndADeepDirectoryIsCurrentAgain) {
+    const std::string deep =
+        "A-DIRECTORY-NAME-OF-SOME-LENGTH/ANOTHER-ONE-OF-THE-SAME-LENGTH/"
+        "AND-A-THIRD-ONE-FOR-GOOD-MEASURE";
+    MakeC({deep + "/A-LONG-DRAWING-NAME.DWG"});
+    std::string dir = "C:\\" + deep;
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    ASSERT_GT(dir.size(), 79u);
+    ASSERT_EQ(fs_->ChDir(dir), dos::Error::None);
+    Driver->Key(kbEnter);  // the list
+    Driver->Pause();
+    Driver->Key(kbEnter);  // the message
+    EXPECT_EQ(PickFile("*.dwg", ""), "");
+    EXPECT_TRUE(ShownAnywhere("A-LONG-DRAWING-NAME.DWG cannot be taken")) << ShownRow(10);
+    EXPECT_TRUE(ShownAnywhere("79 characters")) << ShownRow(11);
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Dir(), dir);
+}
