@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
+#include "catalog/catalog_file.h"
 #include "limits_fixture.h"
 #include "settings/free_memory.h"
 
@@ -150,6 +153,80 @@ TEST_F(BigCatalogueTest, StatisticsCountTheWholeCatalogue) {
     EXPECT_NE(shot.find("16000 drawings,   10 products,"), std::string::npos) << shot;
     EXPECT_NE(shot.find("100 clients,   10 salesmen."), std::string::npos) << shot;
     EXPECT_NE(shot.find("1048576 bytes memory available"), std::string::npos) << shot;
+}
+
+TEST_F(BigCatalogueTest, TheLastDrawingIsEditedAndRemovedThroughTheChooser) {
+    Driver->Key(kbEnd);
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbTab), Driver->Key(kbTab), Driver->Key(kbTab);
+    Driver->Type("Edited");
+    Driver->Key(AltKey('O'));
+    Command(cmEditDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    const int dialog = LastShotHolding("C:\\DWG\\P15\\D15999.DWG");
+    ASSERT_GE(dialog, 0) << LastShot();
+    EXPECT_NE(ShotDump(dialog).find("Comment 15999"), std::string::npos) << ShotDump(dialog);
+    EXPECT_EQ(Drawings->At(kDrawings - 1)->Comments(), "Edited");
+
+    Driver->Key(kbEnd);
+    Driver->Key(kbEnter);
+    Driver->Key(kbEnter);  // yes, delete it
+    Driver->Key(kbEnter);  // the notice
+    Command(cmRemoveDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    EXPECT_EQ(Drawings->Count(), kDrawings - 1);
+    EXPECT_EQ(Drawings->At(kDrawings - 2)->Name(), NameOf(kDrawings - 2));
+    EXPECT_NE(Row(0).find("15999 drawings"), std::string::npos) << Row(0);
+}
+
+TEST_F(BigCatalogueTest, ADrawingAddedTakesTheNextNumberAndItsPlace) {
+    WriteHostText("NEW/A0.DWG", "new");
+    Settings->AtPut(FileTypeSetting, "C:\\NEW\\*.DWG");
+    Driver->Key(kbEnter);  // the picker's only file
+    Driver->Type("New client");
+    Driver->Key(AltKey('O'));
+    Command(cmAddDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    ASSERT_EQ(Drawings->Count(), kDrawings + 1);
+    const TDrawing* added = Drawings->At(0);
+    EXPECT_EQ(added->FullPath(), "C:\\NEW\\A0.DWG");
+    EXPECT_EQ(added->Number, kDrawings + 1);
+    EXPECT_EQ(added->Size, 3);
+    EXPECT_NE(Row(0).find("16001 drawings"), std::string::npos) << Row(0);
+}
+
+// Every drawing's file is there but two; the rest are refreshed (their sizes differ).
+TEST_F(BigCatalogueTest, TheWeedRefreshesEveryEntryAndOffersTheMissingOnes) {
+    for (int dir = 0; dir < 16; ++dir)
+        std::filesystem::create_directories(HostPath("DWG/P" + std::to_string(dir)));
+    for (int i = 0; i < kDrawings; ++i)
+        if (i != 77 && i != 15998)
+            std::ofstream(HostPath("DWG/P" + std::to_string(i % 16)) / NameOf(i));
+    Driver->Key(AltKey('Y'));  // "Update database": yes
+    Driver->Pause();
+    Driver->Key(AltKey('Y'));  // D00077.DWG: take it out
+    Driver->Pause();
+    Driver->Key(AltKey('N'));  // D15998.DWG: keep it
+    const auto start = std::chrono::steady_clock::now();
+    Command(cmUpdateWeed);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(Driver->RanDry());
+    // The question box wraps its text: look for its parts.
+    for (const char* path : {"C:\\DWG\\P13\\D00077.DWG", "C:\\DWG\\P14\\D15998.DWG"}) {
+        const int box = LastShotHolding(path);
+        ASSERT_GE(box, 0) << path << "\n" << LastShot();
+        EXPECT_NE(ShotDump(box).find("no longer"), std::string::npos) << ShotDump(box);
+    }
+    ASSERT_EQ(Drawings->Count(), kDrawings - 1);
+    EXPECT_EQ(Drawings->At(77)->Name(), NameOf(78));
+    int refreshed = 0;
+    Drawings->ForEach([&](const TDrawing& d) { refreshed += d.Size == 0 ? 1 : 0; });
+    EXPECT_EQ(refreshed, kDrawings - 2);
+    EXPECT_TRUE(CatalogDirty);
+    RecordProperty(
+        "weed_ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 TEST_F(BigCatalogueTest, SavedAfterAChangeAndLoadedAgainAllButTheRemovedOne) {

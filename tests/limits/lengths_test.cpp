@@ -160,7 +160,7 @@ std::string HostDirOf(const std::string& dosDir) {
 
 // A directory of 71 characters: the list dialog (its width plus five columns) would be wider
 // than the screen, and a chosen name can take the full path past 79 characters.
-TEST_F(LengthsTest, TheFilePickerFitsAWideDirectoryOnTheScreenAndCutsThePathAt79) {
+TEST_F(LengthsTest, TheFilePickerFitsAWideDirectoryOnTheScreenAndRefusesAPathOver79) {
     const std::string dir = DirForPathOf(84);
     ASSERT_EQ(dir.size(), 71u);
     WriteHostText(HostDirOf(dir) + "/A.DWG", "a");
@@ -180,7 +180,13 @@ TEST_F(LengthsTest, TheFilePickerFitsAWideDirectoryOnTheScreenAndCutsThePathAt79
     EXPECT_EQ(top.front(), '\xC9') << shot;
     EXPECT_EQ(top.back(), '\xBB') << shot;
 
+    // Cut to 79 characters the path would name another file: it is refused, and the user told.
     Driver->Key(kbDown);
     Driver->Key(kbEnter);
-    EXPECT_EQ(PickFile(dir + "\\*.DWG", ""), (dir + "\\" + kName).substr(0, 79));
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    EXPECT_EQ(PickFile(dir + "\\*.DWG", ""), "");
+    EXPECT_FALSE(Driver->RanDry());
+    EXPECT_TRUE(AnyShotHolds("at most 79 characters")) << LastShot();
+    EXPECT_EQ(fs_->CurrentDir(), "C:\\");
 }
