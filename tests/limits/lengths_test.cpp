@@ -190,3 +190,49 @@ TEST_F(LengthsTest, TheFilePickerFitsAWideDirectoryOnTheScreenAndRefusesAPathOve
     EXPECT_TRUE(AnyShotHolds("at most 79 characters")) << LastShot();
     EXPECT_EQ(fs_->CurrentDir(), "C:\\");
 }
+
+// The drawing dialog: the longest texts shown whole, and no more taken than each line holds.
+TEST_F(LengthsTest, TheDrawingDialogShowsTheLongestTextsAndTakesNoMore) {
+    const std::string dir = DirForPathOf(79);
+    WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
+    Start();
+    Driver->Key(kbEnter);  // the chooser's only drawing
+    Driver->Pause();
+    Driver->Key(kbEnd);
+    Driver->Type("Z");  // past the client's 25 characters
+    Driver->Key(kbTab), Driver->Key(kbTab), Driver->Key(kbTab);
+    Driver->Key(kbEnd);
+    Driver->Type("!");  // past the comments' 40
+    Driver->Key(AltKey('O'));
+    Command(cmEditDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    const int dialog = LastShotHolding("Comments");
+    ASSERT_GE(dialog, 0) << LastShot();
+    const std::string shot = ShotDump(dialog);
+    for (const std::string& text : {kClient, kProduct, kSalesman, kComments})
+        EXPECT_NE(shot.find(text), std::string::npos) << text << "\n" << shot;
+    EXPECT_NE(shot.find(dir.substr(0, 40)), std::string::npos) << shot;
+    const TDrawing* d = Drawings->At(0);
+    EXPECT_EQ(d->Client(), kClient);
+    EXPECT_EQ(d->Comments(), kComments);
+    EXPECT_EQ(d->FullPath(), dir + "\\" + kName);
+}
+
+// A hand-off file may suggest a path longer than any kept: it is cut to 79 characters and only
+// chooses which entry the picker focuses.
+TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
+    const std::string dir = DirForPathOf(60);
+    WriteHostText(HostDirOf(dir) + "/A.DWG", "a");
+    WriteHostText(HostDirOf(dir) + "/B.DWG", "b");
+    WriteHostText("vesk.$$$", dir + "\\B.DWG" + std::string(100, 'X') + "\r\nsecond line\r\n");
+    Start();
+    Settings->AtPut(FileTypeSetting, dir + "\\*.DWG");
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Driver->Key(AltKey('O'));
+    Command(cmAddDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    // B.DWGXXX... sorts after B.DWG and is not in the list: the last entry is focused.
+    ASSERT_EQ(Drawings->Count(), 1);
+    EXPECT_EQ(Drawings->At(0)->FullPath(), dir + "\\B.DWG");
+}

@@ -78,3 +78,17 @@ TEST_F(NumberingTest, TheHighestNumberFillsTheReportsNumberColumns) {
         << text;
     EXPECT_NE(text.find("Number:      9   Drawing"), std::string::npos) << text;
 }
+
+TEST_F(NumberingTest, TheAddCommandGivesTheLowestFreeNumberPastTheLimit) {
+    WriteHostFile("vesk.dat", CatalogueBytes(Numbered({1, 2, 65535, 4})));
+    WriteHostText("X.DWG", "x");
+    Start();
+    Driver->Key(kbEnter);  // the picker lists X.DWG alone: the catalogue's files are not there
+    Driver->Key(AltKey('O'));
+    Command(cmAddDrawing);
+    EXPECT_FALSE(Driver->RanDry());
+    ASSERT_EQ(Drawings->Count(), 5);
+    EXPECT_EQ(Drawings->At(4)->FullPath(), "C:\\X.DWG");
+    EXPECT_EQ(Drawings->At(4)->Number, 3);
+    EXPECT_NE(Row(0).find("5 drawings"), std::string::npos) << Row(0);
+}
