@@ -335,3 +335,110 @@ TEST_F(SessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     EXPECT_EQ(Count(printed, "---------- "), 3) << printed;
     EXPECT_EQ(Count(printed, "\f\r\n"), 3) << printed;
 }
+
+namespace {
+
+void PutText(std::string& bytes, const std::string& text) {
+    bytes += static_cast<char>(text.size());
+    bytes += text;
+}
+
+// A catalogue of drawings in one directory whose facts were never looked up.
+std::string CatalogueIn(const std::string& dir, const std::vector<std::string>& names) {
+    std::string bytes = {101, 0, static_cast<char>(names.size()), 0, 100, 0, 100, 0};
+    char number = 1;
+    for (const auto& name : names) {
+        bytes += {100, 0, number++, 0};
+        PutText(bytes, name);
+        PutText(bytes, dir);
+        bytes += std::string(4 + 18, '\0');
+        for (int i = 0; i < 4; ++i)
+            PutText(bytes, " ");
+        bytes += {0, 0};
+    }
+    bytes += '\0';
+    return bytes;
+}
+
+}  // namespace
+
+// A slide is looked for within the first 64 characters of the drawing's full path: one
+// character more and the drawing shows its facts instead, though its slide is there.
+TEST_F(SessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
+    // C:, six parts of eight letters and a last one of a letter: 58 characters.
+    std::string dir = "C:", host;
+    for (char part = 'A'; part < 'G'; ++part) {
+        dir += "\\" + std::string(8, part);
+        host += std::string(8, part) + "/";
+    }
+    dir += "\\G";
+    host += "G/";
+    ASSERT_EQ(dir.size() + std::string("\\A.DWG").size(), 64u);
+    WriteFile(Host("vesk.dat"), CatalogueIn(dir, {"A.DWG", "AB.DWG"}));
+    WriteFile(Host(host + "A.DWG"), "a");
+    WriteFile(Host(host + "AB.DWG"), "ab");
+    std::filesystem::copy_file(slide_, Host(host + "A.SLD"));
+    std::filesystem::copy_file(slide_, Host(host + "AB.SLD"));
+    StartVesk();
+    ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
+    Keys("M-d", "Display a drawing");
+    Keys("d", "AB.DWG");
+    vesk_->SendKeys("Enter");
+    ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
+    vesk_->SendKeys("x");
+    ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
+    vesk_->SendKeys("Down");
+    Keys("Enter", "Last updated:");
+    vesk_->SendKeys("Enter");
+    Gone("Last updated:");
+    Keys("Escape", "F10 Menu");
+    EXPECT_EQ(Pngs().size(), 1u);
+    Leave();
+}
+
+// The terminal made smaller and larger while the configuration dialog waits: the dialog stays
+// whole and still takes what is typed. The pane's own shell resizes its window when told by a
+// file, so the program meets the change as a user's terminal would give it.
+TEST_F(SessionEndToEnd, TheTerminalIsResizedWhileADialogWaits) {
+    TmuxSession::Options options;
+    options.WorkDir = dir_.Path();
+    options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
+                           "VESK_GRAPHICS=none"};
+    const std::string resizer =
+        "(while [ ! -e small ]; do sleep 0.1; done; tmux resize-window -x 40 -y 12; "
+        "while [ ! -e large ]; do sleep 0.1; done; tmux resize-window -x 100 -y 30) & ";
+    vesk_ = std::make_unique<TmuxSession>(
+        "sh -c '" + resizer + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'",
+        options);
+    ASSERT_TRUE(vesk_->WaitForText("0 drawings")) << vesk_->Screen();
+    Keys("M-g", "Show totals");
+    Keys("c", "Set configuration");
+
+    WriteFile(Host("small"), "");
+    std::string screen;
+    ASSERT_TRUE(vesk_->WaitFor(
+        [&](const std::string&) {
+            const auto rows = vesk_->Rows();
+            return rows.size() == 12 && rows[11].find("VESK V1.2") != std::string::npos;
+        },
+        screen))
+        << screen;
+    Text("*.dxf");
+    ASSERT_TRUE(vesk_->WaitForText("*.dxf")) << vesk_->Screen();
+
+    WriteFile(Host("large"), "");
+    ASSERT_TRUE(vesk_->WaitFor(
+        [&](const std::string& s) {
+            return vesk_->Rows().size() == 30 && s.find("Set configuration") != std::string::npos;
+        },
+        screen))
+        << screen;
+    for (const char* text : {"File type", "Program", "Select Printer", "AutoSave", "*.dxf"})
+        EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    EXPECT_NE(vesk_->Rows()[0].find("0 drawings"), std::string::npos) << screen;
+
+    vesk_->SendKeys("Enter");
+    Gone("Set configuration");
+    Leave();
+    EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
+}
