@@ -239,3 +239,54 @@ TEST_F(BigCatalogueTest, SavedAfterAChangeAndLoadedAgainAllButTheRemovedOne) {
     EXPECT_EQ(Drawings->At(0)->Name(), NameOf(1));
     EXPECT_EQ(Drawings->At(kDrawings - 2)->Comments(), "Comment 15999");
 }
+
+namespace {
+
+// 16,000 drawings each of its own client, the clients in the reverse order of the names.
+class DistinctClientsTest : public LimitsTest {
+  protected:
+    void SetUp() override {
+        std::vector<TStoredDrawing> records = BigCatalogue();
+        for (int i = 0; i < kDrawings; ++i) {
+            char client[16];
+            std::snprintf(client, sizeof client, "Client %05d", kDrawings - 1 - i);
+            records[static_cast<size_t>(i)].Client = client;
+        }
+        WriteHostFile("vesk.dat", CatalogueBytes(records));
+        const auto start = std::chrono::steady_clock::now();
+        Start();
+        loadMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+    }
+    long long loadMs_ = 0;
+};
+
+}  // namespace
+
+TEST_F(DistinctClientsTest, TheRangesPickListOffersEveryClient) {
+    RecordProperty("load_ms", std::to_string(loadMs_));
+    ASSERT_EQ(Clients->Count(), kDrawings);
+    EXPECT_EQ(Clients->At(kDrawings - 1), "Client 15999");
+    // Show by client on the screen; F2 on "To" lists all clients; Home picks the first, so
+    // the report holds the one drawing of "Client 00000" alone.
+    Driver->Key(kbEnter);
+    Driver->Key(kbTab);
+    Driver->Key(kbF2);
+    Driver->Pause();
+    Driver->Key(kbEnd);
+    Driver->Pause();
+    Driver->Key(kbHome);
+    Driver->Key(kbEnter);
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    Command(cmShowByClient);
+    EXPECT_FALSE(Driver->RanDry());
+    EXPECT_TRUE(AnyShotHolds("Client 15999")) << LastShot();
+    const int report = LastShotHolding("Show by client");
+    ASSERT_GE(report, 0) << LastShot();
+    const std::string shot = ShotDump(report);
+    EXPECT_NE(shot.find("16000 Client 00000"), std::string::npos) << shot;
+    EXPECT_EQ(shot.find("Client 00001"), std::string::npos) << shot;
+}

@@ -138,6 +138,7 @@ class ResizeTest : public LimitsTest, public ::testing::WithParamInterface<TResi
         d.Name = "PLAN.DWG";
         d.Client = "ACME";
         WriteHostFile("vesk.dat", CatalogueBytes({d}));
+        WriteHostText("PLAN.DWG", "plan");
         figure_ = SetMemoryFigure(&AMegabyte);
         Start();
     }
@@ -210,5 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
         TResizeCase{"Range", cmShowByClient, {kbEnter}, {kbEsc}, "From"},
         TResizeCase{"ReportWindow", cmShowByClient, {kbEnter, kbEnter}, {kbEsc}, "    7 ACME"},
         TResizeCase{
-            "FileName", cmShowByClient, {kbDown, kbDown, kbEnter, kbEnter}, {kbEsc}, "File name"}),
+            "FileName", cmShowByClient, {kbDown, kbDown, kbEnter, kbEnter}, {kbEsc}, "File name"},
+        TResizeCase{"FilePicker", cmAddDrawing, {}, {kbEsc}, "PLAN.DWG"},
+        TResizeCase{"DrawingDialog", cmEditDrawing, {kbEnter}, {kbEsc}, "Salesman"},
+        TResizeCase{"RemoveQuestion", cmRemoveDrawing, {kbEnter}, {kbEsc}, "really want"},
+        TResizeCase{"WeedDialog", cmUpdateWeed, {}, {kbEsc}, "corresponding file"},
+        TResizeCase{
+            "PrinterChooser", cmConfigure, {kbTab, kbTab, kbF1}, {kbEsc, kbEsc}, "F1 new printer"},
+        TResizeCase{
+            "AddPrinter", cmConfigure, {kbTab, kbTab, kbF1, kbF1}, {kbEsc, kbEsc}, "Lines/page"}),
     CaseName);
