@@ -196,6 +196,7 @@ TEST_F(LengthsTest, TheDrawingDialogShowsTheLongestTextsAndTakesNoMore) {
     const std::string dir = DirForPathOf(79);
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
+    Driver->Pause();
     Driver->Key(kbEnter);  // the chooser's only drawing
     Driver->Pause();
     Driver->Key(kbEnd);
@@ -212,6 +213,9 @@ TEST_F(LengthsTest, TheDrawingDialogShowsTheLongestTextsAndTakesNoMore) {
     for (const std::string& text : {kClient, kProduct, kSalesman, kComments})
         EXPECT_NE(shot.find(text), std::string::npos) << text << "\n" << shot;
     EXPECT_NE(shot.find(dir.substr(0, 40)), std::string::npos) << shot;
+    // The chooser's 15 columns hold the longest DOS name.
+    const int chooser = LastShotHolding("Choose");
+    EXPECT_NE(ShotDump(chooser).find(kName), std::string::npos) << ShotDump(chooser);
     const TDrawing* d = Drawings->At(0);
     EXPECT_EQ(d->Client(), kClient);
     EXPECT_EQ(d->Comments(), kComments);
@@ -235,4 +239,38 @@ TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
     // B.DWGXXX... sorts after B.DWG and is not in the list: the last entry is focused.
     ASSERT_EQ(Drawings->Count(), 1);
     EXPECT_EQ(Drawings->At(0)->FullPath(), dir + "\\B.DWG");
+}
+
+namespace {
+
+std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& texts) {
+    std::vector<uint8_t> b = {52, 0, 4, 0, 4, 0, 0, 0};
+    for (const auto& t : texts) {
+        b.push_back(static_cast<uint8_t>(t.size()));
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    b.push_back(0);
+    return b;
+}
+
+}  // namespace
+
+TEST_F(LengthsTest, TheConfigurationDialogShowsTheLongestSettingsWhole) {
+    const std::string fileType = "C:\\DRAWINGS\\CLIENTS\\ACMELTD\\ISSUE2\\*.DWG";  // 40
+    const std::string program = "C:\\PROGRAMS\\ACAD\\ACAD.BAT /NOLOGO /SAFE1";     // 40
+    const std::string printer = "LaserJet 4 Plus Dept";                            // 20
+    ASSERT_EQ(fileType.size(), 40u);
+    ASSERT_EQ(program.size(), 40u);
+    WriteHostFile("vesk.cfg", SettingsBytes({fileType, program, printer, "65535"}));
+    Start();
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Command(cmConfigure);
+    const int dialog = LastShotHolding("Set configuration");
+    ASSERT_GE(dialog, 0) << LastShot();
+    const std::string shot = ShotDump(dialog);
+    for (const std::string& text : {fileType, program, printer, std::string("65535")})
+        EXPECT_NE(shot.find(text), std::string::npos) << text << "\n" << shot;
+    EXPECT_EQ(AutoSaveEvery, 65535);
+    EXPECT_EQ(Settings->At(FileTypeSetting), fileType);
 }
