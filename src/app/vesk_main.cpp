@@ -5,6 +5,7 @@
 
 #include "app/drawing_app.h"
 #include "catalog/catalog_file.h"
+#include "catalog/drawing_dialog.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/screen.h"
 #include "platform/vga/machine.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // The drawing commands' start-up step.
-void InitDrawingCommands() {}
+void InitDrawingCommands() { ChangeCount = 0; }
 
 // Slides are read through the DOS drives, like the drawings they belong to, for the run only.
 class SlideReaderScope {

@@ -17,26 +17,39 @@ namespace {
 
 constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "Epson", "5"};
 
-bool FileExists(const std::string& dosPath) {
-    dos::DirEntry entry;
-    return dos::FileSystem::Instance().Stat(dosPath, entry) == dos::Error::None;
-}
-
-// A name beside the damaged file that no file has yet.
-std::string AsideName(const std::string& fileName) {
-    std::string name = fileName + ".damaged";
-    for (int n = 1; FileExists(name) && n < 1000; ++n)
-        name = fileName + ".damaged" + std::to_string(n);
-    return name;
-}
-
 // Keeps a copy of a damaged file and says where, for the message.
 std::string KeepAside(const std::string& fileName) {
-    const std::string aside = AsideName(fileName);
+    const std::string aside = DamagedCopyName(fileName);
     std::string reason;
     if (CopyDosFile(fileName, aside, reason))
         return " The damaged file was kept as " + aside + ".";
     return " The damaged file could not be copied aside (" + reason + ").";
+}
+
+// Files that were there at start but could not be opened: each is copied aside before a save
+// may replace it, so that a file the program could not read is never lost.
+bool catalogueUnread = false;
+bool settingsUnread = false;
+
+void NoteUnread(TLoadReport& report, const TStreamFile& file, const char* fileName, bool& unread,
+                const char* consequence) {
+    unread = true;
+    report.Messages.push_back(std::string(fileName) + " could not be read (" + file.Reason + "). " +
+                              consequence);
+}
+
+// Empty when the file may be replaced: it was read, or its bytes are now kept aside.
+std::string KeepUnreadAside(const char* fileName, bool& unread) {
+    if (!unread)
+        return {};
+    const std::string aside = DamagedCopyName(fileName);
+    std::string reason;
+    if (!CopyDosFile(fileName, aside, reason)) {
+        return std::string(fileName) + " could not be read at start nor copied aside (" + reason +
+               "); it is not replaced.";
+    }
+    unread = false;
+    return {};
 }
 
 std::unique_ptr<TDrawingCollection> NewCatalogue() {
@@ -56,6 +69,10 @@ void ReadCatalogue(TLoadReport& report) {
     }
     if (!file.Opened()) {
         Drawings = NewCatalogue();
+        if (!IsMissingFile(file.Error)) {
+            NoteUnread(report, file, CatalogFileName, catalogueUnread,
+                       "The catalogue starts empty; the file is kept.");
+        }
         return;
     }
     Drawings = file.Stream->GetAs<TDrawingCollection>();
@@ -86,6 +103,10 @@ void ReadSettings(TLoadReport& report) {
     if (!file.Opened()) {
         Settings.reset();
         CompleteSettings();
+        if (!IsMissingFile(file.Error)) {
+            NoteUnread(report, file, SettingsFileName, settingsUnread,
+                       "The settings take their defaults; the file is kept.");
+        }
         return;
     }
     Settings = file.Stream->GetAs<TSettingsList>();
@@ -104,8 +125,15 @@ std::unique_ptr<TStringCollection> NewNameList() {
     return std::make_unique<TStringCollection>(100, 100);
 }
 
-std::string WriteFailure(const char* fileName, const std::string& reason, const char* what) {
-    return std::string(fileName) + " could not be written (" + reason + "). " + what;
+// Writes the object as the file's one stored object; the message for the user when that failed.
+std::string WriteStoredObject(const char* fileName, const TStreamable& object,
+                              const char* consequence) {
+    TStreamFile file = OpenStreamFile(fileName, stCreate);
+    if (file.Opened())
+        file.Stream->Put(&object);
+    if (file.Close())
+        return {};
+    return std::string(fileName) + " could not be written (" + file.Reason + "). " + consequence;
 }
 
 }  // namespace
@@ -138,6 +166,8 @@ void InitCatalogUnit() {
     RegisterType({SettingsListStreamType, &TSettingsList::Load});
     CatalogDirty = false;
     LastNumber = 0;
+    catalogueUnread = false;
+    settingsUnread = false;
 }
 
 TLoadReport LoadCatalogue() {
@@ -167,13 +197,10 @@ std::string SaveCatalogue(bool disposeLists) {
     std::string message;
     if (CatalogDirty && Drawings) {
         TWaitWindowScope wait;
-        TStreamFile file = OpenStreamFile(CatalogFileName, stCreate);
-        if (file.Opened())
-            file.Stream->Put(Drawings.get());
-        if (!file.Close()) {
-            message = WriteFailure(CatalogFileName, file.Reason,
-                                   "The old file is unchanged; the changes are not saved.");
-        }
+        message = KeepUnreadAside(CatalogFileName, catalogueUnread);
+        if (message.empty())
+            message = WriteStoredObject(CatalogFileName, *Drawings,
+                                        "The old file is unchanged; the changes are not saved.");
     }
     if (disposeLists) {
         Drawings.reset();
@@ -185,11 +212,9 @@ std::string SaveCatalogue(bool disposeLists) {
 }
 
 std::string SaveSettings() {
-    TStreamFile file = OpenStreamFile(SettingsFileName, stCreate);
-    if (file.Opened() && Settings)
-        file.Stream->Put(Settings.get());
-    if (!file.Close()) {
-        return WriteFailure(SettingsFileName, file.Reason, "The settings are kept for this run.");
-    }
-    return {};
+    if (std::string message = KeepUnreadAside(SettingsFileName, settingsUnread); !message.empty())
+        return message;
+    if (!Settings)
+        return {};
+    return WriteStoredObject(SettingsFileName, *Settings, "The settings are kept for this run.");
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos/file.h"
+#include "platform/dos/file_system.h"
 
 namespace {
 
@@ -117,4 +118,21 @@ bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason
         return false;
     }
     return true;
+}
+
+bool DosFileExists(std::string_view dosPath) {
+    dos::DirEntry entry;
+    return dos::FileSystem::Instance().Stat(dosPath, entry) == dos::Error::None;
+}
+
+std::string DamagedCopyName(const std::string& fileName) {
+    std::string name = fileName + ".damaged";
+    for (int n = 1; DosFileExists(name) && n < 1000; ++n) {
+        name = fileName + ".damaged" + std::to_string(n);
+    }
+    return name;
+}
+
+bool IsMissingFile(dos::Error error) noexcept {
+    return error == dos::Error::FileNotFound || error == dos::Error::PathNotFound;
 }

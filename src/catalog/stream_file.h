@@ -26,3 +26,12 @@ TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode);
 
 // Copies a file byte for byte into a new file (created safely); false when it failed.
 bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);
+
+// Whether a file of that DOS name exists.
+bool DosFileExists(std::string_view dosPath);
+
+// A name beside the file that no file has yet: NAME.damaged, then NAME.damaged1, ...
+std::string DamagedCopyName(const std::string& fileName);
+
+// Whether an open failed because the file is not there (rather than there but unreadable).
+bool IsMissingFile(dos::Error error) noexcept;

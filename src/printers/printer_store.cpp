@@ -18,21 +18,8 @@ constexpr int kStartLinesPerPage = 64;
 // one is kept.
 bool unkeptFile = false;
 
-bool FileExists(const std::string& dosPath) {
-    dos::DirEntry entry;
-    return dos::FileSystem::Instance().Stat(dosPath, entry) == dos::Error::None;
-}
-
-// A name beside the file that no file has yet.
-std::string AsideName(const std::string& fileName) {
-    std::string name = fileName + ".damaged";
-    for (int n = 1; FileExists(name) && n < 1000; ++n)
-        name = fileName + ".damaged" + std::to_string(n);
-    return name;
-}
-
 bool KeepAside(std::string& aside, std::string& reason) {
-    aside = AsideName(PrinterFileName);
+    aside = DamagedCopyName(PrinterFileName);
     return CopyDosFile(PrinterFileName, aside, reason);
 }
 
@@ -73,7 +60,7 @@ std::string LoadPrinters() {
     TStreamFile file = OpenStreamFile(PrinterFileName, stOpenRead);
     if (!file.Opened()) {
         PrinterList = std::make_unique<TPrinterCollection>();
-        unkeptFile = FileExists(PrinterFileName);
+        unkeptFile = DosFileExists(PrinterFileName);
         return {};
     }
     PrinterList = file.Stream->GetAs<TPrinterCollection>();
@@ -101,7 +88,7 @@ std::string SavePrinters() {
     if (!PrinterList)
         return {};
     std::string notice;
-    if (unkeptFile && FileExists(PrinterFileName)) {
+    if (unkeptFile && DosFileExists(PrinterFileName)) {
         std::string aside;
         std::string reason;
         if (!KeepAside(aside, reason)) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What each fuzz target feeds its input to. The libFuzzer targets and the corpus replay of the
+// tests call the same functions, so an input that once broke a reader keeps being tried.
+//
+// An entry takes any bytes and answers the first broken promise it found, empty when there was
+// none; a crash or a sanitizer report is a fault as well.
+
+namespace fuzz {
+
+using TEntry = std::string (*)(std::span<const uint8_t> bytes);
+
+struct TFuzzTarget {
+    std::string_view Name;  // the target's name and the folder of its inputs under fuzz/corpus
+    TEntry Entry;
+};
+
+// Every target. A new reader (printer definitions, slides) gets an entry here, a row in the
+// table, seeds in SeedsOf and a line in fuzz/CMakeLists.txt.
+std::span<const TFuzzTarget> FuzzTargets();
+const TFuzzTarget* FindFuzzTarget(std::string_view name);
+
+// The catalogue read from a memory stream, every record walked, stored back and read again.
+std::string ReadCatalogueBytes(std::span<const uint8_t> bytes);
+// The settings list likewise.
+std::string ReadSettingsBytes(std::span<const uint8_t> bytes);
+// The bytes as both "vesk.dat" and "vesk.cfg" of a temporary drive C:, loaded as at start-up,
+// saved and loaded again.
+std::string LoadFromDrive(std::span<const uint8_t> bytes);
+
+// A valid file as the program writes it.
+struct TSeed {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+};
+// The seeds of a target, made by the program's own code; none for an unknown target.
+std::vector<TSeed> SeedsOf(std::string_view target);
+
+}  // namespace fuzz

@@ -1,0 +1,175 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "catalog/drawing.h"
+#include "write_faults.h"
+
+namespace {
+
+TDrawingData DataOf(const std::string& client, const std::string& comments, uint16_t kind) {
+    TDrawingData data;
+    data.Client.Assign(client);
+    data.Product.Assign("Pump housing");
+    data.Salesman.Assign("Smith");
+    data.Comments.Assign(comments);
+    data.Kind = kind;
+    return data;
+}
+
+// Enough drawings that the catalogue takes several buffers to write.
+void AddDrawings(int count) {
+    for (int i = 0; i < count; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "C:\\DWG\\D%03d.DWG", i);
+        Drawings->Insert(std::make_unique<TDrawing>(
+            DataOf("Client " + std::to_string(i % 7), std::string(40, 'a' + i % 26), i % 2), path));
+    }
+}
+
+// A user's session before the save: one drawing added, one edited, one removed.
+void LoadAndChangeCatalogue() {
+    LoadCatalogue();
+    Drawings->Insert(std::make_unique<TDrawing>(DataOf("New", "", 0), "C:\\DWG\\NEW.DWG"));
+    Drawings->At(3)->ApplyData(DataOf("Edited", "changed text", 1));
+    Drawings->DeleteAt(10);
+}
+
+void LoadAndChangeSettings() {
+    LoadCatalogue();
+    Settings->AtPut(FileTypeSetting, "*.DXF");
+    Settings->AtPut(PrinterSetting, "");
+    Settings->AtPut(AutoSaveSetting, "12");
+}
+
+// Writes that take only part of what is asked, as a nearly full disk may answer; the nth write
+// takes nothing at all.
+class PartialWriteIo : public dos::HostIo {
+  public:
+    size_t Most = 7;
+    int TakesNothing = 0;
+
+    ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
+        if (++writes_ == TakesNothing)
+            return 0;
+        return HostIo::Write(fd, buffer, std::min(size, Most));
+    }
+
+  private:
+    int writes_ = 0;
+};
+
+class CatalogueWriteFaults : public WriteFaultTest {
+  protected:
+    std::vector<uint8_t> OldCatalogue() {
+        ClearDrive();
+        LoadCatalogue();
+        AddDrawings(2000);  // more than two file buffers of 64 KiB
+        EXPECT_EQ(SaveCatalogue(false), "");
+        const std::vector<uint8_t> bytes = Read(CatalogFileName).value();
+        ResetProgram();
+        return bytes;
+    }
+    std::vector<uint8_t> OldSettings() {
+        ClearDrive();
+        LoadCatalogue();
+        EXPECT_EQ(SaveSettings(), "");
+        const std::vector<uint8_t> bytes = Read(SettingsFileName).value();
+        ResetProgram();
+        return bytes;
+    }
+};
+
+TEST_F(CatalogueWriteFaults, AFailedCatalogueSaveKeepsTheOldFileAndTheCatalogue) {
+    const SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
+                         [] { return SaveCatalogue(false); }};
+    const std::vector<uint8_t> written = ExpectEveryWriteFaultHandled(file);
+    EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 3) << "the catalogue fills several buffers";
+    EXPECT_EQ(written, StoredBytes(Drawings.get()));
+    ASSERT_EQ(Drawings->Count(), 2000);
+    EXPECT_EQ(Drawings->At(3)->Client(), "Edited");
+}
+
+TEST_F(CatalogueWriteFaults, AFailedFirstCatalogueSaveLeavesNoFile) {
+    const SavedFile file{CatalogFileName, std::nullopt,
+                         [] {
+                             LoadCatalogue();
+                             AddDrawings(3);
+                         },
+                         [] { return SaveCatalogue(false); }};
+    ExpectEveryWriteFaultHandled(file);
+}
+
+TEST_F(CatalogueWriteFaults, AFailedSaveAtExitKeepsTheOldFile) {
+    SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
+                   [] { return SaveCatalogue(true); }};
+    file.KeepsData = false;  // leaving the program lets the catalogue go whatever happened
+    ExpectEveryWriteFaultHandled(file);
+}
+
+TEST_F(CatalogueWriteFaults, AFailedSettingsSaveKeepsTheOldFileAndTheSettings) {
+    const SavedFile file{SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings};
+    ExpectEveryWriteFaultHandled(file);
+    EXPECT_EQ(SettingText(FileTypeSetting), "*.DXF");
+    EXPECT_EQ(SettingText(AutoSaveSetting), "12");
+}
+
+TEST_F(CatalogueWriteFaults, AFailedFirstSettingsSaveLeavesNoFile) {
+    const SavedFile file{SettingsFileName, std::nullopt, LoadAndChangeSettings, SaveSettings};
+    ExpectEveryWriteFaultHandled(file);
+}
+
+TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
+    ExpectInterruptedWritesRetried({CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
+                                    [] { return SaveCatalogue(false); }});
+    ExpectInterruptedWritesRetried(
+        {SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings});
+}
+
+// The copy of a damaged catalogue is a file the program writes as well: a failure while making
+// it is told, leaves no part of a copy, and the damaged file and what could be read stay.
+TEST_F(CatalogueWriteFaults, AFailedCopyOfADamagedCatalogueIsToldAndLeavesTheFile) {
+    std::vector<uint8_t> damaged = OldCatalogue();
+    damaged.resize(damaged.size() / 2);
+    const std::string aside = std::string(CatalogFileName) + ".damaged";
+    SavedFile file{aside, std::nullopt, [&] { Lay(CatalogFileName, damaged); },
+                   [&] {
+                       const TLoadReport report = LoadCatalogue();
+                       EXPECT_EQ(Difference(Read(CatalogFileName), damaged), "");
+                       EXPECT_GT(Drawings->Count(), 20);
+                       const std::string message =
+                           report.Messages.empty() ? std::string() : report.Messages.front();
+                       return message.find("could not be copied aside") != std::string::npos
+                                  ? message
+                                  : std::string();
+                   }};
+    file.Tells = [](const std::string& message) { return message.find(CatalogFileName) == 0; };
+    file.Steps = {FaultyIo::Step::Write, FaultyIo::Step::Fsync, FaultyIo::Step::Rename};
+    EXPECT_EQ(ExpectEveryWriteFaultHandled(file), damaged);
+}
+
+TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
+    const std::vector<uint8_t> old = OldCatalogue();
+    for (int takesNothing : {0, 1, 40}) {
+        SCOPED_TRACE("the write taking nothing: " + std::to_string(takesNothing));
+        ResetProgram();
+        ClearDrive();
+        Lay(CatalogFileName, old);
+        LoadAndChangeCatalogue();
+        const std::vector<uint8_t> expected = StoredBytes(Drawings.get());
+        PartialWriteIo partial;
+        partial.TakesNothing = takesNothing;
+        fs_->SetIo(&partial);
+        const std::string message = SaveCatalogue(false);
+        fs_->SetIo(&io_);
+        if (takesNothing == 0) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(Difference(Read(CatalogFileName), expected), "");
+        } else {
+            EXPECT_NE(message.find(CatalogFileName), std::string::npos);
+            EXPECT_EQ(Difference(Read(CatalogFileName), old), "");
+            EXPECT_EQ(Names(), std::set<std::string>{CatalogFileName});
+        }
+    }
+}
+
+}  // namespace
