@@ -442,3 +442,38 @@ TEST_F(SessionEndToEnd, TheTerminalIsResizedWhileADialogWaits) {
     Leave();
     EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
 }
+
+// The smallest and a large terminal: each menu opens, a dialog opens clipped and takes input,
+// and the program ends cleanly.
+TEST_F(SessionEndToEnd, EachMenuAndADialogOpenOnTheSmallestAndALargeTerminal) {
+    const struct {
+        int Width;
+        int Height;
+    } sizes[] = {{40, 12}, {200, 60}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+        std::filesystem::remove(Host("vesk.cfg"));
+        TmuxSession::Options options;
+        options.WorkDir = dir_.Path();
+        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
+                               "VESK_GRAPHICS=none"};
+        options.Width = size.Width;
+        options.Height = size.Height;
+        vesk_ = std::make_unique<TmuxSession>(
+            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        ASSERT_TRUE(vesk_->WaitForText("0 drawings")) << vesk_->Screen();
+        Keys("M-d", "Add a drawing");
+        Keys("Escape", "F10 Menu");
+        Keys("M-r", "Show by Client");
+        Keys("Escape", "F10 Menu");
+        Keys("M-g", "Show totals");
+        Keys("c", "File type");
+        Text("*.dxf");
+        ASSERT_TRUE(vesk_->WaitForText("*.dxf")) << vesk_->Screen();
+        vesk_->SendKeys("Enter");
+        Gone("File type");
+        EXPECT_EQ(static_cast<int>(vesk_->Rows().size()), size.Height);
+        Leave();
+        EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
+    }
+}
