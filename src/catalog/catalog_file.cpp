@@ -1,6 +1,7 @@
 #include "catalog/catalog_file.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/stream_file.h"
@@ -121,6 +122,17 @@ void ReadSettings(TLoadReport& report) {
     }
 }
 
+// The distinct names of one field but "none", put into the list in its order: appending sorted
+// names costs nothing, where inserting thousands at their places would move the list each time.
+void FillNameList(TStringCollection& list, std::vector<std::string_view>& names) {
+    std::erase_if(names, [](std::string_view name) { return name.empty() || name == NoneText; });
+    std::sort(names.begin(), names.end(),
+              [](std::string_view a, std::string_view b) { return CompareBytes(a, b) < 0; });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string_view name : names)
+        list.Insert(std::string(name));
+}
+
 std::unique_ptr<TStringCollection> NewNameList() {
     return std::make_unique<TStringCollection>(100, 100);
 }
@@ -179,17 +191,17 @@ TLoadReport LoadCatalogue() {
     Products = NewNameList();
     Clients = NewNameList();
     Salesmen = NewNameList();
-    // Most records repeat names already listed: those skip the lists' searches.
-    std::unordered_set<std::string_view> seenSalesmen, seenClients, seenProducts;
+    std::vector<std::string_view> salesmen, clients, products;
     Drawings->ForEach([&](const TDrawing& d) {
-        const bool fresh = seenSalesmen.insert(d.Salesman()).second |
-                           seenClients.insert(d.Client()).second |
-                           seenProducts.insert(d.Product()).second;
-        if (fresh)
-            AddNames(d);
+        salesmen.push_back(d.Salesman());
+        clients.push_back(d.Client());
+        products.push_back(d.Product());
         if (d.Number > LastNumber)
             LastNumber = d.Number;
     });
+    FillNameList(*Salesmen, salesmen);
+    FillNameList(*Clients, clients);
+    FillNameList(*Products, products);
     return report;
 }
 
