@@ -1,6 +1,7 @@
 #include "catalog/catalog_file.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -122,16 +123,26 @@ void ReadSettings(TLoadReport& report) {
     }
 }
 
-// The distinct names of one field but "none", put into the list in its order: appending sorted
-// names costs nothing, where inserting thousands at their places would move the list each time.
-void FillNameList(TStringCollection& list, std::vector<std::string_view>& names) {
-    std::erase_if(names, [](std::string_view name) { return name.empty() || name == NoneText; });
-    std::sort(names.begin(), names.end(),
-              [](std::string_view a, std::string_view b) { return CompareBytes(a, b) < 0; });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::string_view name : names)
-        list.Insert(std::string(name));
-}
+// The distinct names of one field but "none", put into a name list in its order at the end:
+// appending sorted names costs nothing, where inserting thousands at their places would move the
+// list each time, and most records repeat a name already seen.
+class TNameGatherer {
+  public:
+    void Add(std::string_view name) {
+        if (!name.empty() && name != NoneText && seen_.insert(name).second)
+            names_.push_back(name);
+    }
+    void FillList(TStringCollection& list) {
+        std::sort(names_.begin(), names_.end(),
+                  [](std::string_view a, std::string_view b) { return CompareBytes(a, b) < 0; });
+        for (const std::string_view name : names_)
+            list.Insert(std::string(name));
+    }
+
+  private:
+    std::unordered_set<std::string_view> seen_;
+    std::vector<std::string_view> names_;
+};
 
 std::unique_ptr<TStringCollection> NewNameList() {
     return std::make_unique<TStringCollection>(100, 100);
@@ -191,17 +202,17 @@ TLoadReport LoadCatalogue() {
     Products = NewNameList();
     Clients = NewNameList();
     Salesmen = NewNameList();
-    std::vector<std::string_view> salesmen, clients, products;
+    TNameGatherer salesmen, clients, products;
     Drawings->ForEach([&](const TDrawing& d) {
-        salesmen.push_back(d.Salesman());
-        clients.push_back(d.Client());
-        products.push_back(d.Product());
+        salesmen.Add(d.Salesman());
+        clients.Add(d.Client());
+        products.Add(d.Product());
         if (d.Number > LastNumber)
             LastNumber = d.Number;
     });
-    FillNameList(*Salesmen, salesmen);
-    FillNameList(*Clients, clients);
-    FillNameList(*Products, products);
+    salesmen.FillList(*Salesmen);
+    clients.FillList(*Clients);
+    products.FillList(*Products);
     return report;
 }
 
