@@ -10,34 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "tmux_session.h"
+#include "vesk_e2e.h"
 
 namespace {
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// A real slide kept beside the repository, if there is one.
-std::filesystem::path SharedSlide() {
-    std::vector<std::filesystem::path> roots;
-    if (const char* shared = std::getenv("VESK_SHARED"))
-        roots.emplace_back(shared);
-    roots.emplace_back("/work/shared");
-    for (const auto& root : roots)
-        if (std::filesystem::is_regular_file(root / "slides" / "slide_kz.sld"))
-            return root / "slides" / "slide_kz.sld";
-    return {};
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -69,14 +48,9 @@ class SessionEndToEnd : public ::testing::Test {
     std::filesystem::path Host(const std::string& name) const { return dir_.Path() / name; }
 
     void StartVesk() {
-        TmuxSession::Options options;
-        options.WorkDir = dir_.Path();
-        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
-                               "KAVELOR=C:\\PRINTERS",
-                               "VESK_PRINT_COMMAND=sh " + Host("print.sh").string(),
-                               "VESK_GRAPHICS=png:" + Host("png").string()};
-        vesk_ = std::make_unique<TmuxSession>(
-            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        vesk_ = ::StartVesk(
+            dir_, {"KAVELOR=C:\\PRINTERS", "VESK_PRINT_COMMAND=sh " + Host("print.sh").string(),
+                   "VESK_GRAPHICS=png:" + Host("png").string()});
     }
 
     // Keys, then the text that must show.
@@ -453,14 +427,7 @@ TEST_F(SessionEndToEnd, EachMenuAndADialogOpenOnTheSmallestAndALargeTerminal) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
         std::filesystem::remove(Host("vesk.cfg"));
-        TmuxSession::Options options;
-        options.WorkDir = dir_.Path();
-        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
-                               "VESK_GRAPHICS=none"};
-        options.Width = size.Width;
-        options.Height = size.Height;
-        vesk_ = std::make_unique<TmuxSession>(
-            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        vesk_ = ::StartVesk(dir_, {}, size.Width, size.Height);
         ASSERT_TRUE(vesk_->WaitForText("0 drawings")) << vesk_->Screen();
         Keys("M-d", "Add a drawing");
         Keys("Escape", "F10 Menu");
