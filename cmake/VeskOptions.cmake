@@ -4,6 +4,11 @@ option(VESK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 function(vesk_set_options target)
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # GCC 12 reports false overlaps (-Wrestrict) in inlined std::string concatenation at -O2
+    # and above (GCC bug 105329); the warning is kept by every other compiler.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(VESK_SANITIZE)
         target_compile_options(${target} PUBLIC -fsanitize=address,undefined
                                                 -fno-sanitize-recover=all -fno-omit-frame-pointer)

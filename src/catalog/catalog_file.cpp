@@ -1,6 +1,8 @@
 #include "catalog/catalog_file.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/stream_file.h"
@@ -121,6 +123,27 @@ void ReadSettings(TLoadReport& report) {
     }
 }
 
+// The distinct names of one field but "none", put into a name list in its order at the end:
+// appending sorted names costs nothing, where inserting thousands at their places would move the
+// list each time, and most records repeat a name already seen.
+class TNameGatherer {
+  public:
+    void Add(std::string_view name) {
+        if (!name.empty() && name != NoneText && seen_.insert(name).second)
+            names_.push_back(name);
+    }
+    void FillList(TStringCollection& list) {
+        std::sort(names_.begin(), names_.end(),
+                  [](std::string_view a, std::string_view b) { return CompareBytes(a, b) < 0; });
+        for (const std::string_view name : names_)
+            list.Insert(std::string(name));
+    }
+
+  private:
+    std::unordered_set<std::string_view> seen_;
+    std::vector<std::string_view> names_;
+};
+
 std::unique_ptr<TStringCollection> NewNameList() {
     return std::make_unique<TStringCollection>(100, 100);
 }
@@ -179,18 +202,17 @@ TLoadReport LoadCatalogue() {
     Products = NewNameList();
     Clients = NewNameList();
     Salesmen = NewNameList();
-    // Most records repeat names already listed: those skip the lists' searches.
-    std::unordered_set<std::string_view> seenSalesmen, seenClients, seenProducts;
+    TNameGatherer salesmen, clients, products;
     Drawings->ForEach([&](const TDrawing& d) {
-        // Each name goes into its set, whatever the others gave.
-        const bool newSalesman = seenSalesmen.insert(d.Salesman()).second;
-        const bool newClient = seenClients.insert(d.Client()).second;
-        const bool newProduct = seenProducts.insert(d.Product()).second;
-        if (newSalesman || newClient || newProduct)
-            AddNames(d);
+        salesmen.Add(d.Salesman());
+        clients.Add(d.Client());
+        products.Add(d.Product());
         if (d.Number > LastNumber)
             LastNumber = d.Number;
     });
+    salesmen.FillList(*Salesmen);
+    clients.FillList(*Clients);
+    products.FillList(*Products);
     return report;
 }
 

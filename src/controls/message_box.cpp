@@ -21,12 +21,12 @@ constexpr int kButtonGap = 2;
 constexpr char kCentre = 3;
 constexpr char kLineEnd = 13;
 
-struct TButtonSpec {
+struct TButtonKind {
     uint16_t flag;
     const char* title;
     uint16_t command;
 };
-constexpr TButtonSpec kButtons[] = {{mfYesButton, "~Y~es", cmYes},
+constexpr TButtonKind kButtons[] = {{mfYesButton, "~Y~es", cmYes},
                                     {mfNoButton, "~N~o", cmNo},
                                     {mfOKButton, "O~K~", cmOK},
                                     {mfCancelButton, "Cancel", cmCancel}};
@@ -134,19 +134,19 @@ uint16_t MessageBox(std::string_view message, std::initializer_list<TFormatParam
     auto dialog = std::make_unique<TDialog>(Centred(width, height), "Warning");
     dialog->Insert(std::make_unique<TStaticText>(TRect(3, 2, width - 2, height - 3),
                                                  JoinLines(layout.Lines, centred)));
-    std::vector<const TButtonSpec*> buttons;
-    for (const auto& spec : kButtons) {
-        if (options & spec.flag)
-            buttons.push_back(&spec);
+    std::vector<const TButtonKind*> buttons;
+    for (const auto& kind : kButtons) {
+        if (options & kind.flag)
+            buttons.push_back(&kind);
     }
     const int rowWidth = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) -
                          (buttons.empty() ? 0 : kButtonGap);
     int x = (width - rowWidth) / 2;
     TButton* first = nullptr;
-    for (const auto* spec : buttons) {
+    for (const auto* kind : buttons) {
         auto* button = dialog->Insert(
             std::make_unique<TButton>(TRect(x, height - 3, x + kButtonWidth, height - 1),
-                                      spec->title, spec->command, bfNormal));
+                                      kind->title, kind->command, bfNormal));
         if (first == nullptr)
             first = button;
         x += kButtonWidth + kButtonGap;

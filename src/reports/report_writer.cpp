@@ -1,5 +1,6 @@
 #include "reports/report_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -12,13 +13,21 @@ namespace {
 
 constexpr int kLinesPerEntry = 11;  // counted so, though an entry writes 10
 constexpr std::string_view kFormFeed = "\f";
+constexpr std::string_view kLineEnd = "\r\n";
 
-std::string NumberLine(const TDrawing& d) {
+void AppendNumberLine(std::string& out, const TDrawing& d) {
     char text[96];
-    std::snprintf(text, sizeof text, "Number:  %5u%10s Size: %d bytes", unsigned{d.Number},
-                  d.Kind == TDrawing::KindDrawing ? "Drawing" : "Block  ",
-                  static_cast<int>(d.Size));
-    return text;
+    const int length = std::snprintf(
+        text, sizeof text, "Number:  %5u%10s Size: %d bytes", unsigned{d.Number},
+        d.Kind == TDrawing::KindDrawing ? "Drawing" : "Block  ", static_cast<int>(d.Size));
+    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+}
+
+// A label and a text, and the line's end.
+void AppendLine(std::string& out, std::string_view label, std::string_view text = {}) {
+    out += label;
+    out += text;
+    out += kLineEnd;
 }
 
 // The first drawing of each number, so a long report looks each one up at once.
@@ -36,24 +45,23 @@ const TDrawing* FindDrawingByNumber(const TDrawingCollection& drawings, int32_t 
 }
 
 dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
-    const std::string lines[] = {
-        "---------- " + d.FullPath() + " ----------",
-        "",
-        NumberLine(d),
-        "Created:  " + std::string(d.Created.Str()) +
-            "   Last updated: " + std::string(d.Updated.Str()),
-        "Client:   " + std::string(d.Client()),
-        "Product:  " + std::string(d.Product()),
-        "Salesman: " + std::string(d.Salesman()),
-        std::string(d.Comments()),
-        "",
-        "",
-    };
-    for (const auto& line : lines) {
-        if (const dos::Error error = file.WriteLine(line); error != dos::Error::None)
-            return error;
-    }
-    return dos::Error::None;
+    // The whole entry goes out in one write: a long report writes thousands of them.
+    std::string entry;
+    entry.reserve(512);
+    AppendLine(entry, "---------- " + d.FullPath(), " ----------");
+    AppendLine(entry, "");
+    AppendNumberLine(entry, d);
+    entry += kLineEnd;
+    entry += "Created:  ";
+    entry += d.Created.Str();
+    AppendLine(entry, "   Last updated: ", d.Updated.Str());
+    AppendLine(entry, "Client:   ", d.Client());
+    AppendLine(entry, "Product:  ", d.Product());
+    AppendLine(entry, "Salesman: ", d.Salesman());
+    AppendLine(entry, d.Comments());
+    AppendLine(entry, "");
+    AppendLine(entry, "");
+    return file.Write(entry);
 }
 
 std::string WriteReportEntries(std::string_view fileName, const TReportCollection& lines,

@@ -9,24 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tmux_session.h"
+#include "vesk_e2e.h"
 
 namespace {
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// vesk started in its home directory, which is drive C:'s root, inside a shell that says
-// when it ended.
-std::unique_ptr<TmuxSession> StartVesk(const TempDir& dir) {
-    TmuxSession::Options options;
-    options.WorkDir = dir.Path();
-    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
-                           "VESK_GRAPHICS=none"};
-    return std::make_unique<TmuxSession>(
-        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
-}
 
 std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,25 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "tmux_session.h"
+#include "vesk_e2e.h"
 
 namespace {
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// A real slide kept beside the repository, if there is one.
-std::filesystem::path SharedSlide() {
-    std::vector<std::filesystem::path> roots;
-    if (const char* shared = std::getenv("VESK_SHARED"))
-        roots.emplace_back(shared);
-    roots.emplace_back("/work/shared");
-    for (const auto& root : roots)
-        if (std::filesystem::is_regular_file(root / "slides" / "slide_kz.sld"))
-            return root / "slides" / "slide_kz.sld";
-    return {};
-}
 
 void PutText(std::vector<unsigned char>& bytes, const std::string& text) {
     bytes.push_back(static_cast<unsigned char>(text.size()));
@@ -70,12 +54,7 @@ class DisplayEndToEnd : public ::testing::Test {
     }
 
     std::unique_ptr<TmuxSession> StartVesk(const std::string& graphics) {
-        TmuxSession::Options options;
-        options.WorkDir = dir_.Path();
-        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
-                               "VESK_GRAPHICS=" + graphics};
-        auto vesk = std::make_unique<TmuxSession>(
-            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        auto vesk = ::StartVesk(dir_, {"VESK_GRAPHICS=" + graphics});
         EXPECT_TRUE(vesk->WaitForText("1 drawings")) << vesk->Screen();
         return vesk;
     }

@@ -6,28 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tmux_session.h"
+#include "vesk_e2e.h"
 
 namespace {
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-std::unique_ptr<TmuxSession> StartVesk(const TempDir& dir) {
-    TmuxSession::Options options;
-    options.WorkDir = dir.Path();
-    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
-                           "VESK_GRAPHICS=none"};
-    return std::make_unique<TmuxSession>(
-        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // A settings file whose Program setting is program.
 std::string SettingsWithProgram(const std::string& program) {

@@ -9,13 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "tmux_session.h"
+#include "vesk_e2e.h"
 
 namespace {
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
 
 struct TRecord {
     unsigned char Number;
@@ -60,12 +56,7 @@ class ReportEndToEnd : public ::testing::Test {
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         out.close();
-        TmuxSession::Options options;
-        options.WorkDir = dir_.Path();
-        options.Environment = {"HOME=" + dir_.Path().string(), "TERM=xterm-256color",
-                               "VESK_GRAPHICS=none"};
-        vesk_ = std::make_unique<TmuxSession>(
-            "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        vesk_ = StartVesk(dir_);
         ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     }
 

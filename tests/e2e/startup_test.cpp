@@ -6,23 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "tmux_session.h"
+#include "vesk_e2e.h"
 
 namespace {
-
-bool HaveTmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// vesk in a shell in tmux, so that the prompt's return can be seen after it ends.
-std::unique_ptr<TmuxSession> StartVesk(const TempDir& dir) {
-    TmuxSession::Options options;
-    options.WorkDir = dir.Path();
-    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
-                           "VESK_GRAPHICS=none"};
-    return std::make_unique<TmuxSession>(
-        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
-}
 
 std::vector<char> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

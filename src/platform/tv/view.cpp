@@ -366,6 +366,10 @@ void TView::SizeLimits(TPoint& min, TPoint& max) {
 
 void TView::CalcBounds(TRect& bounds, TPoint delta) {
     bounds = GetBounds();
+    // A view that does not follow its owner keeps its size: a screen made smaller for a while
+    // only clips it, and nothing inside it is squeezed away for good.
+    if ((GrowMode & gfGrowAll) == 0)
+        return;
     if (GrowMode & gfGrowLoX)
         bounds.a.x += delta.x;
     if (GrowMode & gfGrowHiX)

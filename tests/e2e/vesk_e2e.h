@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+// What the end-to-end tests share: the built vesk in tmux, and the files around it.
+
+inline bool HaveTmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// vesk started in dir, which is its home and so drive C:'s root, inside a shell that says when
+// it ended ("vesk-ended-STATUS"); environment adds to or overrides the defaults.
+inline std::unique_ptr<TmuxSession> StartVesk(const TempDir& dir,
+                                              const std::vector<std::string>& environment = {},
+                                              int width = 80, int height = 25) {
+    TmuxSession::Options options;
+    options.WorkDir = dir.Path();
+    options.Width = width;
+    options.Height = height;
+    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
+                           "VESK_GRAPHICS=none"};
+    options.Environment.insert(options.Environment.end(), environment.begin(), environment.end());
+    return std::make_unique<TmuxSession>(
+        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A real slide kept beside the repository, if there is one.
+inline std::filesystem::path SharedSlide() {
+    std::vector<std::filesystem::path> roots;
+    if (const char* shared = std::getenv("VESK_SHARED"))
+        roots.emplace_back(shared);
+    roots.emplace_back("/work/shared");
+    for (const auto& root : roots)
+        if (std::filesystem::is_regular_file(root / "slides" / "slide_kz.sld"))
+            return root / "slides" / "slide_kz.sld";
+    return {};
+}
