@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "fuzz_entries.h"
 #include "platform/tv/collection.h"
@@ -186,10 +187,16 @@ std::string LoadPrintersFromDrive(std::span<const uint8_t> bytes) {
     static TScratchDrive drive;
     drive.Clear();
     dos::InstanceScope scope(drive.Fs());
+    const char* outer = getenv("KAVELOR");
+    const std::optional<std::string> kept =
+        outer ? std::optional<std::string>(outer) : std::nullopt;
     setenv("KAVELOR", kDirectory, 1);
     std::string problem = LoadSaveLoad(drive, bytes);
     PrinterList.reset();
-    unsetenv("KAVELOR");
+    if (kept)
+        setenv("KAVELOR", kept->c_str(), 1);
+    else
+        unsetenv("KAVELOR");
     return problem;
 }
 
