@@ -110,6 +110,36 @@ std::optional<std::vector<std::string_view>> PartsBelow(std::string_view root,
     return SplitComponents(path, '/', '/');
 }
 
+// The drive with the longest root that holds the host path and can show every name below it;
+// -1 when none can. parts: those names, in CP437.
+int ShowingDrive(const DriveMap& roots, std::string_view hostPath,
+                 std::vector<std::string>& parts) {
+    int best = -1;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const std::string& root = roots[i];
+        if (root.empty() || (best >= 0 && root.size() <= roots[static_cast<size_t>(best)].size()))
+            continue;
+        const auto below = PartsBelow(root, hostPath);
+        if (!below)
+            continue;
+        std::vector<std::string> names;
+        bool shown = true;
+        for (const auto part : *below) {
+            auto name = HostNameToDos(part);
+            if (!name) {
+                shown = false;
+                break;
+            }
+            names.push_back(std::move(*name));
+        }
+        if (shown) {
+            best = static_cast<int>(i);
+            parts = std::move(names);
+        }
+    }
+    return best;
+}
+
 const std::vector<gid_t>& Groups() {
     static const std::vector<gid_t> groups = [] {
         std::vector<gid_t> list(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
@@ -231,29 +261,8 @@ FileSystem FileSystem::FromHost(const HostSetup& setup, HostIo* io) {
 
     // The working directory through the drive with the longest root that can show it.
     const std::string cwd = NormaliseHostPath(setup.workingDir);
-    int best = -1;
     std::vector<std::string> bestParts;
-    for (size_t i = 0; i < map.size() && !cwd.empty(); ++i) {
-        if (map[i].empty() || (best >= 0 && map[i].size() <= map[static_cast<size_t>(best)].size()))
-            continue;
-        const auto below = PartsBelow(map[i], cwd);
-        if (!below)
-            continue;
-        std::vector<std::string> parts;
-        bool shown = true;
-        for (const auto part : *below) {
-            auto name = HostNameToDos(part);
-            if (!name) {
-                shown = false;
-                break;
-            }
-            parts.push_back(std::move(*name));
-        }
-        if (shown) {
-            best = static_cast<int>(i);
-            bestParts = std::move(parts);
-        }
-    }
+    int best = cwd.empty() ? -1 : ShowingDrive(map, cwd, bestParts);
     if (best < 0 && !cwd.empty()) {
         constexpr int order[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                  15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 1,  0};
@@ -502,30 +511,8 @@ Error FileSystem::ToDosPath(std::string_view hostPath, std::string& dosPath) con
     const std::string normal = NormaliseHostPath(hostPath);
     if (normal.empty())
         return Error::PathNotFound;
-    int best = -1;
     std::vector<std::string> bestParts;
-    for (size_t i = 0; i < roots_.size(); ++i) {
-        const auto& root = roots_[i];
-        if (root.empty() || (best >= 0 && root.size() <= roots_[static_cast<size_t>(best)].size()))
-            continue;
-        const auto below = PartsBelow(root, normal);
-        if (!below)
-            continue;
-        std::vector<std::string> parts;
-        bool shown = true;
-        for (const auto part : *below) {
-            auto name = HostNameToDos(part);
-            if (!name) {
-                shown = false;
-                break;
-            }
-            parts.push_back(std::move(*name));
-        }
-        if (shown) {
-            best = static_cast<int>(i);
-            bestParts = std::move(parts);
-        }
-    }
+    const int best = ShowingDrive(roots_, normal, bestParts);
     if (best < 0)
         return Error::PathNotFound;
     dosPath = DosPathOf(DriveLetter(best), bestParts);
