@@ -46,13 +46,13 @@ TDrawingApp::TDrawingApp() {
 
 void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
     for (const auto& message : messages)
-        MessageBox(message, mfWarning | mfOKButton);
+        MessageBox("%s", {message}, mfWarning | mfOKButton);
 }
 
 void TDrawingApp::Done() {
     const std::string failure = SaveCatalogue(true);
     if (!failure.empty())
-        MessageBox(failure, mfError | mfOKButton);
+        MessageBox("%s", {failure}, mfError | mfOKButton);
     if (ClockView != nullptr) {
         Delete(ClockView);
         ClockView = nullptr;
@@ -135,7 +135,7 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
             ShowStatistics();
             break;
         case cmIdleRefresh:
-            Idle();
+            RefreshDuringWork();
             break;
         case cmCountChanged:
             if (CountView != nullptr)

@@ -73,5 +73,5 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
         return;
     const std::string failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
     if (!failure.empty())
-        MessageBox(failure, mfError | mfOKButton);
+        MessageBox("%s", {failure}, mfError | mfOKButton);
 }

@@ -106,5 +106,5 @@ void ConfigureSettings() {
     // Cancelling writes nothing: the file comes into being only when the dialog is confirmed.
     const std::string failure = ApplyConfiguration(data);
     if (!failure.empty())
-        MessageBox(failure, mfError | mfOKButton);
+        MessageBox("%s", {failure}, mfError | mfOKButton);
 }

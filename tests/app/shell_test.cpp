@@ -71,6 +71,8 @@ TEST_F(AppTest, ClockRedrawsWhenTheSecondChanges) {
     Driver->SetTimeOfDay({0, 0, 0, 0});
     Message(App.get(), evCommand, cmIdleRefresh, nullptr);
     EXPECT_EQ(Text(71, 24, 8), "00:00:00");
+    // Long work sends this per record and runs no event loop: the tick reaches the terminal.
+    EXPECT_EQ(ScreenRowPart(Driver->Flushed(), 24, 71, 8), "00:00:00");
 }
 
 TEST_F(AppTest, HintsFollowTheHelpContext) {
@@ -174,4 +176,12 @@ TEST_F(AppTest, DamageFoundAtStartIsToldOnce) {
     EXPECT_TRUE(Shown("could be read."));
     EXPECT_TRUE(Shown("vesk.dat.damaged."));
     EXPECT_TRUE(std::filesystem::exists(HostPath("vesk.dat.damaged")));
+}
+
+TEST_F(AppTest, MessagesAreShownAsWrittenEvenWithPercentSigns) {
+    Start();
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    App->ShowMessages({"C:\\100%s\\vesk.dat could not be read"});
+    EXPECT_TRUE(Shown("C:\\100%s\\vesk.dat could not be read"));
 }
