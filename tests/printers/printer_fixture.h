@@ -14,45 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/failing_host_io.h"
 #include "platform/dos/file_system.h"
-#include "platform/dos/host_io.h"
 #include "printers/printer_store.h"
-
-// Host calls that fail on demand; the tests may run as root, where permission bits bind nobody.
-class FailingHostIo : public dos::HostIo {
-  public:
-    std::string ReadOnlyName;    // a file with this name may not be written
-    std::string UnreadableName;  // a file with this name cannot be opened at all
-    bool DiskFull = false;       // every write fails
-
-    int Open(const char* path, int flags, mode_t mode) noexcept override {
-        if (EndsWith(path, UnreadableName))
-            return Fail(EACCES);
-        if ((flags & O_ACCMODE) != O_RDONLY && EndsWith(path, ReadOnlyName))
-            return Fail(EACCES);
-        return HostIo::Open(path, flags, mode);
-    }
-    int Access(const char* path, int mode) noexcept override {
-        if ((mode & W_OK) && EndsWith(path, ReadOnlyName))
-            return Fail(EACCES);
-        return HostIo::Access(path, mode);
-    }
-    ssize_t Write(int fd, const void* buffer, size_t size) noexcept override {
-        if (DiskFull)
-            return Fail(ENOSPC);
-        return HostIo::Write(fd, buffer, size);
-    }
-
-  private:
-    static int Fail(int error) noexcept {
-        errno = error;
-        return -1;
-    }
-    static bool EndsWith(const std::string& path, const std::string& name) noexcept {
-        return !name.empty() && path.size() >= name.size() &&
-               path.compare(path.size() - name.size(), name.size(), name) == 0;
-    }
-};
+#include "support/file_bytes.h"
 
 // A temporary directory as drive C: (the current drive), KAVELOR unset, and the printer
 // subsystem started afresh.
@@ -108,25 +73,6 @@ class PrinterTest : public ::testing::Test {
     std::unique_ptr<dos::FileSystem> fs_;
     std::unique_ptr<dos::InstanceScope> scope_;
     std::optional<std::string> oldKavelor_;
-};
-
-// Little-endian byte building for expected file contents.
-struct Bytes {
-    std::vector<uint8_t> data;
-    Bytes& U8(uint8_t v) {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-    Bytes& Str(const std::string& s) {
-        U8(static_cast<uint8_t>(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& Append(const Bytes& other) {
-        data.insert(data.end(), other.data.begin(), other.data.end());
-        return *this;
-    }
 };
 
 inline TPrinterData PrinterData(const std::string& name, const std::string& normal = "",
