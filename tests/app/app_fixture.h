@@ -52,13 +52,7 @@ class AppTest : public ::testing::Test {
     std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
     std::string Text(int x, int y, int w) const { return ScreenRowPart(Screen->Buffer(), y, x, w); }
     // Whether the screen as last shown (while a modal box waited) holds the text.
-    bool Shown(const std::string& text) const {
-        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
-            if (ScreenRow(Driver->Flushed(), y).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    bool Shown(const std::string& text) const { return ScreenContains(Driver->Flushed(), text); }
     std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
     void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(HostPath(name), std::ios::binary);

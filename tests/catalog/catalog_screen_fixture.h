@@ -94,11 +94,7 @@ class CatalogScreenTest : public CatalogTest {
     }
     std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
     bool ShownAnywhere(const std::string& text) const {
-        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
-            if (ShownRow(y).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
+        return ScreenContains(Driver->Flushed(), text);
     }
     static int SentCount(uint16_t command) {
         int count = 0;

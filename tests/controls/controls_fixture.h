@@ -15,10 +15,6 @@ class ControlsTest : public TvTest {
     }
     std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
     bool ShownAnywhere(const std::string& text) const {
-        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
-            if (ShownRow(y).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
+        return ScreenContains(Driver->Flushed(), text);
     }
 };

@@ -138,11 +138,7 @@ class SettingsTest : public ::testing::Test {
     }
     std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
     bool ShownAnywhere(const std::string& text) const {
-        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
-            if (ShownRow(y).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
+        return ScreenContains(Driver->Flushed(), text);
     }
 
     // The words on the shown screen, frames and shades left out, one blank between words: a

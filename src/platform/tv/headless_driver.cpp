@@ -171,3 +171,11 @@ std::vector<std::string> ScreenDump(const TScreenBuffer& screen) {
         rows.push_back(screen.RowText(y));
     return rows;
 }
+
+bool ScreenContains(const TScreenBuffer& screen, std::string_view text) {
+    for (int y = 0; y < screen.Height(); ++y) {
+        if (ScreenRow(screen, y).find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}

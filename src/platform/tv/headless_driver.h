@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/tv/driver.h"
@@ -80,3 +81,5 @@ std::string ScreenRow(const TScreenBuffer& screen, int y);
 std::string ScreenRowPart(const TScreenBuffer& screen, int y, int x, int width);
 uint8_t ScreenAttr(const TScreenBuffer& screen, int x, int y);
 std::vector<std::string> ScreenDump(const TScreenBuffer& screen);
+// Whether any row of the screen holds the text.
+bool ScreenContains(const TScreenBuffer& screen, std::string_view text);
