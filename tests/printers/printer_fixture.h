@@ -18,30 +18,24 @@
 #include "platform/dos/file_system.h"
 #include "printers/printer_store.h"
 #include "support/file_bytes.h"
+#include "support/temp_drive.h"
 
 // A temporary directory as drive C: (the current drive), KAVELOR unset, and the printer
 // subsystem started afresh.
-class PrinterTest : public ::testing::Test {
+class PrinterTest : public ::testing::Test, protected TTempDrive {
   protected:
     PrinterTest() {
         if (const char* old = getenv("KAVELOR"))
             oldKavelor_ = old;
         unsetenv("KAVELOR");
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-prn-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &io_);
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        fs_->SetIo(&io_);
         RegisterPrinterTypes();
         PrinterList.reset();
     }
     ~PrinterTest() override {
         PrinterList.reset();
         CurrentPrinter = StartPrinterData();
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        fs_->SetIo(nullptr);  // io_ goes before the drive
         if (oldKavelor_)
             setenv("KAVELOR", oldKavelor_->c_str(), 1);
         else
@@ -54,24 +48,7 @@ class PrinterTest : public ::testing::Test {
         std::filesystem::create_directories(root_ / hostDir);
     }
 
-    std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
-    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(HostPath(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<uint8_t> ReadHostFile(const std::string& name) const {
-        std::ifstream in(HostPath(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool HostFileExists(const std::string& name) const {
-        return std::filesystem::exists(HostPath(name));
-    }
-
-    std::filesystem::path root_;
     FailingHostIo io_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
     std::optional<std::string> oldKavelor_;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/tv/screen.h"
 #include "printers/printer_store.h"
 #include "reports/report_writer.h"
+#include "support/temp_drive.h"
 
 // A headless driver that notes how the terminal is handed over and back.
 class TRecordingDriver : public THeadlessDriver {
@@ -77,16 +78,10 @@ class TSettingsApp : public TDrawingApp {
 
 // The whole application on a headless screen, a temporary directory as drive C: and the
 // current directory, and the settings' globals at known values.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test, protected TTempDrive {
   protected:
     SettingsTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesk-settings-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &io_);
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+        fs_->SetIo(&io_);
         auto driver = std::make_unique<TRecordingDriver>();
         Driver = driver.get();
         Screen = std::make_unique<TScreen>(std::move(driver));
@@ -101,9 +96,7 @@ class SettingsTest : public ::testing::Test {
             App.reset();
         }
         Screen.reset();
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        fs_->SetIo(nullptr);  // the fixture's io goes before the drive
     }
 
     void Start() {
@@ -158,30 +151,10 @@ class SettingsTest : public ::testing::Test {
         return words;
     }
 
-    std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
-    void WriteHostFile(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories(HostPath(name).parent_path());
-        std::ofstream out(HostPath(name), std::ios::binary);
-        out << text;
-    }
-    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
-    }
-    std::vector<uint8_t> ReadHostFile(const std::string& name) const {
-        std::ifstream in(HostPath(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool HostFileExists(const std::string& name) const {
-        return std::filesystem::exists(HostPath(name));
-    }
-
     TRecordingDriver* Driver = nullptr;  // owned by Screen
     std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TSettingsApp> App;
-    std::filesystem::path root_;
     TFullDiskIo io_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
 };
 
 // The bytes of a settings file holding the texts.
