@@ -270,15 +270,12 @@ void ParseFromMemory(benchmark::State& state) {
 }
 
 // ... and the three name lists built from the records.
-void BuildNameLists(benchmark::State& state) {
+void NameListsPart(benchmark::State& state) {
     TCatalogueOnDrive c(state);
     if (!LoadWhole(state, c.Count))
         return;
     for (auto _ : state) {
-        Clients = std::make_unique<TStringCollection>(100, 100);
-        Products = std::make_unique<TStringCollection>(100, 100);
-        Salesmen = std::make_unique<TStringCollection>(100, 100);
-        Drawings->ForEach([](const TDrawing& d) { AddNames(d); });
+        BuildNameLists();
         benchmark::DoNotOptimize(Clients->Count());
     }
     SetSizeCounters(state, c);
@@ -328,7 +325,7 @@ void RegisterCatalogueBenchmarks() {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     for (auto [name, part] : {std::pair{"Catalogue/Parts/ParseFromMemory", &ParseFromMemory},
-                              std::pair{"Catalogue/Parts/BuildNameLists", &BuildNameLists},
+                              std::pair{"Catalogue/Parts/BuildNameLists", &NameListsPart},
                               std::pair{"Catalogue/Parts/StoreToMemory", &StoreToMemory}}) {
         WithFastest(benchmark::RegisterBenchmark(name, part))
             ->Arg(16000)

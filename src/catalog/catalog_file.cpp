@@ -1,11 +1,11 @@
 #include "catalog/catalog_file.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/stream_file.h"
+#include "catalog/text_set.h"
 #include "catalog/wait_window.h"
 #include "controls/number_text.h"
 #include "platform/dos/file_system.h"
@@ -128,8 +128,10 @@ void ReadSettings(TLoadReport& report) {
 // list each time, and most records repeat a name already seen.
 class TNameGatherer {
   public:
-    void Add(std::string_view name) {
-        if (!name.empty() && name != NoneText && seen_.insert(name).second)
+    static bool IsName(std::string_view text) { return !text.empty() && text != NoneText; }
+    void Prefetch(uint32_t hash) const noexcept { seen_.Prefetch(hash); }
+    void Add(std::string_view name, uint32_t hash) {
+        if (seen_.Insert(name, hash))
             names_.push_back(name);
     }
     void FillList(TStringCollection& list) {
@@ -140,7 +142,7 @@ class TNameGatherer {
     }
 
   private:
-    std::unordered_set<std::string_view> seen_;
+    TTextSet seen_;
     std::vector<std::string_view> names_;
 };
 
@@ -199,21 +201,36 @@ TLoadReport LoadCatalogue() {
     ReadCatalogue(report);
     ReadSettings(report);
     AutoSaveEvery = AutoSaveThreshold(SettingText(AutoSaveSetting));
+    BuildNameLists();
+    return report;
+}
+
+void BuildNameLists() {
     Products = NewNameList();
     Clients = NewNameList();
     Salesmen = NewNameList();
-    TNameGatherer salesmen, clients, products;
+    if (!Drawings)
+        return;
+    constexpr size_t kLists = 3;
+    TNameGatherer gatherers[kLists];
     Drawings->ForEach([&](const TDrawing& d) {
-        salesmen.Add(d.Salesman());
-        clients.Add(d.Client());
-        products.Add(d.Product());
+        // The three lookups overlap: each slot is on its way while the next hash is worked out.
+        const std::string_view names[kLists] = {d.Salesman(), d.Client(), d.Product()};
+        uint32_t hashes[kLists];
+        for (size_t i = 0; i < kLists; ++i) {
+            hashes[i] = TTextSet::Hash(names[i]);
+            gatherers[i].Prefetch(hashes[i]);
+        }
+        for (size_t i = 0; i < kLists; ++i) {
+            if (TNameGatherer::IsName(names[i]))
+                gatherers[i].Add(names[i], hashes[i]);
+        }
         if (d.Number > LastNumber)
             LastNumber = d.Number;
     });
-    salesmen.FillList(*Salesmen);
-    clients.FillList(*Clients);
-    products.FillList(*Products);
-    return report;
+    gatherers[0].FillList(*Salesmen);
+    gatherers[1].FillList(*Clients);
+    gatherers[2].FillList(*Products);
 }
 
 std::string SaveCatalogue(bool disposeLists) {

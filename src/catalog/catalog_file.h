@@ -59,6 +59,9 @@ struct TLoadReport {
 // copied aside before anything can overwrite them.
 TLoadReport LoadCatalogue();
 
+// The load's last step: the three name lists and the numbering from the catalogue.
+void BuildNameLists();
+
 // Writes "vesk.dat" when the catalogue has changed; with disposeLists, then destroys the
 // catalogue and the name lists. Gives the message for the user when writing failed (the old
 // file stays whole and the catalogue in memory as it was); empty when all went well.

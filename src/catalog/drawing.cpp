@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "catalog/catalog.h"
+#include "catalog/record_pool.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
@@ -26,6 +27,15 @@ void AddName(TStringCollection& list, std::string_view name) {
     int index = 0;
     if (!list.Search(std::string(name), index))
         list.AtInsert(index, std::string(name));
+}
+
+constinit TRecordPool drawingCells(sizeof(TDrawing), alignof(TDrawing));
+
+// Records read from a file keep their texts in the pool's blocks; an edited record takes
+// memory of its own.
+TTextPool& LoadedTexts() {
+    static TTextPool pool;
+    return pool;
 }
 
 }  // namespace
@@ -84,6 +94,17 @@ TDrawing::~TDrawing() {
     NotifyApplication(cmIdleRefresh);
 }
 
+void* TDrawing::operator new(std::size_t size) {
+    return size == sizeof(TDrawing) ? drawingCells.Allocate() : ::operator new(size);
+}
+
+void TDrawing::operator delete(void* record, std::size_t size) noexcept {
+    if (size == sizeof(TDrawing))
+        drawingCells.Free(record);
+    else
+        ::operator delete(record, size);
+}
+
 std::string TDrawing::FullPath() const {
     std::string path(Dir());
     path += '\\';
@@ -113,24 +134,29 @@ void TDrawing::FillData(TDrawingData& data) const {
 
 std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
     auto d = std::make_unique<TDrawing>(LoadKey{});
-    // The texts are read into one buffer and go to the record in one allocation.
-    char buffer[TextCount][256];
-    std::array<std::string_view, TextCount> texts;
+    // The texts go straight from the stream into the record's memory, laid out as Assign does.
+    // Each is read into room for the longest text, so the last may pass the end by a byte.
+    TTextPool& pool = LoadedTexts();
+    char* const texts = pool.Reserve(decltype(texts_)::MaxSize + 1);
+    size_t used = TextCount;
     const auto readText = [&](size_t index) {
-        const size_t length = s.ReadU8();
-        s.Read(buffer[index], length);
-        texts[index] = std::string_view(buffer[index], s.Status() == stOk ? length : 0);
+        const size_t length = s.ReadStr(std::span<char, 256>(texts + used, 256));
+        texts[index] = static_cast<char>(length);
+        used += length;
+    };
+    const auto readDate = [&](TDateText& date) {
+        date.Length = static_cast<uint8_t>(s.ReadFixedStr(date.Text));
     };
     d->Number = s.ReadU16();
     readText(NameText);
     readText(DirText);
     d->Size = s.ReadI32();
-    d->Created.Assign(s.ReadFixedStr(kDateLength));
-    d->Updated.Assign(s.ReadFixedStr(kDateLength));
+    readDate(d->Created);
+    readDate(d->Updated);
     for (size_t index = ClientText; index < TextCount; ++index)
         readText(index);
     d->Kind = s.ReadU16();
-    d->texts_.Assign(texts);
+    d->texts_.Adopt(pool.Commit(used));
     NotifyApplication(cmIdleRefresh);
     return d;
 }

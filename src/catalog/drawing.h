@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ class TDrawing : public TStreamable {
     explicit TDrawing(LoadKey) {}
     // Sends cmIdleRefresh, so the clock keeps going while thousands of records are destroyed.
     ~TDrawing() override;
+
+    // Records are made by the thousand when the catalogue is read; their memory comes from a
+    // pool of cells of their size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     static std::unique_ptr<TStreamable> Load(TStream& s);
     uint16_t StreamType() const noexcept override { return DrawingStreamType; }

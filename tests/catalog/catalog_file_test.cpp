@@ -83,6 +83,36 @@ TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
 }
 
+TEST_F(CatalogTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers) {
+    // Loaded records share blocks of memory for their texts: a record taken out, edited or
+    // outliving the catalogue and a second load must keep its own.
+    std::vector<Bytes> records;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(10000 + i);
+        records.push_back(RecordBytes(static_cast<uint16_t>(i + 1), "D" + n + ".DWG",
+                                      "C:\\PROJECTS\\" + n, i, "05/03/93", "", "CLIENT " + n));
+    }
+    WriteHostFile("vesk.dat", CatalogueBytes(records, 3000, 100));
+    ASSERT_TRUE(LoadCatalogue().Messages.empty());
+    ASSERT_EQ(Drawings->Count(), 3000);
+    std::unique_ptr<TDrawing> kept = Drawings->AtDelete(1500);
+    Drawings->At(1499)->SetComments("EDITED");
+    Drawings->At(1501)->SetClient(std::string(255, 'Q'));
+    TDrawing copy = *Drawings->At(Drawings->Count() - 1);
+    Drawings.reset();
+    ASSERT_TRUE(LoadCatalogue().Messages.empty());
+    Drawings.reset();
+
+    EXPECT_EQ(kept->Name(), "D11500.DWG");
+    EXPECT_EQ(kept->Dir(), "C:\\PROJECTS\\11500");
+    EXPECT_EQ(kept->Client(), "CLIENT 11500");
+    EXPECT_EQ(kept->Created.Str(), "05/03/93");
+    EXPECT_EQ(kept->Updated.Str(), "");
+    EXPECT_EQ(copy.Name(), "D12999.DWG");
+    EXPECT_EQ(copy.Client(), "CLIENT 12999");
+    EXPECT_EQ(copy.Comments(), " ");
+}
+
 TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
     const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x"),
                                       RecordBytes(2, "B.DWG", "C:", 2, "", "", "y")});

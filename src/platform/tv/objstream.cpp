@@ -57,8 +57,14 @@ bool TStreamRegistry::Register(const TStreamRec& rec) {
 }
 
 TStreamLoader TStreamRegistry::Find(uint16_t objType) const noexcept {
+    if (objType == lastType_ && lastLoader_ != nullptr)
+        return lastLoader_;
     auto it = loaders_.find(objType);
-    return it == loaders_.end() ? nullptr : it->second;
+    if (it == loaders_.end())
+        return nullptr;
+    lastType_ = objType;
+    lastLoader_ = it->second;
+    return lastLoader_;
 }
 
 TStreamRegistry& StreamRegistry() {
@@ -73,6 +79,12 @@ void TStream::Error(int code, int info) noexcept {
         return;
     status_ = code;
     errorInfo_ = info;
+    readEnd_ = readNext_;
+}
+
+void TStream::CopyBytes(void* to, const void* from, size_t count) noexcept {
+    if (count != 0)
+        std::memcpy(to, from, count);
 }
 
 void TStream::Reset() noexcept {
@@ -81,14 +93,6 @@ void TStream::Reset() noexcept {
 }
 
 namespace {
-
-template <size_t N>
-uint32_t FromLittleEndian(const std::array<uint8_t, N>& bytes) noexcept {
-    uint32_t value = 0;
-    for (size_t i = N; i-- > 0;)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 template <size_t N>
 std::array<uint8_t, N> ToLittleEndian(uint32_t value) noexcept {
@@ -101,32 +105,6 @@ std::array<uint8_t, N> ToLittleEndian(uint32_t value) noexcept {
 constexpr size_t kMaxStrLength = 255;
 
 }  // namespace
-
-uint8_t TStream::ReadU8() noexcept {
-    uint8_t value = 0;
-    Read(&value, 1);
-    return value;
-}
-
-uint16_t TStream::ReadU16() noexcept {
-    std::array<uint8_t, 2> bytes{};
-    Read(bytes.data(), bytes.size());
-    return static_cast<uint16_t>(FromLittleEndian(bytes));
-}
-
-int16_t TStream::ReadI16() noexcept {
-    return static_cast<int16_t>(ReadU16());
-}
-
-uint32_t TStream::ReadU32() noexcept {
-    std::array<uint8_t, 4> bytes{};
-    Read(bytes.data(), bytes.size());
-    return FromLittleEndian(bytes);
-}
-
-int32_t TStream::ReadI32() noexcept {
-    return static_cast<int32_t>(ReadU32());
-}
 
 void TStream::WriteU8(uint8_t value) noexcept {
     Write(&value, 1);
@@ -174,6 +152,18 @@ std::string TStream::ReadFixedStr(size_t capacity) {
         return {};
     field.resize(length);
     return field;
+}
+
+size_t TStream::RefuseFixedStr(char* field, size_t capacity) noexcept {
+    Error(stReadError, 0);
+    std::memset(field, 0, capacity);
+    return 0;
+}
+
+size_t TStream::ReadStrUnbuffered(std::span<char, 256> room) noexcept {
+    const size_t length = ReadU8();
+    Read(room.data(), length);
+    return Good() ? length : 0;
 }
 
 void TStream::WriteFixedStr(std::string_view text, size_t capacity) {
@@ -256,15 +246,23 @@ bool TBufStream::FillReadBuffer() noexcept {
     return true;
 }
 
-void TBufStream::Read(void* buffer, size_t count) noexcept {
-    auto* out = static_cast<uint8_t*>(buffer);
-    // Most reads are a few bytes that the buffer already holds.
-    if (mode_ == Mode::Reading && Good() && !closed_ && pos_ >= bufStart_ &&
-        static_cast<size_t>(pos_ - bufStart_) + count <= bufLength_) {
-        std::memcpy(out, buffer_.data() + (pos_ - bufStart_), count);
-        pos_ += static_cast<int64_t>(count);
+void TBufStream::TakeWindow() noexcept {
+    if (ReadNext() != nullptr)
+        pos_ = bufStart_ + (ReadNext() - buffer_.data());
+    SetReadWindow(nullptr, nullptr);
+}
+
+void TBufStream::OpenWindow() noexcept {
+    const bool inBuffer = pos_ >= bufStart_ && pos_ <= bufStart_ + static_cast<int64_t>(bufLength_);
+    if (mode_ != Mode::Reading || closed_ || !inBuffer)
         return;
-    }
+    const uint8_t* next = buffer_.data() + (pos_ - bufStart_);
+    SetReadWindow(next, Good() ? buffer_.data() + bufLength_ : next);
+}
+
+void TBufStream::ReadUnbuffered(void* buffer, size_t count) noexcept {
+    const TWindowHold hold(*this);
+    auto* out = static_cast<uint8_t*>(buffer);
     if (count == 0)
         return;
     if (closed_)
@@ -293,6 +291,7 @@ void TBufStream::Read(void* buffer, size_t count) noexcept {
 }
 
 void TBufStream::Write(const void* data, size_t count) noexcept {
+    const TWindowHold hold(*this);
     const auto* in = static_cast<const uint8_t*>(data);
     if (closed_)
         Error(stError, 0);
@@ -322,10 +321,12 @@ void TBufStream::Write(const void* data, size_t count) noexcept {
 }
 
 int64_t TBufStream::GetPos() noexcept {
+    const TWindowHold hold(*this);
     return Good() ? pos_ : 0;
 }
 
 int64_t TBufStream::GetSize() noexcept {
+    const TWindowHold hold(*this);
     if (!Good())
         return 0;
     int64_t size = device_->GetSize();
@@ -335,6 +336,7 @@ int64_t TBufStream::GetSize() noexcept {
 }
 
 void TBufStream::Seek(int64_t pos) noexcept {
+    const TWindowHold hold(*this);
     if (!Good())
         return;
     if (pos < 0) {
@@ -349,6 +351,7 @@ void TBufStream::Seek(int64_t pos) noexcept {
 }
 
 void TBufStream::Truncate() noexcept {
+    const TWindowHold hold(*this);
     if (!Good())
         return;
     if (!FlushWriteBuffer()) {
@@ -362,12 +365,14 @@ void TBufStream::Truncate() noexcept {
 }
 
 int TBufStream::Flush() noexcept {
+    const TWindowHold hold(*this);
     if (Good() && !FlushWriteBuffer())
         Error(stWriteError, 0);
     return Status();
 }
 
 int TBufStream::Close() noexcept {
+    const TWindowHold hold(*this);
     if (closed_ || !device_)
         return Status();
     closed_ = true;

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 // Object streams: little-endian fields, length-prefixed strings and stored objects, each a
@@ -103,6 +105,9 @@ class TStreamRegistry {
 
   private:
     std::map<uint16_t, TStreamLoader> loaders_;
+    // A collection's items are mostly of one type: the last one found is asked again.
+    mutable uint16_t lastType_ = 0;
+    mutable TStreamLoader lastLoader_ = nullptr;
 };
 
 // The program's own table, which streams use unless told otherwise.
@@ -126,8 +131,20 @@ class TStream {
     // registry must outlive the stream.
     void SetRegistry(const TStreamRegistry& registry) noexcept { registry_ = &registry; }
 
-    // Raw bytes; a failed read fills the whole buffer with zeros.
-    virtual void Read(void* buffer, size_t count) noexcept = 0;
+    // Raw bytes; a failed read fills the whole buffer with zeros. Bytes already buffered are
+    // taken without a call, since a record is read a few bytes at a time.
+    void Read(void* buffer, size_t count) noexcept {
+        if (count <= static_cast<size_t>(readEnd_ - readNext_)) {
+            // A length known here only by its range would be copied by a slow string move.
+            if (__builtin_constant_p(count))
+                std::memcpy(buffer, readNext_, count);
+            else
+                CopyBytes(buffer, readNext_, count);
+            readNext_ += count;
+            return;
+        }
+        ReadUnbuffered(buffer, count);
+    }
     virtual void Write(const void* data, size_t count) noexcept = 0;
     virtual int64_t GetPos() noexcept = 0;
     virtual int64_t GetSize() noexcept = 0;
@@ -136,11 +153,23 @@ class TStream {
     // Writes out what is buffered; gives Status.
     virtual int Flush() noexcept = 0;
 
-    uint8_t ReadU8() noexcept;
-    int16_t ReadI16() noexcept;
-    uint16_t ReadU16() noexcept;
-    int32_t ReadI32() noexcept;
-    uint32_t ReadU32() noexcept;
+    uint8_t ReadU8() noexcept {
+        uint8_t value = 0;
+        Read(&value, 1);
+        return value;
+    }
+    uint16_t ReadU16() noexcept {
+        uint8_t bytes[2];
+        Read(bytes, sizeof bytes);
+        return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    }
+    int16_t ReadI16() noexcept { return static_cast<int16_t>(ReadU16()); }
+    uint32_t ReadU32() noexcept {
+        uint8_t bytes[4];
+        Read(bytes, sizeof bytes);
+        return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    }
+    int32_t ReadI32() noexcept { return static_cast<int32_t>(ReadU32()); }
     void WriteU8(uint8_t value) noexcept;
     void WriteI16(int16_t value) noexcept;
     void WriteU16(uint16_t value) noexcept;
@@ -154,6 +183,32 @@ class TStream {
     // A field of fixed capacity: a length byte, then capacity bytes (zero-padded). A length
     // beyond the capacity is damaged data.
     std::string ReadFixedStr(size_t capacity);
+    // The same into a field of its own: its size is the capacity, the bytes past the length
+    // are zeros. Gives the length (0 once the stream is in error).
+    template <size_t N>
+    size_t ReadFixedStr(char (&field)[N]) noexcept {
+        static_assert(N <= 255);
+        const size_t length = ReadU8();
+        Read(field, N);
+        if (length > N || !Good())
+            return RefuseFixedStr(field, N);
+        for (size_t i = length; i < N; ++i)
+            field[i] = '\0';
+        return length;
+    }
+    // A length byte and that many characters into room, which may be written whole whatever
+    // the length: while the buffer holds them, the characters move in whole pieces. Gives the
+    // length (0 once the stream is in error).
+    size_t ReadStr(std::span<char, 256> room) noexcept {
+        constexpr size_t kPiece = 32;
+        if (static_cast<size_t>(readEnd_ - readNext_) < 1 + room.size())
+            return ReadStrUnbuffered(room);
+        const size_t length = *readNext_++;
+        for (size_t at = 0; at < length; at += kPiece)
+            std::memcpy(room.data() + at, readNext_ + at, kPiece);
+        readNext_ += length;
+        return length;
+    }
     void WriteFixedStr(std::string_view text, size_t capacity);
 
     // A stored object: null for type 0 and, putting the stream in error, for an undeclared type,
@@ -169,9 +224,24 @@ class TStream {
 
   protected:
     TStream() noexcept = default;
+    static void CopyBytes(void* to, const void* from, size_t count) noexcept;
+    size_t RefuseFixedStr(char* field, size_t capacity) noexcept;
+    size_t ReadStrUnbuffered(std::span<char, 256> room) noexcept;
     bool Good() const noexcept { return status_ == stOk; }
 
+    // What Read could not take from the window.
+    virtual void ReadUnbuffered(void* buffer, size_t count) noexcept = 0;
+    // The bytes Read takes without a call: [next, end). An error empties the window but keeps
+    // next, so the stream can still tell how far it read.
+    void SetReadWindow(const uint8_t* next, const uint8_t* end) noexcept {
+        readNext_ = next;
+        readEnd_ = end;
+    }
+    const uint8_t* ReadNext() const noexcept { return readNext_; }
+
   private:
+    const uint8_t* readNext_ = nullptr;
+    const uint8_t* readEnd_ = nullptr;
     int status_ = stOk;
     int errorInfo_ = 0;
     int getDepth_ = 0;
@@ -183,7 +253,9 @@ std::unique_ptr<T> TStream::GetAs() {
     std::unique_ptr<TStreamable> object = Get();
     if (!object)
         return nullptr;
-    auto* typed = dynamic_cast<T*>(object.get());
+    // The exact type is the usual case and much cheaper to confirm than a cast.
+    auto* typed = typeid(*object) == typeid(T) ? static_cast<T*>(object.get())
+                                               : dynamic_cast<T*>(object.get());
     if (typed == nullptr) {
         Error(stGetError, object->StreamType());
         return nullptr;
@@ -203,7 +275,6 @@ class TBufStream : public TStream {
     // Closes the stream; call Close first to learn whether that worked.
     ~TBufStream() override;
 
-    void Read(void* buffer, size_t count) noexcept override;
     void Write(const void* data, size_t count) noexcept override;
     int64_t GetPos() noexcept override;
     int64_t GetSize() noexcept override;
@@ -219,8 +290,28 @@ class TBufStream : public TStream {
     // Lives as long as the stream; null when it could not be opened.
     TStreamDevice* Device() const noexcept { return device_.get(); }
 
+  protected:
+    void ReadUnbuffered(void* buffer, size_t count) noexcept override;
+
   private:
     enum class Mode { Idle, Reading, Writing };
+
+    // Between calls, the read window stands for pos_ while the stream reads; each operation
+    // takes the position back from it first and opens it again at the end.
+    void TakeWindow() noexcept;
+    void OpenWindow() noexcept;
+    class TWindowHold {
+      public:
+        explicit TWindowHold(TBufStream& stream) noexcept : stream_(stream) {
+            stream_.TakeWindow();
+        }
+        ~TWindowHold() { stream_.OpenWindow(); }
+        TWindowHold(const TWindowHold&) = delete;
+        TWindowHold& operator=(const TWindowHold&) = delete;
+
+      private:
+        TBufStream& stream_;  // lifetime: a hold lives inside one call of the stream
+    };
 
     bool FlushWriteBuffer() noexcept;
     bool FillReadBuffer() noexcept;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,14 @@ TEST(ObjStream, FieldsHaveLittleEndianLayoutsAndReadBackThroughAnyBuffer) {
          [](TStream& s) { s.WriteFixedStr("abcdef", 4); },
          {4, 'a', 'b', 'c', 'd'},
          [](TStream& s) { EXPECT_EQ(s.ReadFixedStr(4), "abcd"); }},
+        {"fixed field of its own",
+         [](TStream& s) { s.WriteFixedStr("ab", 4); },
+         {2, 'a', 'b', 0, 0},
+         [](TStream& s) {
+             char field[4] = {'x', 'x', 'x', 'x'};
+             EXPECT_EQ(s.ReadFixedStr(field), 2u);
+             EXPECT_EQ(std::string(field, 4), std::string("ab\0\0", 4));
+         }},
     };
     for (const Case& c : cases) {
         for (size_t bufferSize : {1, 2, 3, 1024}) {
@@ -167,6 +176,71 @@ TEST(ObjStream, ReadingPastTheEndGivesZerosAndStaysInError) {
     MemoryStream badField(Concat({{9}, Text("123456789")}));
     EXPECT_EQ(badField.stream.ReadFixedStr(8), "");
     EXPECT_EQ(badField.stream.Status(), stReadError);
+}
+
+TEST(ObjStream, ATextIntoRoomOfItsOwnReadsTheSameWhereverTheBufferEnds) {
+    // Texts of every length class, before and after a buffer's end, then one cut short.
+    const size_t lengths[] = {0, 1, 31, 32, 33, 200, 255, 7};
+    Bytes bytes;
+    std::vector<std::string> texts;
+    for (size_t length : lengths) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text += static_cast<char>('a' + (i + length) % 26);
+        texts.push_back(text);
+        bytes.push_back(static_cast<uint8_t>(length));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    bytes.push_back(40);
+    bytes.push_back('x');
+    for (size_t bufferSize : {1, 5, 257, 300, 1024, 4096}) {
+        SCOPED_TRACE(bufferSize);
+        MemoryStream in(bytes, bufferSize);
+        for (const std::string& text : texts) {
+            char room[256];
+            const size_t length = in.stream.ReadStr(std::span<char, 256>(room));
+            EXPECT_EQ(std::string(room, length), text);
+        }
+        EXPECT_EQ(in.stream.Status(), stOk);
+        char room[256];
+        EXPECT_EQ(in.stream.ReadStr(std::span<char, 256>(room)), 0u);
+        EXPECT_EQ(in.stream.Status(), stReadError);
+    }
+}
+
+TEST(ObjStream, ReadsFromTheBufferKeepTheirPlaceForWritesSeeksAndErrors) {
+    Bytes bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    for (size_t bufferSize : {1, 3, 16, 1024}) {
+        SCOPED_TRACE(bufferSize);
+        MemoryStream io(bytes, bufferSize);
+        TStream& s = io.stream;
+        EXPECT_EQ(s.ReadU8(), 0);
+        EXPECT_EQ(s.ReadU16(), 0x0201);
+        EXPECT_EQ(s.GetPos(), 3);
+        s.WriteU8(0xEE);  // where the reads stopped
+        s.Seek(3);
+        EXPECT_EQ(s.ReadU8(), 0xEE);
+        EXPECT_EQ(s.ReadU8(), 4);
+        s.Seek(98);
+        EXPECT_EQ(s.ReadU16(), 0x6362);
+        EXPECT_EQ(s.ReadU8(), 0);
+        EXPECT_EQ(s.Status(), stReadError);
+        EXPECT_EQ(s.ReadU8(), 0);  // still in error, whatever the buffer holds
+        s.Reset();
+        EXPECT_EQ(s.GetPos(), 100);
+        s.Seek(50);
+        EXPECT_EQ(s.ReadU32(), 0x35343332u);
+        s.Error(stReadError, 0);
+        EXPECT_EQ(s.ReadU8(), 0);
+        s.Reset();
+        EXPECT_EQ(s.ReadU8(), 54);
+        EXPECT_EQ(io.stream.Close(), stOk);
+        Bytes expected = bytes;
+        expected[3] = 0xEE;
+        EXPECT_EQ(io.device->Bytes(), expected);
+    }
 }
 
 TEST(ObjStream, BufferingDoesNotChangeWhatSeekOverwriteAndReadSee) {
@@ -343,4 +417,10 @@ TEST(ObjStream, TheRegistryKeepsOneLoaderPerNumber) {
     EXPECT_FALSE(registry.Register({303, nullptr}));
     EXPECT_EQ(registry.Find(300), &TTag::Load);
     EXPECT_EQ(registry.Find(303), nullptr);
+    // The type found last is remembered; others are still told apart.
+    EXPECT_TRUE(registry.Register({301, &TBox::Load}));
+    EXPECT_EQ(registry.Find(301), &TBox::Load);
+    EXPECT_EQ(registry.Find(300), &TTag::Load);
+    EXPECT_EQ(registry.Find(302), nullptr);
+    EXPECT_EQ(registry.Find(300), &TTag::Load);
 }
