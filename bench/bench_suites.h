@@ -8,6 +8,7 @@
 // Each area registers its benchmarks before the run.
 void RegisterCatalogueBenchmarks();
 void RegisterReportBenchmarks();
+void RegisterApplicationBenchmarks();
 
 // Adds the fastest repetition to the statistics: on a shared machine it is the figure that other
 // work has moved least, and the table uses it.

@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,7 +11,6 @@
 #include "bench_suites.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
-#include "platform/dos/clock.h"
 #include "platform/tv/objstream.h"
 
 namespace {
@@ -37,31 +34,6 @@ void SetSizeCounters(benchmark::State& state, const TCatalogueOnDrive& c) {
     state.SetComplexityN(c.Count);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.Image.Bytes.size()));
     state.counters["file_KB"] = static_cast<double>(c.Image.Bytes.size()) / 1024.0;
-}
-
-// The application's clock: a cmIdleRefresh does real work only once the second has changed.
-time_t shownSecond = 0;
-dos::TimeOfDay shownTime;
-
-void ClockCheckNotifier(uint16_t command) {
-    if (command != cmIdleRefresh)
-        return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec == shownSecond)
-        return;
-    shownSecond = now.tv_sec;
-    shownTime = dos::TimeOfDayAt(now);
-}
-
-// A clock that turns the time into local time on every notification.
-void LocalTimeNotifier(uint16_t command) {
-    if (command != cmIdleRefresh)
-        return;
-    const dos::TimeOfDay now = dos::GetTime();
-    if (now.second == shownTime.second)
-        return;
-    shownTime = now;
 }
 
 void EmptyNotifier(uint16_t) {}
@@ -320,10 +292,6 @@ void RegisterCatalogueBenchmarks() {
         ->Arg(16000)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    WithFastest(benchmark::RegisterBenchmark("Catalogue/LoadWithClock", Load, &ClockCheckNotifier))
-        ->Arg(16000)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
     for (auto [name, part] : {std::pair{"Catalogue/Parts/ParseFromMemory", &ParseFromMemory},
                               std::pair{"Catalogue/Parts/BuildNameLists", &NameListsPart},
                               std::pair{"Catalogue/Parts/StoreToMemory", &StoreToMemory}}) {
@@ -333,7 +301,4 @@ void RegisterCatalogueBenchmarks() {
             ->Unit(benchmark::kMillisecond);
     }
     WithFastest(benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &EmptyNotifier));
-    WithFastest(
-        benchmark::RegisterBenchmark("IdleRefresh/ClockCheck", Notify, &ClockCheckNotifier));
-    WithFastest(benchmark::RegisterBenchmark("IdleRefresh/LocalTime", Notify, &LocalTimeNotifier));
 }

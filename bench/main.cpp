@@ -151,12 +151,12 @@ class TTable {
 
     // A notification beside the share it takes of loading one record.
     void IdleShare() {
-        const TFigure* clock = figures_.Find("IdleRefresh/ClockCheck");
+        const TFigure* clock = figures_.Find("IdleRefresh/InTheApplication");
         const TFigure* load = figures_.Find("Catalogue/Load/16000");
         if (clock == nullptr || load == nullptr)
             return;
         const double perRecord = load->Seconds(false) / 16000;
-        Row("cmIdleRefresh (clock) vs loading 1 record", Duration(clock->Seconds(false)),
+        Row("cmIdleRefresh in the app vs loading 1 rec", Duration(clock->Seconds(false)),
             Duration(perRecord), clock->Seconds(false) / perRecord, "next to 0");
     }
 
@@ -190,6 +190,8 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Header();
     table.Pair("load 16000 vs fread 1024-byte pieces", "Catalogue/Load/16000",
                "Catalogue/ReadPlain/16000", "<= 2");
+    table.Pair("load 16000 in the app vs fread", "Catalogue/LoadInTheApplication/16000",
+               "Catalogue/ReadPlain/16000", "<= 2");
     table.Pair("load 16000 vs read(2) of 1024 bytes", "Catalogue/Load/16000",
                "Catalogue/ReadRaw1024/16000", "(for the cause)");
     table.Pair("load 16000 vs fread + plain struct parse", "Catalogue/Load/16000",
@@ -207,7 +209,7 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Growth("load: cost/record 4k-16k vs 1k-4k", "Catalogue/Load");
     table.Growth("save: cost/record 4k-16k vs 1k-4k", "Catalogue/SaveNoSync");
     table.Memory();
-    table.Pair("cmIdleRefresh, clock check vs empty fn", "IdleRefresh/ClockCheck",
+    table.Pair("cmIdleRefresh in the app vs empty fn", "IdleRefresh/InTheApplication",
                "IdleRefresh/Empty", "(ns each)");
     table.IdleShare();
     table.Pair("report lines 16000 vs std::sort", "Report/Collect/16000", "Report/StdSort/16000",
@@ -237,6 +239,7 @@ int main(int argc, char** argv) {
         return 1;
     RegisterCatalogueBenchmarks();
     RegisterReportBenchmarks();
+    RegisterApplicationBenchmarks();
     TTableReporter reporter(ReporterFor(format));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // A machine-readable format keeps standard output to itself.

@@ -89,6 +89,13 @@ std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
 }
 
 void TDrawingApp::HandleEvent(TEvent& event) {
+    // The application's own notice, sent once per record during long work: no view has a use
+    // for it, and passing it through them all would cost more than the record.
+    if (event.What == evCommand && event.Message.Command == cmIdleRefresh) {
+        RefreshDuringWork();
+        ClearEvent(event);
+        return;
+    }
     TApplication::HandleEvent(event);
     if (event.What != evCommand)
         return;
@@ -152,9 +159,9 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
 // Long work runs the idle work per record; no event loop shows the screen meanwhile, so a
 // clock that moved on is shown here.
 void TDrawingApp::RefreshDuringWork() {
-    const std::string shown = ClockView != nullptr ? ClockView->TimeText : std::string();
+    const uint16_t shownSecond = ClockView != nullptr ? ClockView->LastTime[5] : 0;
     Idle();
-    if (ClockView != nullptr && ClockView->TimeText != shown)
+    if (ClockView != nullptr && ClockView->LastTime[5] != shownSecond)
         FlushScreen();
 }
 

@@ -435,18 +435,7 @@ uint64_t TTerminalDriver::Milliseconds() {
 }
 
 TTimeOfDay TTerminalDriver::TimeOfDay() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    TTimeOfDay time;
-    time.Hour = static_cast<uint8_t>(local.tm_hour);
-    time.Minute = static_cast<uint8_t>(local.tm_min);
-    time.Second = static_cast<uint8_t>(std::min(local.tm_sec, 59));
-    time.Hundredths = static_cast<uint8_t>(ms / 10);
-    return time;
+    return clock_.Now();
 }
 
 bool TTerminalDriver::Suspend() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/local_clock.h"
 #include "platform/terminal/screen_encoder.h"
 #include "platform/tv/driver.h"
 
@@ -58,6 +59,7 @@ class TTerminalDriver final : public TDriver {
 
     term::TInputDecoder decoder_;
     term::TScreenEncoder encoder_;
+    TLocalClock clock_;
     TPoint size_{80, 25};
     int escapeDelayMs_;
     uint64_t lastInputMs_ = 0;

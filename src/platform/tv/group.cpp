@@ -80,6 +80,7 @@ std::unique_ptr<TView> TGroup::Remove(TView* view) {
                       [view](const auto& s) { return s.get() == view; });
     std::unique_ptr<TView> out = std::move(*at);
     subviews_.erase(at);
+    ++removals_;
     out->Owner = nullptr;
     if (visible)
         out->State |= sfVisible;
@@ -92,13 +93,15 @@ void TGroup::Delete(TView* view) {
     Remove(view).reset();
 }
 
-void TGroup::ForEach(const std::function<void(TView*)>& action) {
-    std::vector<TView*> views;
-    for (const auto& s : subviews_)
-        views.push_back(s.get());
-    for (TView* v : views)
-        if (Contains(v))
-            action(v);
+TGroup::TSnapshot::TSnapshot(const std::vector<std::unique_ptr<TView>>& subviews) {
+    if (subviews.size() <= onStack_.size()) {
+        views_ = std::span(onStack_.data(), subviews.size());
+    } else {
+        onHeap_.resize(subviews.size());
+        views_ = std::span(onHeap_);
+    }
+    std::transform(subviews.begin(), subviews.end(), views_.begin(),
+                   [](const auto& s) { return s.get(); });
 }
 
 TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) const {
@@ -266,7 +269,12 @@ void TGroup::DrawSubviewsIn(const TRect& r, const TView* limit) {
 }
 
 void TGroup::Route(TView* view, TEvent& event) {
-    if (view == nullptr || event.What == evNothing || !Contains(view))
+    if (view != nullptr && Contains(view))
+        Deliver(view, event);
+}
+
+void TGroup::Deliver(TView* view, TEvent& event) {
+    if (event.What == evNothing)
         return;
     if ((view->State & sfDisabled) && (event.What & (evMouse | evKeyDown | evCommand)))
         return;
@@ -282,18 +290,18 @@ void TGroup::HandleEvent(TEvent& event) {
     TView::HandleEvent(event);
     if (event.What & (evKeyDown | evCommand)) {
         CurrentPhase = phPreProcess;
-        ForEach([&](TView* v) { Route(v, event); });
+        ForEach([&](TView* v) { Deliver(v, event); });
         CurrentPhase = phFocused;
         Route(Current, event);
         CurrentPhase = phPostProcess;
-        ForEach([&](TView* v) { Route(v, event); });
+        ForEach([&](TView* v) { Deliver(v, event); });
         CurrentPhase = phFocused;
     } else if (event.What & evMouse) {
         CurrentPhase = phFocused;
         Route(FirstThat([&](TView* v) { return v->ContainsMouse(event); }), event);
     } else if (event.What != evNothing) {
         CurrentPhase = phFocused;
-        ForEach([&](TView* v) { Route(v, event); });
+        ForEach([&](TView* v) { Deliver(v, event); });
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/tv/view.h"
@@ -40,7 +43,16 @@ class TGroup : public TView {
     void Delete(TView* view);
 
     const std::vector<std::unique_ptr<TView>>& Subviews() const { return subviews_; }
-    void ForEach(const std::function<void(TView*)>& action);
+    // Runs action for each subview, back to front, as the subviews are now: an action may
+    // insert views or take them out, and one taken out (perhaps destroyed) is skipped.
+    template <class Action>
+    void ForEach(Action&& action) {
+        const TSnapshot snapshot(subviews_);
+        const uint64_t removals = removals_;
+        for (TView* v : snapshot.Views())
+            if (removals_ == removals || Contains(v))
+                action(v);
+    }
     // The first subview from the front for which test holds.
     TView* FirstThat(const std::function<bool(TView*)>& test) const;
     bool Contains(const TView* view) const;
@@ -82,8 +94,27 @@ class TGroup : public TView {
     TView* InsertView(std::unique_ptr<TView> view, TView* target);
 
   private:
+    // Every event passes through ForEach, and a group holds a handful of views: the copy of
+    // them stays on the stack, and is checked against the group only after a removal.
+    class TSnapshot {
+      public:
+        explicit TSnapshot(const std::vector<std::unique_ptr<TView>>& subviews);
+        TSnapshot(const TSnapshot&) = delete;
+        TSnapshot& operator=(const TSnapshot&) = delete;
+        std::span<TView* const> Views() const noexcept { return views_; }
+
+      private:
+        std::array<TView*, 16> onStack_;
+        std::vector<TView*> onHeap_;
+        std::span<TView*> views_;
+    };
+
+    // To view when it is still a subview.
     void Route(TView* view, TEvent& event);
+    // To a subview, in the current phase.
+    void Deliver(TView* view, TEvent& event);
     std::vector<std::unique_ptr<TView>> subviews_;
+    uint64_t removals_ = 0;  // tells ForEach whether its copy of the subviews still holds
 };
 
 // Destroys view later, between events, at the program's outermost loop (deferred destroy).

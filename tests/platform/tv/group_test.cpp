@@ -76,6 +76,46 @@ TEST_F(GroupTest, BroadcastReachesEverySubview) {
         EXPECT_EQ(p->Broadcasts, 1);
 }
 
+TEST_F(GroupTest, ABroadcastSkipsViewsTakenOutOnItsWayAndNotViewsPutIn) {
+    // A probe that, reached, takes its neighbour out and puts a new probe in.
+    class TRearranger : public TProbe {
+      public:
+        using TProbe::TProbe;
+        void HandleEvent(TEvent& event) override {
+            const bool reached = event.What == evBroadcast && event.Message.Command == cmTestOne;
+            TProbe::HandleEvent(event);
+            if (reached && Victim != nullptr) {
+                Taken = Owner->Remove(Victim);
+                Added = Owner->Insert(std::make_unique<TProbe>(TRect{0, 0, 1, 1}));
+            }
+        }
+        TProbe* Victim = nullptr;
+        std::unique_ptr<TView> Taken;
+        TProbe* Added = nullptr;
+    };
+    for (int count : {4, 40}) {  // a few views, and more than a group keeps at hand
+        SCOPED_TRACE(count);
+        auto* dialog =
+            TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{0, 0, 60, 20}, "Moves"));
+        std::vector<TProbe*> probes;
+        auto* rearranger = dialog->Insert(std::make_unique<TRearranger>(TRect{1, 1, 9, 2}));
+        for (int i = 0; i < count; ++i)
+            probes.push_back(dialog->Insert(std::make_unique<TProbe>(TRect{1, 2, 9, 3})));
+        rearranger->Victim = probes[1];
+        Message(dialog, evBroadcast, cmTestOne, nullptr);
+        EXPECT_EQ(rearranger->Broadcasts, 1);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(probes[static_cast<size_t>(i)]->Broadcasts, i == 1 ? 0 : 1) << i;
+        ASSERT_NE(rearranger->Added, nullptr);
+        EXPECT_EQ(rearranger->Added->Broadcasts, 0);
+        rearranger->Victim = nullptr;
+        Message(dialog, evBroadcast, cmTestOne, nullptr);
+        EXPECT_EQ(rearranger->Added->Broadcasts, 1);
+        EXPECT_EQ(probes[1]->Broadcasts, 0);
+        TProgram::DeskTop->Delete(dialog);
+    }
+}
+
 TEST_F(GroupTest, MessageAnswersTheViewThatHandledIt) {
     auto* dialog = TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{0, 0, 40, 10}, "Msg"));
     EXPECT_EQ(Message(dialog, evCommand, cmZoom, nullptr), nullptr) << "dialogs do not zoom";

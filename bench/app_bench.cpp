@@ -1,0 +1,86 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/commands.h"
+#include "app/drawing_app.h"
+#include "bench_drive.h"
+#include "bench_suites.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
+#include "platform/terminal/local_clock.h"
+#include "platform/tv/headless_driver.h"
+#include "platform/tv/screen.h"
+
+namespace {
+
+constexpr int kRecords = 16000;
+
+// A screen without a terminal whose clock is the terminal driver's, so the application's idle
+// work per record costs here what it costs in a terminal.
+class TClockedDriver : public THeadlessDriver {
+  public:
+    TClockedDriver() : THeadlessDriver(80, 25) {}
+    TTimeOfDay TimeOfDay() override { return clock_.Now(); }
+
+  private:
+    TLocalClock clock_;
+};
+
+// The application running on a drive that holds a catalogue of kRecords drawings.
+class TRunningApplication {
+  public:
+    TRunningApplication() : screen_(std::make_unique<TClockedDriver>()) {
+        drive_.WriteHostFile("vesk.dat", MakeCatalogueImage(kRecords).Bytes);
+        app_ = std::make_unique<TDrawingApp>();
+    }
+    ~TRunningApplication() {
+        CatalogDirty = false;
+        app_->Done();
+        app_.reset();
+    }
+    TRunningApplication(const TRunningApplication&) = delete;
+    TRunningApplication& operator=(const TRunningApplication&) = delete;
+
+  private:
+    TBenchDrive drive_;
+    TScreen screen_;
+    std::unique_ptr<TDrawingApp> app_;
+};
+
+// The load as at start-up: the wait window up, the clock and status line looked after once
+// per record.
+void LoadInTheApplication(benchmark::State& state) {
+    TRunningApplication running;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetCatalogue();
+        state.ResumeTiming();
+        const TLoadReport report = LoadCatalogue();
+        if (!report.Messages.empty() || !Drawings || Drawings->Count() != kRecords) {
+            state.SkipWithError("the catalogue did not load whole");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(MakeCatalogueImage(kRecords).Bytes.size()));
+}
+
+// One record's idle work in the application while the second has not changed.
+void IdleRefreshInTheApplication(benchmark::State& state) {
+    TRunningApplication running;
+    for (auto _ : state)
+        NotifyApplication(cmIdleRefresh);
+}
+
+}  // namespace
+
+void RegisterApplicationBenchmarks() {
+    WithFastest(
+        benchmark::RegisterBenchmark("Catalogue/LoadInTheApplication", LoadInTheApplication))
+        ->Arg(kRecords)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    WithFastest(
+        benchmark::RegisterBenchmark("IdleRefresh/InTheApplication", IdleRefreshInTheApplication));
+}
