@@ -128,10 +128,8 @@ void ReadSettings(TLoadReport& report) {
 // list each time, and most records repeat a name already seen.
 class TNameGatherer {
   public:
-    static bool IsName(std::string_view text) { return !text.empty() && text != NoneText; }
-    void Prefetch(uint32_t hash) const noexcept { seen_.Prefetch(hash); }
-    void Add(std::string_view name, uint32_t hash) {
-        if (seen_.Insert(name, hash))
+    void Add(std::string_view name) {
+        if (!name.empty() && name != NoneText && seen_.Insert(name))
             names_.push_back(name);
     }
     void FillList(TStringCollection& list) {
@@ -211,26 +209,17 @@ void BuildNameLists() {
     Salesmen = NewNameList();
     if (!Drawings)
         return;
-    constexpr size_t kLists = 3;
-    TNameGatherer gatherers[kLists];
+    TNameGatherer salesmen, clients, products;
     Drawings->ForEach([&](const TDrawing& d) {
-        // The three lookups overlap: each slot is on its way while the next hash is worked out.
-        const std::string_view names[kLists] = {d.Salesman(), d.Client(), d.Product()};
-        uint32_t hashes[kLists];
-        for (size_t i = 0; i < kLists; ++i) {
-            hashes[i] = TTextSet::Hash(names[i]);
-            gatherers[i].Prefetch(hashes[i]);
-        }
-        for (size_t i = 0; i < kLists; ++i) {
-            if (TNameGatherer::IsName(names[i]))
-                gatherers[i].Add(names[i], hashes[i]);
-        }
+        salesmen.Add(d.Salesman());
+        clients.Add(d.Client());
+        products.Add(d.Product());
         if (d.Number > LastNumber)
             LastNumber = d.Number;
     });
-    gatherers[0].FillList(*Salesmen);
-    gatherers[1].FillList(*Clients);
-    gatherers[2].FillList(*Products);
+    salesmen.FillList(*Salesmen);
+    clients.FillList(*Clients);
+    products.FillList(*Products);
 }
 
 std::string SaveCatalogue(bool disposeLists) {

@@ -13,12 +13,10 @@
 class TTextSet {
   public:
     // True when the text was not in the set.
-    bool Insert(std::string_view text) { return Insert(text, Hash(text)); }
-    // The same with the text's Hash worked out already, as when several sets are asked at once:
-    // the hashes first, each set told to fetch its slot, then the inserts.
-    bool Insert(std::string_view text, uint32_t hash) {
+    bool Insert(std::string_view text) {
         if ((count_ + 1) * 4 > slots_.size())
             Grow();
+        const uint32_t hash = Hash(text);
         for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
             TSlot& slot = slots_[at];
             if (slot.Size == kEmpty) {
@@ -34,11 +32,8 @@ class TTextSet {
         }
     }
     size_t Count() const noexcept { return count_; }
-    void Prefetch(uint32_t hash) const noexcept {
-        if (!slots_.empty())
-            __builtin_prefetch(&slots_[hash & Mask()]);
-    }
 
+  private:
     // Names are short, and their lengths vary at random: from 8 to 32 characters a text is read
     // as four overlapping words at offsets worked out without branches.
     static uint32_t Hash(std::string_view text) noexcept {
@@ -63,7 +58,6 @@ class TTextSet {
         return static_cast<uint32_t>(h);
     }
 
-  private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
     struct TSlot {
         uint32_t Offset = 0;  // in texts_
