@@ -81,6 +81,9 @@ class TDrawing : public TStreamable {
     void SetProduct(std::string_view text) { texts_.Set(ProductText, text); }
     void SetSalesman(std::string_view text) { texts_.Set(SalesmanText, text); }
     void SetComments(std::string_view text) { texts_.Set(CommentsText, text); }
+    // A long walk in another order than the catalogue's (a report) asks for the record and then
+    // its texts a few steps ahead: they lie all over memory.
+    void PrefetchTexts() const noexcept { texts_.Prefetch(); }
 
   private:
     enum TextIndex : size_t {

@@ -67,6 +67,8 @@ class TRecordTexts {
     // Texts laid out as Assign lays them out: N length bytes, then the texts.
     static constexpr size_t MaxSize = N + N * 255;
     void Adopt(std::shared_ptr<char[]> block) noexcept { block_ = std::move(block); }
+    // Asks for the texts' memory ahead of a visit in an order of another list's.
+    void Prefetch() const noexcept { __builtin_prefetch(block_.get()); }
 
   private:
     static std::string_view Cut(std::string_view text) noexcept { return text.substr(0, 255); }

@@ -1,8 +1,8 @@
 #include "reports/report_writer.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <unordered_map>
+#include <charconv>
+#include <optional>
+#include <vector>
 
 #include "app/commands.h"
 #include "catalog/catalog.h"
@@ -14,13 +14,39 @@ namespace {
 constexpr int kLinesPerEntry = 11;  // counted so, though an entry writes 10
 constexpr std::string_view kFormFeed = "\f";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kMaxFullPath = 255;
+// How far ahead a report's walk asks for the memory it will read.
+constexpr int kLineAhead = 16;
+constexpr size_t kRecordAhead = 8;
+constexpr size_t kTextsAhead = 4;
 
+// "Number:  %5u%10s Size: %d bytes": a long report writes thousands of these.
 void AppendNumberLine(std::string& out, const TDrawing& d) {
-    char text[96];
-    const int length = std::snprintf(
-        text, sizeof text, "Number:  %5u%10s Size: %d bytes", unsigned{d.Number},
-        d.Kind == TDrawing::KindDrawing ? "Drawing" : "Block  ", static_cast<int>(d.Size));
-    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+    char number[8];
+    const auto numberEnd = std::to_chars(number, number + sizeof number, d.Number).ptr;
+    const auto numberLength = static_cast<size_t>(numberEnd - number);
+    char size[16];
+    const auto sizeEnd = std::to_chars(size, size + sizeof size, d.Size).ptr;
+    out += "Number:  ";
+    out.append(numberLength < 5 ? 5 - numberLength : 0, ' ');
+    out.append(number, numberLength);
+    out += d.Kind == TDrawing::KindDrawing ? "   Drawing" : "   Block  ";
+    out += " Size: ";
+    out.append(size, static_cast<size_t>(sizeEnd - size));
+    out += " bytes";
+}
+
+// TDrawing::FullPath without the copies.
+void AppendFullPath(std::string& out, const TDrawing& d) {
+    size_t room = kMaxFullPath;
+    const auto appendCut = [&](std::string_view text) {
+        text = text.substr(0, room);
+        out += text;
+        room -= text.size();
+    };
+    appendCut(d.Dir());
+    appendCut("\\");
+    appendCut(d.Name());
 }
 
 // A label and a text, and the line's end.
@@ -30,12 +56,40 @@ void AppendLine(std::string& out, std::string_view label, std::string_view text 
     out += kLineEnd;
 }
 
-// The first drawing of each number, so a long report looks each one up at once.
-std::unordered_map<int32_t, const TDrawing*> IndexByNumber(const TDrawingCollection& drawings) {
-    std::unordered_map<int32_t, const TDrawing*> index;
-    index.reserve(static_cast<size_t>(drawings.Count()));
-    drawings.ForEach([&](const TDrawing& d) { index.emplace(d.Number, &d); });
-    return index;
+// The first drawing of each number, so a long report finds each one at once.
+class TNumberIndex {
+  public:
+    // Lifetime: the drawings belong to the catalogue, which outlives the report.
+    explicit TNumberIndex(const TDrawingCollection& drawings) : byNumber_(UINT16_MAX + 1, nullptr) {
+        drawings.ForEach([&](const TDrawing& d) {
+            if (byNumber_[d.Number] == nullptr)
+                byNumber_[d.Number] = &d;
+        });
+    }
+    const TDrawing* Find(std::optional<int32_t> number) const noexcept {
+        if (!number || *number < 0 || *number > UINT16_MAX)
+            return nullptr;
+        return byNumber_[static_cast<size_t>(*number)];
+    }
+
+  private:
+    std::vector<const TDrawing*> byNumber_;
+};
+
+// The drawing of each line that names one, in the lines' order. The lines' texts lie in the
+// order they were made, not the report's, so each is asked for a few lines ahead.
+std::vector<const TDrawing*> EntriesOf(const TReportCollection& lines,
+                                       const TDrawingCollection& drawings) {
+    const TNumberIndex byNumber(drawings);
+    std::vector<const TDrawing*> entries;
+    entries.reserve(static_cast<size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (i + kLineAhead < lines.Count())
+            __builtin_prefetch(lines.At(i + kLineAhead).data());
+        if (const TDrawing* drawing = byNumber.Find(ReportLineNumber(lines.At(i))))
+            entries.push_back(drawing);
+    }
+    return entries;
 }
 
 }  // namespace
@@ -48,7 +102,10 @@ dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
     // The whole entry goes out in one write: a long report writes thousands of them.
     std::string entry;
     entry.reserve(512);
-    AppendLine(entry, "---------- " + d.FullPath(), " ----------");
+    entry += "---------- ";
+    AppendFullPath(entry, d);
+    entry += " ----------";
+    entry += kLineEnd;
     AppendLine(entry, "");
     AppendNumberLine(entry, d);
     entry += kLineEnd;
@@ -68,15 +125,14 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
                                const TDrawingCollection& drawings, int pageLength) {
     dos::TextWriter file;
     dos::Error error = file.Create(fileName);
-    const auto byNumber = IndexByNumber(drawings);
+    const std::vector<const TDrawing*> entries = EntriesOf(lines, drawings);
     int lineCount = 0;
-    for (int i = 0; i < lines.Count() && error == dos::Error::None; ++i) {
-        const auto number = ReportLineNumber(lines.At(i));
-        const auto found = number ? byNumber.find(*number) : byNumber.end();
-        if (found == byNumber.end())
-            continue;
-        const TDrawing* drawing = found->second;
-        error = WriteDrawingEntry(file, *drawing);
+    for (size_t i = 0; i < entries.size() && error == dos::Error::None; ++i) {
+        if (i + kRecordAhead < entries.size())
+            __builtin_prefetch(entries[i + kRecordAhead]);
+        if (i + kTextsAhead < entries.size())
+            entries[i + kTextsAhead]->PrefetchTexts();
+        error = WriteDrawingEntry(file, *entries[i]);
         NotifyApplication(cmIdleRefresh);
         lineCount += kLinesPerEntry;
         if (error == dos::Error::None && lineCount >= pageLength) {
