@@ -224,10 +224,6 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
                "Report/StdSort/16000", "<= 3");
     table.Pair("remedy: the same, presized, vs std::sort",
                "Report/Fix/SortThenAppendPresized/16000", "Report/StdSort/16000", "<= 3");
-    table.Pair("remedy: indexed writer vs fwrite, fsync", "Report/Fix/WriteIndexed/16000",
-               "Report/WritePlain/16000", "<= 2");
-    table.Pair("remedy: indexed writer vs fwrite, CPU", "Report/Fix/WriteIndexedNoSync/16000",
-               "Report/WritePlainNoSync/16000", "(CPU time)", true);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bench_drive.h"
@@ -158,53 +157,6 @@ void WriteEntriesPlain(benchmark::State& state, bool sync) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.Bytes.size()));
 }
 
-// What the entry writer costs when each line finds its drawing through an index by number
-// instead of a walk through the catalogue: the same entries, page breaks and file.
-std::string WriteIndexed(const TReportCollection& lines, const TDrawingCollection& drawings) {
-    // Lifetime: the drawings belong to the catalogue, which outlives the writing.
-    std::unordered_map<int32_t, const TDrawing*> byNumber;
-    byNumber.reserve(static_cast<size_t>(drawings.Count()));
-    drawings.ForEach([&](const TDrawing& d) { byNumber.emplace(d.Number, &d); });
-    dos::TextWriter file;
-    dos::Error error = file.Create(kReportFile);
-    int lineCount = 0;
-    for (int i = 0; i < lines.Count() && error == dos::Error::None; ++i) {
-        const auto number = ReportLineNumber(lines.At(i));
-        const auto found = number ? byNumber.find(*number) : byNumber.end();
-        if (found == byNumber.end())
-            continue;
-        error = WriteDrawingEntry(file, *found->second);
-        lineCount += 11;
-        if (error == dos::Error::None && lineCount >= 64) {
-            error = file.WriteLine("\f");
-            lineCount = 0;
-        }
-    }
-    if (error == dos::Error::None && lineCount != 0)
-        error = file.WriteLine("\f");
-    const dos::Error closed = file.Close();
-    return error == dos::Error::None && closed == dos::Error::None ? "" : "failed";
-}
-
-void WriteEntriesIndexed(benchmark::State& state, bool sync) {
-    TReportOnDrive r(state, sync);
-    if (!r.Ready)
-        return;
-    if (!WriteIndexed(r.ReportLines, *Drawings).empty() ||
-        r.Drive.ReadHostFile(kReportFile) != r.Bytes) {
-        state.SkipWithError("the indexed writer gives another file");
-        return;
-    }
-    for (auto _ : state) {
-        if (!WriteIndexed(r.ReportLines, *Drawings).empty()) {
-            state.SkipWithError("writing failed");
-            break;
-        }
-    }
-    SetCounters(state, r.Count, static_cast<size_t>(r.ReportLines.Count()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.Bytes.size()));
-}
-
 }  // namespace
 
 void RegisterReportBenchmarks() {
@@ -214,10 +166,7 @@ void RegisterReportBenchmarks() {
     Sizes(benchmark::RegisterBenchmark("Report/WritePlain", WriteEntriesPlain, true));
     Sizes(benchmark::RegisterBenchmark("Report/WriteNoSync", WriteEntries, false));
     Sizes(benchmark::RegisterBenchmark("Report/WritePlainNoSync", WriteEntriesPlain, false));
-    // The remedies proposed for the two quadratic steps, measured on the same data.
+    // The remedy for building the lines by inserting each at its place, on the same data.
     Sizes(benchmark::RegisterBenchmark("Report/Fix/SortThenAppend", SortThenAppend, false));
     Sizes(benchmark::RegisterBenchmark("Report/Fix/SortThenAppendPresized", SortThenAppend, true));
-    Sizes(benchmark::RegisterBenchmark("Report/Fix/WriteIndexed", WriteEntriesIndexed, true));
-    Sizes(
-        benchmark::RegisterBenchmark("Report/Fix/WriteIndexedNoSync", WriteEntriesIndexed, false));
 }
