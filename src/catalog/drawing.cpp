@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 #include <cstdio>
+#include <new>
 
 #include "app/commands.h"
 #include "catalog/catalog.h"
@@ -102,7 +103,7 @@ void TDrawing::operator delete(void* record, std::size_t size) noexcept {
     if (size == sizeof(TDrawing))
         drawingCells.Free(record);
     else
-        ::operator delete(record, size);
+        ::operator delete(record);
 }
 
 std::string TDrawing::FullPath() const {

@@ -254,8 +254,9 @@ std::unique_ptr<T> TStream::GetAs() {
     if (!object)
         return nullptr;
     // The exact type is the usual case and much cheaper to confirm than a cast.
-    auto* typed = typeid(*object) == typeid(T) ? static_cast<T*>(object.get())
-                                               : dynamic_cast<T*>(object.get());
+    const TStreamable& loaded = *object;
+    auto* typed = typeid(loaded) == typeid(T) ? static_cast<T*>(object.get())
+                                              : dynamic_cast<T*>(object.get());
     if (typed == nullptr) {
         Error(stGetError, object->StreamType());
         return nullptr;
