@@ -16,6 +16,8 @@
 namespace {
 
 constexpr const char* kCatalogue = "vesk.dat";
+// The buffer the catalogue file is read through.
+constexpr size_t kFileBuffer = 64 * 1024;
 
 // A drive holding the catalogue file of state.range(0) records.
 struct TCatalogueOnDrive {
@@ -227,7 +229,7 @@ void ParseFromMemory(benchmark::State& state) {
     TCatalogueOnDrive c(state);
     for (auto _ : state) {
         state.PauseTiming();
-        TBufStream stream(std::make_unique<TMemoryDevice>(c.Image.Bytes));
+        TBufStream stream(std::make_unique<TMemoryDevice>(c.Image.Bytes), kFileBuffer);
         state.ResumeTiming();
         auto drawings = stream.GetAs<TDrawingCollection>();
         if (!drawings || drawings->Count() != c.Count || stream.Status() != stOk) {

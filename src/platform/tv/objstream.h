@@ -134,13 +134,16 @@ class TStream {
     // Raw bytes; a failed read fills the whole buffer with zeros. Bytes already buffered are
     // taken without a call, since a record is read a few bytes at a time.
     void Read(void* buffer, size_t count) noexcept {
-        if (count <= static_cast<size_t>(readEnd_ - readNext_)) {
+        // The window's ends are taken into locals: the bytes written could be the stream's own
+        // for all the compiler knows, and it would read them back after every copy.
+        const uint8_t* const next = readNext_;
+        if (count <= static_cast<size_t>(readEnd_ - next)) {
             // A length known here only by its range would be copied by a slow string move.
             if (__builtin_constant_p(count))
-                std::memcpy(buffer, readNext_, count);
+                std::memcpy(buffer, next, count);
             else
-                CopyBytes(buffer, readNext_, count);
-            readNext_ += count;
+                CopyBytes(buffer, next, count);
+            readNext_ = next + count;
             return;
         }
         ReadUnbuffered(buffer, count);
@@ -201,12 +204,14 @@ class TStream {
     // length (0 once the stream is in error).
     size_t ReadStr(std::span<char, 256> room) noexcept {
         constexpr size_t kPiece = 32;
-        if (static_cast<size_t>(readEnd_ - readNext_) < 1 + room.size())
+        const uint8_t* const next = readNext_;
+        if (static_cast<size_t>(readEnd_ - next) < 1 + room.size())
             return ReadStrUnbuffered(room);
-        const size_t length = *readNext_++;
+        const size_t length = next[0];
+        const uint8_t* const text = next + 1;
         for (size_t at = 0; at < length; at += kPiece)
-            std::memcpy(room.data() + at, readNext_ + at, kPiece);
-        readNext_ += length;
+            std::memcpy(room.data() + at, text + at, kPiece);
+        readNext_ = text + length;
         return length;
     }
     void WriteFixedStr(std::string_view text, size_t capacity);
