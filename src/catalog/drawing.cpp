@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kMaxPathLength = 79;
+constexpr size_t kMaxFullPath = 255;
 constexpr size_t kDateLength = 8;
 
 std::string_view OrNone(std::string_view text) {
@@ -107,10 +108,18 @@ void TDrawing::operator delete(void* record, std::size_t size) noexcept {
 }
 
 std::string TDrawing::FullPath() const {
-    std::string path(Dir());
-    path += '\\';
-    path += Name();
-    return path.substr(0, 255);
+    std::string path;
+    AppendFullPath(path);
+    return path;
+}
+
+void TDrawing::AppendFullPath(std::string& out) const {
+    size_t room = kMaxFullPath;
+    for (const std::string_view part : {Dir(), std::string_view("\\"), Name()}) {
+        const std::string_view cut = part.substr(0, room);
+        out += cut;
+        room -= cut.size();
+    }
 }
 
 void TDrawing::ApplyData(const TDrawingData& data) {
@@ -135,16 +144,8 @@ void TDrawing::FillData(TDrawingData& data) const {
 
 std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
     auto d = std::make_unique<TDrawing>(LoadKey{});
-    // The texts go straight from the stream into the record's memory, laid out as Assign does.
-    // Each is read into room for the longest text, so the last may pass the end by a byte.
-    TTextPool& pool = LoadedTexts();
-    char* const texts = pool.Reserve(decltype(texts_)::MaxSize + 1);
-    size_t used = TextCount;
-    const auto readText = [&](size_t index) {
-        const size_t length = s.ReadStr(std::span<char, 256>(texts + used, 256));
-        texts[index] = static_cast<char>(length);
-        used += length;
-    };
+    decltype(texts_)::TFiller texts(LoadedTexts());
+    const auto readText = [&](size_t index) { texts.Took(index, s.ReadStr(texts.Room())); };
     const auto readDate = [&](TDateText& date) {
         date.Length = static_cast<uint8_t>(s.ReadFixedStr(date.Text));
     };
@@ -157,7 +158,7 @@ std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
     for (size_t index = ClientText; index < TextCount; ++index)
         readText(index);
     d->Kind = s.ReadU16();
-    d->texts_.Adopt(pool.Commit(used));
+    texts.Into(d->texts_);
     NotifyApplication(cmIdleRefresh);
     return d;
 }

@@ -58,8 +58,10 @@ class TDrawing : public TStreamable {
     uint16_t StreamType() const noexcept override { return DrawingStreamType; }
     void Store(TStream& s) const override;
 
-    // The directory, a backslash and the file name.
+    // The directory, a backslash and the file name, at most 255 characters.
     std::string FullPath() const;
+    // The same at the end of out.
+    void AppendFullPath(std::string& out) const;
     // Takes the dialog's texts (an empty one as NoneText) and kind, and refreshes size and
     // Updated from the file when it is found.
     void ApplyData(const TDrawingData& data);

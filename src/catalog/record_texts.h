@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 // Where records read together keep their texts: large blocks handed out in pieces, each block
@@ -64,9 +65,25 @@ class TRecordTexts {
     void Assign(const Texts& texts) {
         Fill(texts, std::make_shared_for_overwrite<char[]>(TotalSize(texts)));
     }
-    // Texts laid out as Assign lays them out: N length bytes, then the texts.
-    static constexpr size_t MaxSize = N + N * 255;
-    void Adopt(std::shared_ptr<char[]> block) noexcept { block_ = std::move(block); }
+    // Texts put straight into memory from the pool as they are read, in the order of their
+    // indexes: each goes into room for the longest text, then Took says how long it was.
+    class TFiller {
+      public:
+        using TRoom = std::span<char, 256>;
+        // The last text's room may pass the longest layout by a byte.
+        explicit TFiller(TTextPool& pool) : pool_(pool), block_(pool.Reserve(N + N * 255 + 1)) {}
+        TRoom Room() const noexcept { return TRoom(block_ + used_, 256); }
+        void Took(size_t index, size_t length) noexcept {
+            block_[index] = static_cast<char>(length);
+            used_ += length;
+        }
+        void Into(TRecordTexts& texts) noexcept { texts.block_ = pool_.Commit(used_); }
+
+      private:
+        TTextPool& pool_;  // lifetime: a filler lives while one record is read
+        char* block_;
+        size_t used_ = N;
+    };
     // Asks for the texts' memory ahead of a visit in an order of another list's.
     void Prefetch() const noexcept { __builtin_prefetch(block_.get()); }
 

@@ -14,7 +14,6 @@ namespace {
 constexpr int kLinesPerEntry = 11;  // counted so, though an entry writes 10
 constexpr std::string_view kFormFeed = "\f";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr size_t kMaxFullPath = 255;
 // How far ahead a report's walk asks for the memory it will read.
 constexpr int kLineAhead = 16;
 constexpr size_t kRecordAhead = 8;
@@ -34,19 +33,6 @@ void AppendNumberLine(std::string& out, const TDrawing& d) {
     out += " Size: ";
     out.append(size, static_cast<size_t>(sizeEnd - size));
     out += " bytes";
-}
-
-// TDrawing::FullPath without the copies.
-void AppendFullPath(std::string& out, const TDrawing& d) {
-    size_t room = kMaxFullPath;
-    const auto appendCut = [&](std::string_view text) {
-        text = text.substr(0, room);
-        out += text;
-        room -= text.size();
-    };
-    appendCut(d.Dir());
-    appendCut("\\");
-    appendCut(d.Name());
 }
 
 // A label and a text, and the line's end.
@@ -103,7 +89,7 @@ dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
     std::string entry;
     entry.reserve(512);
     entry += "---------- ";
-    AppendFullPath(entry, d);
+    d.AppendFullPath(entry);
     entry += " ----------";
     entry += kLineEnd;
     AppendLine(entry, "");
