@@ -1,6 +1,5 @@
 #include "catalog/drawing.h"
 
-#include <array>
 #include <bitset>
 #include <cstdio>
 #include <new>
