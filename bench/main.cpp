@@ -220,10 +220,6 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Pair("report file 16000 vs fwrite, no fsync, CPU", "Report/WriteNoSync/16000",
                "Report/WritePlainNoSync/16000", "(CPU time)", true);
     table.Growth("report file: cost/entry 4k-16k vs 1k-4k", "Report/WriteNoSync");
-    table.Pair("remedy: sort, then append, vs std::sort", "Report/Fix/SortThenAppend/16000",
-               "Report/StdSort/16000", "<= 3");
-    table.Pair("remedy: the same, presized, vs std::sort",
-               "Report/Fix/SortThenAppendPresized/16000", "Report/StdSort/16000", "<= 3");
 }
 
 }  // namespace

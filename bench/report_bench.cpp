@@ -79,34 +79,6 @@ void StdSort(benchmark::State& state) {
     SetCounters(state, c.Count, count);
 }
 
-// What the collector costs once its lines are sorted first and then appended in order (each
-// append at the end moves nothing); presized, the collection is given its final Limit first.
-void SortThenAppend(benchmark::State& state, bool presized) {
-    TLoadedCatalogue c(state);
-    if (!c.Ready)
-        return;
-    int count = 0;
-    for (auto _ : state) {
-        TReportCollection lines;
-        std::vector<std::string> sorted;
-        sorted.reserve(static_cast<size_t>(Drawings->Count()));
-        Drawings->ForEach([&](const TDrawing& d) {
-            if (InRange(ReportField(d, ReportKind::Client), c.From, c.To))
-                sorted.push_back(ReportLine(d, ReportKind::Client));
-        });
-        std::sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
-            return lines.Compare(a, b) < 0;
-        });
-        if (presized)
-            lines.SetLimit(static_cast<int>(sorted.size()));
-        for (auto& line : sorted)
-            lines.AtInsert(lines.Count(), std::move(line));
-        count = lines.Count();
-        benchmark::DoNotOptimize(lines.At(0).data());
-    }
-    SetCounters(state, c.Count, static_cast<size_t>(count));
-}
-
 // The lines of the client report, and the file the entry writer makes of them.
 struct TReportOnDrive : TLoadedCatalogue {
     explicit TReportOnDrive(benchmark::State& state, bool sync) : TLoadedCatalogue(state) {
@@ -166,7 +138,4 @@ void RegisterReportBenchmarks() {
     Sizes(benchmark::RegisterBenchmark("Report/WritePlain", WriteEntriesPlain, true));
     Sizes(benchmark::RegisterBenchmark("Report/WriteNoSync", WriteEntries, false));
     Sizes(benchmark::RegisterBenchmark("Report/WritePlainNoSync", WriteEntriesPlain, false));
-    // The remedy for building the lines by inserting each at its place, on the same data.
-    Sizes(benchmark::RegisterBenchmark("Report/Fix/SortThenAppend", SortThenAppend, false));
-    Sizes(benchmark::RegisterBenchmark("Report/Fix/SortThenAppendPresized", SortThenAppend, true));
 }
