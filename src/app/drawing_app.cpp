@@ -156,9 +156,12 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
     }
 }
 
-// Long work runs the idle work per record; no event loop shows the screen meanwhile, so a
-// clock that moved on is shown here.
+// Long work sends this for every record, thousands a second. Within one second and under the
+// same top view the idle work would find nothing to show, so it runs when either has changed;
+// no event loop shows the screen meanwhile, so a clock that moved on is shown here.
 void TDrawingApp::RefreshDuringWork() {
+    if (TopView() == idleTop_ && (ClockView == nullptr || !ClockView->SecondChanged()))
+        return;
     const uint16_t shownSecond = ClockView != nullptr ? ClockView->LastTime[5] : 0;
     Idle();
     if (ClockView != nullptr && ClockView->LastTime[5] != shownSecond)
@@ -169,4 +172,5 @@ void TDrawingApp::Idle() {
     TApplication::Idle();
     if (ClockView != nullptr)
         ClockView->Update();
+    idleTop_ = TopView();
 }

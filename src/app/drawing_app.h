@@ -34,4 +34,6 @@ class TDrawingApp : public TApplication {
   private:
     void Dispatch(uint16_t command, void* infoPtr);
     void RefreshDuringWork();
+
+    TView* idleTop_ = nullptr;  // the top view when the idle work last ran; only compared
 };

@@ -41,6 +41,11 @@ std::string TClockView::FormatTime(int hour, int minute, int second) {
     return text;
 }
 
+bool TClockView::SecondChanged() const {
+    return TScreen::Instance != nullptr &&
+           TScreen::Instance->Driver().TimeOfDay().Second != LastTime[5];
+}
+
 void TClockView::Update() {
     if (TScreen::Instance == nullptr)
         return;

@@ -25,6 +25,8 @@ class TClockView : public TView {
     virtual std::string FormatTime(int hour, int minute, int second);
     // Redraws when the second changed since the time last drawn.
     virtual void Update();
+    // The second has changed since the time last drawn.
+    bool SecondChanged() const;
 
     uint8_t Refresh = 1;
     // Year, month, day, hour, minute, second; all bits set until the first time is drawn.

@@ -1,11 +1,10 @@
 #include "catalog/catalog_file.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/name_lists.h"
 #include "catalog/stream_file.h"
-#include "catalog/text_set.h"
 #include "catalog/wait_window.h"
 #include "controls/number_text.h"
 #include "platform/dos/file_system.h"
@@ -123,31 +122,6 @@ void ReadSettings(TLoadReport& report) {
     }
 }
 
-// The distinct names of one field but "none", put into a name list in its order at the end:
-// appending sorted names costs nothing, where inserting thousands at their places would move the
-// list each time, and most records repeat a name already seen.
-class TNameGatherer {
-  public:
-    void Add(std::string_view name) {
-        if (!name.empty() && name != NoneText && seen_.Insert(name))
-            names_.push_back(name);
-    }
-    void FillList(TStringCollection& list) {
-        std::sort(names_.begin(), names_.end(),
-                  [](std::string_view a, std::string_view b) { return CompareBytes(a, b) < 0; });
-        for (const std::string_view name : names_)
-            list.Insert(std::string(name));
-    }
-
-  private:
-    TTextSet seen_;
-    std::vector<std::string_view> names_;
-};
-
-std::unique_ptr<TStringCollection> NewNameList() {
-    return std::make_unique<TStringCollection>(100, 100);
-}
-
 // Writes the object as the file's one stored object; the message for the user when that failed.
 std::string WriteStoredObject(const char* fileName, const TStreamable& object,
                               const char* consequence) {
@@ -196,30 +170,27 @@ void InitCatalogUnit() {
 TLoadReport LoadCatalogue() {
     TLoadReport report;
     TWaitWindowScope wait;
-    ReadCatalogue(report);
+    TNameListsBuilder names;
+    {
+        const TLoadedRecordsWatch watch(names);
+        ReadCatalogue(report);
+    }
     ReadSettings(report);
     AutoSaveEvery = AutoSaveThreshold(SettingText(AutoSaveSetting));
-    BuildNameLists();
+    // Every record read whole reaches the catalogue; should a count ever differ, the lists are
+    // made again from the catalogue itself.
+    if (names.Records() == Drawings->Count())
+        names.Publish();
+    else
+        BuildNameLists();
     return report;
 }
 
 void BuildNameLists() {
-    Products = NewNameList();
-    Clients = NewNameList();
-    Salesmen = NewNameList();
-    if (!Drawings)
-        return;
-    TNameGatherer salesmen, clients, products;
-    Drawings->ForEach([&](const TDrawing& d) {
-        salesmen.Add(d.Salesman());
-        clients.Add(d.Client());
-        products.Add(d.Product());
-        if (d.Number > LastNumber)
-            LastNumber = d.Number;
-    });
-    salesmen.FillList(*Salesmen);
-    clients.FillList(*Clients);
-    products.FillList(*Products);
+    TNameListsBuilder names;
+    if (Drawings)
+        Drawings->ForEach([&](const TDrawing& d) { names.Add(d); });
+    names.Publish();
 }
 
 std::string SaveCatalogue(bool disposeLists) {

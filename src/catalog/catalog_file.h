@@ -59,7 +59,7 @@ struct TLoadReport {
 // copied aside before anything can overwrite them.
 TLoadReport LoadCatalogue();
 
-// The load's last step: the three name lists and the numbering from the catalogue.
+// The three name lists and the numbering, made anew from the whole catalogue.
 void BuildNameLists();
 
 // Writes "vesk.dat" when the catalogue has changed; with disposeLists, then destroys the

@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "catalog/catalog.h"
+#include "catalog/name_lists.h"
 #include "catalog/record_pool.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
@@ -158,6 +159,8 @@ std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
         readText(index);
     d->Kind = s.ReadU16();
     texts.Into(d->texts_);
+    if (s.Status() == stOk)
+        NoteLoadedRecord(*d);
     NotifyApplication(cmIdleRefresh);
     return d;
 }

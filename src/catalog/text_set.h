@@ -42,8 +42,8 @@ class TTextSet {
         uint64_t h = 0;
         if (n >= 8 && n <= 32) {
             const TWords w = Words(p, n);
-            h = Mix(w.Word[0] ^ n) + Mix(w.Word[1] ^ 0xC2B2AE3D27D4EB4Fu) +
-                Mix(w.Word[2] ^ 0x165667B19E3779F9u) + Mix(w.Word[3] ^ 0x27D4EB2F165667C5u);
+            h = Fold(w.Word[0] ^ 0xC2B2AE3D27D4EB4Fu ^ n, w.Word[1] ^ 0x165667B19E3779F9u) ^
+                Fold(w.Word[2] ^ 0x27D4EB2F165667C5u, w.Word[3] ^ 0xBF58476D1CE4E5B9u);
         } else if (n > 32) {
             for (size_t i = 0; i + 8 < n; i += 8)
                 h = Mix(h ^ Load64(p + i));
@@ -84,6 +84,11 @@ class TTextSet {
                 (a.Word[3] ^ b.Word[3])) == 0;
     }
 
+    // Two words mixed by one multiplication: the product's halves folded together.
+    static uint64_t Fold(uint64_t a, uint64_t b) noexcept {
+        const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+        return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+    }
     static uint64_t Mix(uint64_t h) noexcept {
         h *= 0xBF58476D1CE4E5B9u;
         return h ^ h >> 31;

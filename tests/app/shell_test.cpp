@@ -32,7 +32,7 @@ std::vector<uint8_t> OneDrawingCatalogue() {
 }  // namespace
 
 TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
-    Driver->SetTimeOfDay({9, 5, 7, 0});
+    Driver->SetTimeOfDay({9, 5, 7});
     Start();
     EXPECT_EQ(Text(0, 0, 38), "  Drawings  Reports  General          ");
     EXPECT_EQ(Text(60, 0, 20), "0 drawings          ");
@@ -62,13 +62,13 @@ TEST_F(AppTest, CountShowsTheLoadedNumberWithoutASingularForm) {
 }
 
 TEST_F(AppTest, ClockRedrawsWhenTheSecondChanges) {
-    Driver->SetTimeOfDay({23, 59, 59, 0});
+    Driver->SetTimeOfDay({23, 59, 59});
     Start();
     EXPECT_EQ(Text(71, 24, 8), "23:59:59");
     Screen->CellsWritten = 0;
     App->Idle();
     EXPECT_EQ(Screen->CellsWritten, 0u);
-    Driver->SetTimeOfDay({0, 0, 0, 0});
+    Driver->SetTimeOfDay({0, 0, 0});
     Message(App.get(), evCommand, cmIdleRefresh, nullptr);
     EXPECT_EQ(Text(71, 24, 8), "00:00:00");
     // Long work sends this per record and runs no event loop: the tick reaches the terminal.
@@ -147,6 +147,32 @@ TEST_F(AppTest, InADialogTheStatusLineIsALabelAndAltXDoesNothing) {
     EXPECT_NE(probe->StatusRow.find("Tab/Shift-Tab to move through the fields"), std::string::npos);
     EXPECT_EQ(probe->StatusRow.find("F10"), std::string::npos);
     EXPECT_TRUE(probe->SawAltX);
+}
+
+TEST_F(AppTest, RecordWorkRunsTheIdleWorkWhenTheSecondOrTheTopViewChanged) {
+    Driver->SetTimeOfDay({10, 0, 0});
+    Start();
+    // A dialog's event loop leaves its hint on the status line when it ends.
+    auto dialog = std::make_unique<TDialog>(TRect(10, 4, 70, 17), "Fields");
+    dialog->HelpCtx = hcDialogFields;
+    dialog->Insert(std::make_unique<TProbe>(TRect(2, 2, 10, 3)))->Select();
+    Driver->Pause();
+    Driver->Key(kbF6);
+    TProgram::DeskTop->ExecView(dialog.get());
+    ASSERT_NE(Row(24).find("VESK V1.2"), std::string::npos);
+
+    // Work begun in the same second still puts the application's hints back at once.
+    Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    EXPECT_NE(Row(24).find("F10 Menu"), std::string::npos);
+
+    Screen->CellsWritten = 0;
+    for (int record = 0; record < 1000; ++record)
+        Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    EXPECT_EQ(Screen->CellsWritten, 0u);
+
+    Driver->SetTimeOfDay({10, 0, 1});
+    Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    EXPECT_EQ(ScreenRowPart(Driver->Flushed(), 24, 71, 8), "10:00:01");
 }
 
 TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {

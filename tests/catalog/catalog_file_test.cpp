@@ -122,6 +122,7 @@ TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
         WriteHostFile("vesk.dat", std::vector<uint8_t>(file.begin(), file.begin() + cut));
+        LastNumber = 0;
         const TLoadReport report = LoadCatalogue();
         ASSERT_EQ(report.Messages.size(), 1u);
         const int whole =
@@ -133,6 +134,9 @@ TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
         EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), ReadHostFile("vesk.dat"));
         for (int i = 0; i < Drawings->Count(); ++i)
             EXPECT_NE(Drawings->At(i), nullptr);
+        // A record cut short gives no name and no number.
+        EXPECT_EQ(Clients->Count(), whole);
+        EXPECT_EQ(LastNumber, whole);
         SaveCatalogueQuietly();
     }
 }

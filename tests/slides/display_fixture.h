@@ -84,7 +84,7 @@ class ScriptDriver : public TDriver {
         return false;
     }
     uint64_t Milliseconds() override { return 0; }
-    TTimeOfDay TimeOfDay() override { return {12, 0, 0, 0}; }
+    TTimeOfDay TimeOfDay() override { return {12, 0, 0}; }
 };
 
 // A font whose glyphs tell their code in row 0, with row 1 all foreground and row 2 all

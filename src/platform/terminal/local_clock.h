@@ -5,8 +5,9 @@
 #include "platform/tv/driver.h"
 
 // The local time of day for the clock on the screen. Long work asks for it once per record, so
-// within one second an answer costs a read of the coarse system clock (a few nanoseconds, a
-// few milliseconds behind at most); the local time is worked out once the second has changed.
+// within one second an answer costs a read of the system's count of seconds (kept where the
+// process reads it without a system call, a few milliseconds behind at most); the local time is
+// worked out once the second has changed.
 class TLocalClock {
   public:
     TTimeOfDay Now() noexcept;

@@ -16,7 +16,6 @@ struct TTimeOfDay {
     uint8_t Hour = 0;
     uint8_t Minute = 0;
     uint8_t Second = 0;
-    uint8_t Hundredths = 0;
 };
 
 // The framework's only window on the outside world. Two implementations: the terminal driver

@@ -11,7 +11,7 @@ TTimeOfDay LocalNow() {
     std::tm local{};
     localtime_r(&now, &local);
     return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-            static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec), 0};
+            static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec)};
 }
 
 bool SameSecond(const TTimeOfDay& a, const TTimeOfDay& b) {
@@ -28,7 +28,6 @@ TEST(LocalClock, GivesTheLocalTimeAndFollowsTheSeconds) {
         const TTimeOfDay before = LocalNow();
         const TTimeOfDay shown = clock.Now();
         agreed = SameSecond(shown, before) && SameSecond(shown, LocalNow());
-        EXPECT_LT(shown.Hundredths, 100);
     }
     EXPECT_TRUE(agreed);
 
