@@ -30,8 +30,9 @@ class TClockedDriver : public THeadlessDriver {
 // The application running on a drive that holds a catalogue of kRecords drawings.
 class TRunningApplication {
   public:
-    TRunningApplication() : screen_(std::make_unique<TClockedDriver>()) {
-        drive_.WriteHostFile("vesk.dat", MakeCatalogueImage(kRecords).Bytes);
+    explicit TRunningApplication(TRecordSize size = TRecordSize::Full)
+        : screen_(std::make_unique<TClockedDriver>()) {
+        drive_.WriteHostFile("vesk.dat", MakeCatalogueImage(kRecords, size).Bytes);
         app_ = std::make_unique<TDrawingApp>();
     }
     ~TRunningApplication() {
@@ -50,8 +51,8 @@ class TRunningApplication {
 
 // The load as at start-up: the wait window up, the clock and status line looked after once
 // per record.
-void LoadInTheApplication(benchmark::State& state) {
-    TRunningApplication running;
+void LoadInTheApplication(benchmark::State& state, TRecordSize size) {
+    TRunningApplication running(size);
     for (auto _ : state) {
         state.PauseTiming();
         ResetCatalogue();
@@ -63,7 +64,7 @@ void LoadInTheApplication(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(MakeCatalogueImage(kRecords).Bytes.size()));
+                            static_cast<int64_t>(MakeCatalogueImage(kRecords, size).Bytes.size()));
 }
 
 // One record's idle work in the application while the second has not changed.
@@ -76,11 +77,11 @@ void IdleRefreshInTheApplication(benchmark::State& state) {
 }  // namespace
 
 void RegisterApplicationBenchmarks() {
-    WithFastest(
-        benchmark::RegisterBenchmark("Catalogue/LoadInTheApplication", LoadInTheApplication))
-        ->Arg(kRecords)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    for (auto* b : {benchmark::RegisterBenchmark("Catalogue/LoadInTheApplication",
+                                                 LoadInTheApplication, TRecordSize::Full),
+                    benchmark::RegisterBenchmark("Catalogue/LoadInTheApplicationShort",
+                                                 LoadInTheApplication, TRecordSize::Short)})
+        WithFastest(b->Arg(kRecords)->UseRealTime()->Unit(benchmark::kMillisecond));
     WithFastest(
         benchmark::RegisterBenchmark("IdleRefresh/InTheApplication", IdleRefreshInTheApplication));
 }

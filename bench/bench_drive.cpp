@@ -78,9 +78,9 @@ constexpr std::string_view kFirstNames[] = {"JOHN",  "MARGARET",  "PETER",   "SU
 constexpr std::string_view kLastNames[] = {"SMITH",  "THOMPSON", "WALKER",
                                            "HUGHES", "EVANS",    "ROBERTSON"};
 
-// A text of 10 to 25 characters of words.
-std::string WordText(std::mt19937& rng) {
-    const size_t length = std::uniform_int_distribution<size_t>(10, 25)(rng);
+// A text of shortest to longest characters of words.
+std::string WordText(std::mt19937& rng, size_t shortest = 10, size_t longest = 25) {
+    const size_t length = std::uniform_int_distribution<size_t>(shortest, longest)(rng);
     std::uniform_int_distribution<size_t> word(0, std::size(kWords) - 1);
     std::string text(kWords[word(rng)]);
     while (text.size() < length) {
@@ -93,18 +93,22 @@ std::string WordText(std::mt19937& rng) {
     return text;
 }
 
-std::vector<std::string> WordTexts(std::mt19937& rng, int count) {
+std::vector<std::string> WordTexts(std::mt19937& rng, int count, TRecordSize size) {
     std::vector<std::string> texts;
     for (int i = 0; i < count; ++i)
-        texts.push_back(WordText(rng));
+        texts.push_back(size == TRecordSize::Full ? WordText(rng) : WordText(rng, 5, 12));
     return texts;
 }
 
-std::vector<std::string> PersonNames() {
+std::vector<std::string> PersonNames(TRecordSize size) {
     std::vector<std::string> names;
-    for (auto first : kFirstNames)
-        for (auto last : kLastNames)
-            names.push_back(std::string(first).append(" ").append(last));
+    for (auto first : kFirstNames) {
+        for (auto last : kLastNames) {
+            const std::string given =
+                size == TRecordSize::Full ? std::string(first) : std::string(first.substr(0, 1));
+            names.push_back(given + " " + std::string(last));
+        }
+    }
     return names;
 }
 
@@ -146,11 +150,12 @@ std::string RandomDate(std::mt19937& rng) {
 
 }  // namespace
 
-TCatalogueImage MakeCatalogueImage(int count) {
+TCatalogueImage MakeCatalogueImage(int count, TRecordSize size) {
     std::mt19937 rng(1993);
-    const auto clients = WordTexts(rng, 60);
-    const auto products = WordTexts(rng, 200);
-    const auto salesmen = PersonNames();
+    const bool full = size == TRecordSize::Full;
+    const auto clients = WordTexts(rng, 60, size);
+    const auto products = WordTexts(rng, 200, size);
+    const auto salesmen = PersonNames(size);
     // Numbers follow the order of entry, which is not the order of the names.
     std::vector<uint16_t> numbers(static_cast<size_t>(count));
     std::iota(numbers.begin(), numbers.end(), uint16_t{1});
@@ -170,9 +175,10 @@ TCatalogueImage MakeCatalogueImage(int count) {
         char name[16];
         char dir[32];
         std::snprintf(name, sizeof name, "D%05d.DWG", i + 1);
-        std::snprintf(dir, sizeof dir, "C:\\PROJECTS\\CLIENT%02zu", client + 1);
+        std::snprintf(dir, sizeof dir, full ? "C:\\PROJECTS\\CLIENT%02zu" : "C:\\DWG\\C%02zu",
+                      client + 1);
         const std::string comments =
-            std::uniform_int_distribution<int>(0, 9)(rng) < 3 ? " " : WordText(rng);
+            std::uniform_int_distribution<int>(0, 9)(rng) < (full ? 3 : 7) ? " " : WordText(rng);
         const std::string& product = pick(products);
         const std::string& salesman = pick(salesmen);
         out.U16(100);

@@ -48,7 +48,11 @@ struct TCatalogueImage {
     std::vector<uint8_t> Bytes;
     size_t TextBytes = 0;  // the characters of the six texts of every record
 };
-TCatalogueImage MakeCatalogueImage(int count);
+// Full records fill their fields much as a drawing office would (about 120 bytes each); short
+// ones have terse names and directories and mostly no comment (about 84 bytes: 16,000 of them
+// make a file of about 1.3 MB).
+enum class TRecordSize { Full, Short };
+TCatalogueImage MakeCatalogueImage(int count, TRecordSize size = TRecordSize::Full);
 
 // Drops the catalogue, the name lists and the settings.
 void ResetCatalogue();

@@ -21,8 +21,8 @@ constexpr size_t kFileBuffer = 64 * 1024;
 
 // A drive holding the catalogue file of state.range(0) records.
 struct TCatalogueOnDrive {
-    explicit TCatalogueOnDrive(const benchmark::State& state)
-        : Count(static_cast<int>(state.range(0))), Image(MakeCatalogueImage(Count)) {
+    explicit TCatalogueOnDrive(const benchmark::State& state, TRecordSize size = TRecordSize::Full)
+        : Count(static_cast<int>(state.range(0))), Image(MakeCatalogueImage(Count, size)) {
         Drive.WriteHostFile(kCatalogue, Image.Bytes);
     }
     std::string Path() const { return Drive.HostPath(kCatalogue); }
@@ -50,9 +50,8 @@ bool LoadWhole(benchmark::State& state, int count) {
     return true;
 }
 
-void Load(benchmark::State& state, TApplicationNotifier notifier) {
-    TCatalogueOnDrive c(state);
-    SetApplicationNotifier(notifier);
+void Load(benchmark::State& state, TRecordSize size) {
+    TCatalogueOnDrive c(state, size);
     for (auto _ : state) {
         if (!LoadWhole(state, c.Count))
             break;
@@ -60,12 +59,12 @@ void Load(benchmark::State& state, TApplicationNotifier notifier) {
         ResetCatalogue();
         state.ResumeTiming();
     }
-    SetApplicationNotifier(nullptr);
     SetSizeCounters(state, c);
 }
 
-void ReadPlainBaseline(benchmark::State& state, uint64_t (*read)(const std::string&)) {
-    TCatalogueOnDrive c(state);
+void ReadPlainBaseline(benchmark::State& state, uint64_t (*read)(const std::string&),
+                       TRecordSize size) {
+    TCatalogueOnDrive c(state, size);
     const std::string path = c.Path();
     for (auto _ : state)
         benchmark::DoNotOptimize(read(path));
@@ -282,9 +281,16 @@ void Notify(benchmark::State& state, TApplicationNotifier notifier) {
 }  // namespace
 
 void RegisterCatalogueBenchmarks() {
-    Sizes(benchmark::RegisterBenchmark("Catalogue/Load", Load, nullptr));
-    Sizes(benchmark::RegisterBenchmark("Catalogue/ReadPlain", ReadPlainBaseline, ReadPlain));
-    Sizes(benchmark::RegisterBenchmark("Catalogue/ReadRaw1024", ReadPlainBaseline, ReadRaw1024));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/Load", Load, TRecordSize::Full));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/ReadPlain", ReadPlainBaseline, ReadPlain,
+                                       TRecordSize::Full));
+    Sizes(benchmark::RegisterBenchmark("Catalogue/ReadRaw1024", ReadPlainBaseline, ReadRaw1024,
+                                       TRecordSize::Full));
+    // The same number of terser records: a file of about 1.3 MB.
+    for (auto* b : {benchmark::RegisterBenchmark("Catalogue/LoadShort", Load, TRecordSize::Short),
+                    benchmark::RegisterBenchmark("Catalogue/ReadPlainShort", ReadPlainBaseline,
+                                                 ReadPlain, TRecordSize::Short)})
+        WithFastest(b->Arg(16000)->UseRealTime()->Unit(benchmark::kMillisecond));
     Sizes(benchmark::RegisterBenchmark("Catalogue/ParsePlain", ParsePlainBaseline));
     Sizes(benchmark::RegisterBenchmark("Catalogue/Save", Save, true));
     Sizes(benchmark::RegisterBenchmark("Catalogue/WritePlain", WritePlainBaseline, true));

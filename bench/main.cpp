@@ -192,6 +192,10 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
                "Catalogue/ReadPlain/16000", "<= 2");
     table.Pair("load 16000 in the app vs fread", "Catalogue/LoadInTheApplication/16000",
                "Catalogue/ReadPlain/16000", "<= 2");
+    table.Pair("load 16000 short (1.3 MB) vs fread", "Catalogue/LoadShort/16000",
+               "Catalogue/ReadPlainShort/16000", "<= 2");
+    table.Pair("load 16000 short in the app vs fread", "Catalogue/LoadInTheApplicationShort/16000",
+               "Catalogue/ReadPlainShort/16000", "<= 2");
     table.Pair("load 16000 vs read(2) of 1024 bytes", "Catalogue/Load/16000",
                "Catalogue/ReadRaw1024/16000", "(for the cause)");
     table.Pair("load 16000 vs fread + plain struct parse", "Catalogue/Load/16000",

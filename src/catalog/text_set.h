@@ -35,7 +35,7 @@ class TTextSet {
 
   private:
     // Names are short, and their lengths vary at random: from 8 to 32 characters a text is read
-    // as four overlapping words at offsets worked out without branches.
+    // as four overlapping words at offsets worked out without branches, from 4 to 7 as two.
     static uint32_t Hash(std::string_view text) noexcept {
         const char* p = text.data();
         const size_t n = text.size();
@@ -76,6 +76,10 @@ class TTextSet {
     // Texts of equal length.
     static bool Same(const char* stored, std::string_view text) noexcept {
         const size_t n = text.size();
+        if (n >= 4 && n < 8) {
+            return ((Load32(stored) ^ Load32(text.data())) |
+                    (Load32(stored + n - 4) ^ Load32(text.data() + n - 4))) == 0;
+        }
         if (n < 8 || n > 32)
             return std::memcmp(stored, text.data(), n) == 0;
         const TWords a = Words(stored, n);
