@@ -34,13 +34,13 @@ class TTextSet {
     size_t Count() const noexcept { return count_; }
 
   private:
-    // Names are short, and their lengths vary at random: from 8 to 32 characters a text is read
-    // as four overlapping words at offsets worked out without branches, from 4 to 7 as two.
+    // Names are short, and their lengths vary at random: from 4 to 32 characters a text is read
+    // as four overlapping words at offsets worked out without branches.
     static uint32_t Hash(std::string_view text) noexcept {
         const char* p = text.data();
         const size_t n = text.size();
         uint64_t h = 0;
-        if (n >= 8 && n <= 32) {
+        if (n >= 4 && n <= 32) {
             const TWords w = Words(p, n);
             h = Fold(w.Word[0] ^ 0xC2B2AE3D27D4EB4Fu ^ n, w.Word[1] ^ 0x165667B19E3779F9u) ^
                 Fold(w.Word[2] ^ 0x27D4EB2F165667C5u, w.Word[3] ^ 0xBF58476D1CE4E5B9u);
@@ -48,8 +48,6 @@ class TTextSet {
             for (size_t i = 0; i + 8 < n; i += 8)
                 h = Mix(h ^ Load64(p + i));
             h = Mix(h ^ Load64(p + n - 8)) + n;
-        } else if (n >= 4) {
-            h = Mix((uint64_t{Load32(p)} << 32 | Load32(p + n - 4)) ^ n);
         } else if (n > 0) {
             h = Mix(static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[n / 2]) << 8 |
                     static_cast<uint8_t>(p[n - 1]) << 16 | n << 24);
@@ -65,22 +63,26 @@ class TTextSet {
         uint32_t Hash = 0;
     };
 
-    // The four words that cover a text of 8 to 32 characters.
+    // The four words that cover a text of 4 to 32 characters. Below 8 characters the text is
+    // the first word, made of two 4-character pieces, and the other words are read from zeros:
+    // the two kinds take the same path.
     struct TWords {
         uint64_t Word[4];
     };
     static TWords Words(const char* p, size_t n) noexcept {
-        const size_t inner = n - 8 < 8 ? n - 8 : 8;
-        return {{Load64(p), Load64(p + n - 8), Load64(p + inner), Load64(p + n - 8 - inner)}};
+        static constexpr char kZeros[16] = {};
+        const bool wide = n >= 8;
+        const char* at = wide ? p : kZeros;
+        const size_t tail = wide ? n - 8 : 0;
+        const size_t inner = tail < 8 ? tail : 8;
+        const uint64_t narrow = wide ? 0 : (uint64_t{Load32(p)} << 32 | Load32(p + n - 4));
+        return {{Load64(at) | narrow, Load64(at + tail), Load64(at + inner),
+                 Load64(at + tail - inner)}};
     }
     // Texts of equal length.
     static bool Same(const char* stored, std::string_view text) noexcept {
         const size_t n = text.size();
-        if (n >= 4 && n < 8) {
-            return ((Load32(stored) ^ Load32(text.data())) |
-                    (Load32(stored + n - 4) ^ Load32(text.data() + n - 4))) == 0;
-        }
-        if (n < 8 || n > 32)
+        if (n < 4 || n > 32)
             return std::memcmp(stored, text.data(), n) == 0;
         const TWords a = Words(stored, n);
         const TWords b = Words(text.data(), n);
