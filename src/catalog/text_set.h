@@ -55,16 +55,18 @@ class TTextSet {
         uint64_t head = 0;
         uint64_t tail = 0;
         if (n >= 4) {
-            // Masks, not conditions: the compiler would make branches of those.
+            // Masks, not conditions: the compiler would make branches of those. The addresses
+            // are worked out as numbers, as the one 8 before the end lies outside a short text.
             static constexpr char kZeros[8] = {};
             const uintptr_t wide = 0 - static_cast<uintptr_t>(n >= 8);
-            const auto pick = [wide](const char* a, const char* b) {
-                return reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(a) & wide) |
-                                                     (reinterpret_cast<uintptr_t>(b) & ~wide));
+            const uintptr_t zeros = reinterpret_cast<uintptr_t>(kZeros);
+            const auto pick = [wide, zeros](uintptr_t at) {
+                return reinterpret_cast<const char*>((at & wide) | (zeros & ~wide));
             };
+            const uintptr_t start = reinterpret_cast<uintptr_t>(p);
             const uint64_t narrow = uint64_t{Load32(p)} << 32 | Load32(p + n - 4);
-            head = Load64(pick(p, kZeros)) | (narrow & ~uint64_t{wide});
-            tail = Load64(pick(p + n - 8, kZeros));
+            head = Load64(pick(start)) | (narrow & ~uint64_t{wide});
+            tail = Load64(pick(start + n - 8));
         } else if (n > 0) {
             head = static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[n / 2]) << 8 |
                    static_cast<uint8_t>(p[n - 1]) << 16;
