@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/commands.h"
 #include "app/drawing_app.h"
 #include "bench_drive.h"
 #include "bench_suites.h"
@@ -11,6 +10,7 @@
 #include "platform/terminal/local_clock.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
+#include "program/commands.h"
 
 namespace {
 

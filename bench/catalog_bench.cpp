@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands.h"
 #include "bench_drive.h"
 #include "bench_suites.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "platform/tv/objstream.h"
+#include "program/commands.h"
 
 namespace {
 

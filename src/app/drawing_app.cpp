@@ -1,13 +1,13 @@
 #include "app/drawing_app.h"
 
-#include "app/commands.h"
 #include "app/hint_status_line.h"
-#include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/hint_status_line.h"
 
-#include "app/commands.h"
+#include "program/commands.h"
 
 std::string THintStatusLine::Hint(uint16_t helpCtx) {
     switch (helpCtx) {

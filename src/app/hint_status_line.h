@@ -3,9 +3,7 @@
 #include <string>
 
 #include "platform/tv/statusline.h"
-
-// The program's banner: its name and version, then the maker's notice.
-inline constexpr const char* BannerText = "VESK V1.2 - CAD drawing catalogue";
+#include "program/banner.h"
 
 // The status line with the hint of each help context at its right.
 class THintStatusLine : public TStatusLine {

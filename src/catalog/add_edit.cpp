@@ -1,12 +1,12 @@
 #include <string>
 
-#include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/file_picker.h"
 #include "platform/dos/text_file.h"
+#include "program/procedures.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "app/commands.h"
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
+#include "program/commands.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <new>
 
-#include "app/commands.h"
 #include "catalog/catalog.h"
 #include "catalog/name_lists.h"
 #include "catalog/record_pool.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
+#include "program/commands.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/commands.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
@@ -12,6 +11,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/statictext.h"
+#include "program/commands.h"
 
 uint16_t ChangeCount = 0;
 

@@ -2,8 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
 #include "catalog/file_facts_lookup.h"
@@ -15,6 +13,8 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "platform/tv/window.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/commands.h"
 #include "controls/message_box.h"
 #include "controls/pick_from_list.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection.h"
+#include "program/commands.h"
 
 namespace {
 

@@ -2,12 +2,14 @@
 
 #include <string_view>
 
-#include "app/commands.h"
 #include "platform/tv/program.h"
 
 THotKeyInputLine::THotKeyInputLine(const TRect& bounds, int maxLen, uint16_t hotKey,
-                                   uint16_t hotCommand, uint16_t helpCtx)
-    : TInputLine(bounds, maxLen), HotKey(hotKey), HotCommand(hotCommand) {
+                                   uint16_t hotCommand, uint16_t answerCommand, uint16_t helpCtx)
+    : TInputLine(bounds, maxLen),
+      HotKey(hotKey),
+      HotCommand(hotCommand),
+      AnswerCommand(answerCommand) {
     HelpCtx = helpCtx;
 }
 
@@ -17,7 +19,7 @@ void THotKeyInputLine::HandleEvent(TEvent& event) {
             Message(TProgram::Application, evCommand, HotCommand, this);
         }
         ClearEvent(event);
-    } else if (event.What == evBroadcast && event.Message.Command == cmPrinterChosen &&
+    } else if (event.What == evBroadcast && event.Message.Command == AnswerCommand &&
                event.Message.InfoPtr != nullptr) {
         const auto* text = static_cast<const char*>(event.Message.InfoPtr);
         SetText(std::string_view(text + 1, static_cast<uint8_t>(text[0])));

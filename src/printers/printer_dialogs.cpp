@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "controls/message_box.h"
 #include "controls/range_input_line.h"
 #include "platform/tv/button.h"
@@ -13,6 +11,8 @@
 #include "platform/tv/scrollbar.h"
 #include "platform/tv/statictext.h"
 #include "printers/printer_store.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 
 std::unique_ptr<TAddPrinterDialog> AddPrinterDialog;
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/commands.h"
 #include "catalog/catalog.h"
 #include "controls/number_text.h"
+#include "program/commands.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "app/commands.h"
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
+#include "program/commands.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
 #include "slides/info_dialog.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/commands.h"
 #include "catalog/catalog.h"
+#include "program/commands.h"
 
 int16_t ReportPageLength = 64;
 

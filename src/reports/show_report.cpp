@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "controls/pick_input_line.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/statictext.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 #include "reports/report_lines.h"
 #include "reports/report_output.h"
 

@@ -1,7 +1,5 @@
 #include "settings/config_dialog.h"
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "catalog/catalog_file.h"
 #include "controls/hotkey_input_line.h"
 #include "controls/message_box.h"
@@ -10,6 +8,8 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "printers/printer_store.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 #include "reports/report_writer.h"
 
 namespace {
@@ -47,10 +47,11 @@ std::unique_ptr<TDialog> NewConfigDialog() {
         TRect(2, 2, 13, 3), "~F~ile type");
     InsertLabelled(*dialog, std::make_unique<TInputLine>(TRect(15, 4, 57, 5), Width(ProgramLength)),
                    TRect(2, 4, 13, 5), "~P~rogram");
-    InsertLabelled(*dialog,
-                   std::make_unique<THotKeyInputLine>(TRect(20, 6, 45, 7), Width(PrinterNameLength),
-                                                      kbF1, cmChoosePrinter, hcPrinterField),
-                   TRect(2, 6, 18, 7), "~S~elect Printer");
+    InsertLabelled(
+        *dialog,
+        std::make_unique<THotKeyInputLine>(TRect(20, 6, 45, 7), Width(PrinterNameLength), kbF1,
+                                           cmChoosePrinter, cmPrinterChosen, hcPrinterField),
+        TRect(2, 6, 18, 7), "~S~elect Printer");
     InsertLabelled(*dialog,
                    std::make_unique<TInputLine>(TRect(30, 8, 38, 9), Width(AutoSaveLength)),
                    TRect(2, 8, 28, 9), "~A~utoSave (changes)");

@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/procedures.h"
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/cp437.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
+#include "program/procedures.h"
 
 extern char** environ;
 

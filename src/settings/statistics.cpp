@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/hint_status_line.h"
-#include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "controls/color_text.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
+#include "program/banner.h"
+#include "program/procedures.h"
 #include "settings/free_memory.h"
 
 namespace {

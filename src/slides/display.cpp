@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/procedures.h"
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
+#include "program/procedures.h"
 #include "slides/info_dialog.h"
 #include "slides/slide.h"
 #include "slides/slide_view.h"

@@ -1,9 +1,9 @@
 #include "slides/info_dialog.h"
 
-#include "app/commands.h"
 #include "catalog/drawing.h"
 #include "platform/tv/button.h"
 #include "platform/tv/statictext.h"
+#include "program/commands.h"
 #include "slides/facts.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/commands.h"
 #include "app/hint_status_line.h"
 #include "app_fixture.h"
 #include "catalog/catalog.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/statusline.h"
+#include "program/commands.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "catalog/drawing_dialog.h"
 #include "catalog_screen_fixture.h"
 #include "platform/tv/dialog.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "catalog/weed.h"
 #include "catalog_screen_fixture.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "app/commands.h"
 #include "controls/color_text.h"
 #include "controls/enter_dialog.h"
 #include "controls/hotkey_input_line.h"
@@ -8,6 +7,7 @@
 #include "controls_fixture.h"
 #include "platform/tv/button.h"
 #include "platform/tv/pstring.h"
+#include "program/commands.h"
 
 namespace {
 
@@ -132,8 +132,8 @@ TEST_F(ControlsTest, HotKeyLineAsksTheApplicationAndTakesTheAnswer) {
     auto* answering = app.get();
     TDialog dialog(TRect(10, 4, 70, 17), "Set configuration");
     auto* first = dialog.Insert(std::make_unique<TInputLine>(TRect(15, 2, 57, 3), 40));
-    auto* printer = dialog.Insert(
-        std::make_unique<THotKeyInputLine>(TRect(20, 6, 45, 7), 20, kbF1, cmChoosePrinter, 20));
+    auto* printer = dialog.Insert(std::make_unique<THotKeyInputLine>(
+        TRect(20, 6, 45, 7), 20, kbF1, cmChoosePrinter, cmPrinterChosen, 20));
     printer->SetText("Epson");
     EXPECT_EQ(printer->HelpCtx, 20);
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "catalog/catalog_file.h"
 #include "limits_fixture.h"
+#include "program/commands.h"
 #include "settings/free_memory.h"
 
 namespace {

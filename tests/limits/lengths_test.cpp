@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "controls/file_picker.h"
 #include "limits_fixture.h"
+#include "program/commands.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "limits_fixture.h"
+#include "program/commands.h"
 
 namespace {
 

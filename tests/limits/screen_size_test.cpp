@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "limits_fixture.h"
+#include "program/commands.h"
 #include "settings/free_memory.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "controls/hotkey_input_line.h"
 #include "platform/tv/inputline.h"
 #include "platform/tv/tv_test_support.h"
 #include "printer_fixture.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ class PrinterDialogTest : public PrinterTest {
 struct TRequester {
     std::unique_ptr<TDialog> Dialog = std::make_unique<TDialog>(TRect(10, 4, 70, 17), "Config");
     // Owned by Dialog.
-    THotKeyInputLine* Line = Dialog->Insert(
-        std::make_unique<THotKeyInputLine>(TRect(20, 6, 45, 7), 20, kbF1, cmChoosePrinter, 20));
+    THotKeyInputLine* Line = Dialog->Insert(std::make_unique<THotKeyInputLine>(
+        TRect(20, 6, 45, 7), 20, kbF1, cmChoosePrinter, cmPrinterChosen, 20));
     TRequester() { Line->SetText("Before"); }
 };
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <optional>
 
-#include "app/commands.h"
-#include "app/procedures.h"
 #include "platform/tv/program.h"
+#include "program/commands.h"
+#include "program/procedures.h"
 #include "report_dialog_fixture.h"
 #include "reports/report_output.h"
 #include "reports/report_writer.h"

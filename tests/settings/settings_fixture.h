@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/drawing_app.h"
 #include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
@@ -19,6 +18,7 @@
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
 #include "printers/printer_store.h"
+#include "program/commands.h"
 #include "reports/report_writer.h"
 #include "support/temp_drive.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "display_fixture.h"
 #include "platform/tv/program.h"
+#include "program/commands.h"
 #include "slides/display.h"
 #include "slides/slide_view.h"
 
