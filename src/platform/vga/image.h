@@ -26,6 +26,20 @@ struct IndexedImage {
     uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
 
+// A full-colour picture, one Rgb a pixel, rows top to bottom.
+struct RgbImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<Rgb> Pixels;  // Width * Height
+
+    Rgb At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+};
+
+// The same picture in full colour.
+RgbImage ToRgb(const IndexedImage& image);
+// The nearest of the palette's colours for each pixel.
+IndexedImage ToIndexed(const RgbImage& image, const Palette16& palette);
+
 // The 16 colours the graphics mode starts with: black, blue, green, cyan, red, magenta, brown,
 // light grey, dark grey and the bright eight.
 const Palette16& StandardPalette() noexcept;

@@ -87,6 +87,8 @@ class TerminalPresenter : public Presenter {
     // driver: outlives the presenter.
     TerminalPresenter(TDriver& driver, int limit) : driver_(driver), limit_(limit) {}
 
+    using Presenter::Show;
+
     void Show(const IndexedImage& frame) override {
         shownIn_ = driver_.Size();
         driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
@@ -146,6 +148,8 @@ class PngDirPresenter : public Presenter {
   public:
     explicit PngDirPresenter(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
+    using Presenter::Show;
+
     void Show(const IndexedImage& frame) override {
         const std::string png = EncodePng(frame);
         if (png.empty())
@@ -180,6 +184,10 @@ class PngDirPresenter : public Presenter {
 };
 
 }  // namespace
+
+void Presenter::Show(const RgbImage& frame) {
+    Show(ToIndexed(frame, StandardPalette()));
+}
 
 std::optional<GraphicsSetting> ParseGraphicsSetting(std::string_view value) {
     if (value.empty() || EqualsIgnoringCase(value, "auto"))

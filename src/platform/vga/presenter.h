@@ -18,6 +18,9 @@ class Presenter {
     virtual ~Presenter() = default;
     // Shows frame (640 x 480), replacing what an earlier call showed.
     virtual void Show(const IndexedImage& frame) = 0;
+    // Shows a full-colour frame (640 x 480); one that cannot show more than the 16 colours
+    // shows each pixel in the nearest of them.
+    virtual void Show(const RgbImage& frame);
     // Whether what was shown needs showing again (the window changed size, say).
     virtual bool Stale() { return false; }
     // The graphics screen has gone: the text screen must come back whole.

@@ -63,6 +63,7 @@ class RecordingPresenter : public vga::Presenter {
   public:
     // log: outlives the presenter.
     explicit RecordingPresenter(PresenterLog& log) : log_(log) {}
+    using vga::Presenter::Show;
     void Show(const vga::IndexedImage& frame) override {
         ++log_.shows;
         log_.last = frame;
