@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+using namespace std::string_literals;
 using term::TInputDecoder;
 
 namespace {
@@ -115,7 +116,7 @@ TEST(InputDecoder, PlainKeysAndControls) {
         {"\x01", {Key(CtrlKey('A'), kbCtrlShift)}},
         {"\x03", {Key(0x2E03, kbCtrlShift)}},
         {"\x1a", {Key(CtrlKey('Z'), kbCtrlShift)}},
-        {"\x00\x1c\x1f", {}},
+        {"\x00\x1c\x1f"s, {}},  // a literal with its length: the NUL is input too
     });
 }
 
