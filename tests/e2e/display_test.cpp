@@ -42,9 +42,7 @@ class DisplayEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        const std::filesystem::path slide = SharedSlide();
-        if (slide.empty())
-            GTEST_SKIP() << "no real slide at hand";
+        const std::filesystem::path slide = RealSlide();
         const std::vector<unsigned char> catalogue = OneDrawingCatalogue();
         std::ofstream(dir_.Path() / "vesk.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(catalogue.data()),
@@ -91,7 +89,7 @@ class DisplayEndToEnd : public ::testing::Test {
         return false;
     }
 
-    TempDir dir_;
+    TTempDir dir_;
 };
 
 // All rows but the status line, whose clock moves on.

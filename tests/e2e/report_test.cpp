@@ -80,7 +80,7 @@ class ReportEndToEnd : public ::testing::Test {
         EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
     }
 
-    TempDir dir_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
 };
 

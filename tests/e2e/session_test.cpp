@@ -33,14 +33,10 @@ class SessionEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        slide_ = SharedSlide();
-        if (slide_.empty())
-            GTEST_SKIP() << "no real slide at hand";
         WriteFile(Host("DWG/PLAN1.DWG"), std::string(1200, 'a'));
         WriteFile(Host("DWG/PLAN2.DWG"), std::string(2300, 'b'));
         WriteFile(Host("DWG/PLAN3.DWG"), std::string(3400, 'c'));
         WriteFile(Host("DWG/NOTES.TXT"), "not a drawing");
-        std::filesystem::copy_file(slide_, Host("DWG/PLAN1.SLD"));
         std::filesystem::create_directories(Host("PRINTERS"));
         WriteFile(Host("print.sh"), "cat > " + Host("printed.txt").string() + "\n");
     }
@@ -134,14 +130,27 @@ class SessionEndToEnd : public ::testing::Test {
         return std::filesystem::exists(Host(name));
     }
 
-    TempDir dir_;
-    std::filesystem::path slide_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
+};
+
+// The session with a real slide beside the first drawing.
+class SlideSessionEndToEnd : public SessionEndToEnd {
+  protected:
+    void SetUp() override {
+        SessionEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(std::filesystem::is_regular_file(slide_)) << slide_;
+        std::filesystem::copy_file(slide_, Host("DWG/PLAN1.SLD"));
+    }
+
+    const std::filesystem::path slide_ = RealSlide();
 };
 
 }  // namespace
 
-TEST_F(SessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
+TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     StartVesk();
     ASSERT_TRUE(vesk_->WaitForText("0 drawings")) << vesk_->Screen();
 
@@ -338,7 +347,7 @@ std::string CatalogueIn(const std::string& dir, const std::vector<std::string>& 
 
 // A slide is looked for within the first 64 characters of the drawing's full path: one
 // character more and the drawing shows its facts instead, though its slide is there.
-TEST_F(SessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
+TEST_F(SlideSessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
     // C:, six parts of eight letters and a last one of a letter: 58 characters.
     std::string dir = "C:", host;
     for (char part = 'A'; part < 'G'; ++part) {

@@ -39,7 +39,7 @@ std::vector<unsigned char> CatalogueOf(const std::vector<std::string>& names) {
 TEST(EndToEnd, MenusOpenByKeyAndClickAndAltXGivesTheTerminalBack) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     auto vesk = StartVesk(dir);
     ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
     EXPECT_TRUE(vesk->WaitForText("F10 Menu"));
@@ -67,7 +67,7 @@ TEST(EndToEnd, MenusOpenByKeyAndClickAndAltXGivesTheTerminalBack) {
 TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     const auto bytes = CatalogueOf({"A.DWG", "B.DWG"});
     {
         std::ofstream out(dir.Path() / "vesk.dat", std::ios::binary);
@@ -85,7 +85,7 @@ TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
 TEST(EndToEnd, ADialogOpensTakesTextAndCloses) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     auto vesk = StartVesk(dir);
     ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
     vesk->SendKeys("M-g");
