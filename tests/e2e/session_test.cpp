@@ -319,32 +319,6 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     EXPECT_EQ(Count(printed, "\f\r\n"), 3) << printed;
 }
 
-namespace {
-
-void PutText(std::string& bytes, const std::string& text) {
-    bytes += static_cast<char>(text.size());
-    bytes += text;
-}
-
-// A catalogue of drawings in one directory whose facts were never looked up.
-std::string CatalogueIn(const std::string& dir, const std::vector<std::string>& names) {
-    std::string bytes = {101, 0, static_cast<char>(names.size()), 0, 100, 0, 100, 0};
-    char number = 1;
-    for (const auto& name : names) {
-        bytes += {100, 0, number++, 0};
-        PutText(bytes, name);
-        PutText(bytes, dir);
-        bytes += std::string(4 + 18, '\0');
-        for (int i = 0; i < 4; ++i)
-            PutText(bytes, " ");
-        bytes += {0, 0};
-    }
-    bytes += '\0';
-    return bytes;
-}
-
-}  // namespace
-
 // A slide is looked for within the first 64 characters of the drawing's full path: one
 // character more and the drawing shows its facts instead, though its slide is there.
 TEST_F(SlideSessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
@@ -357,7 +331,9 @@ TEST_F(SlideSessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) 
     dir += "\\G";
     host += "G/";
     ASSERT_EQ(dir.size() + std::string("\\A.DWG").size(), 64u);
-    WriteFile(Host("vesk.dat"), CatalogueIn(dir, {"A.DWG", "AB.DWG"}));
+    // Drawings whose facts were never looked up.
+    dir_.Write("vesk.dat", CatalogueBytes({{.Number = 1, .Name = "A.DWG", .Dir = dir},
+                                           {.Number = 2, .Name = "AB.DWG", .Dir = dir}}));
     WriteFile(Host(host + "A.DWG"), "a");
     WriteFile(Host(host + "AB.DWG"), "ab");
     std::filesystem::copy_file(slide_, Host(host + "A.SLD"));

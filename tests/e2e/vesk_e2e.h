@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "tmux_session.h"
