@@ -21,6 +21,7 @@
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
+#include "support/events.h"
 #include "support/temp_drive.h"
 
 namespace display_test {
@@ -38,21 +39,10 @@ class ScriptDriver : public TDriver {
     bool ranDry = false;
     TPoint size{80, 25};
 
-    void Key(uint16_t code) {
-        TEvent e;
-        e.What = evKeyDown;
-        e.KeyDown.KeyCode = code;
-        events.push_back(e);
-    }
+    void Key(uint16_t code) { events.push_back(KeyEvent(code)); }
     void Click(TPoint where) {
-        TEvent e;
-        e.What = evMouseDown;
-        e.Mouse.Where = where;
-        e.Mouse.Buttons = mbLeftButton;
-        events.push_back(e);
-        e.What = evMouseUp;
-        e.Mouse.Buttons = 0;
-        events.push_back(e);
+        events.push_back(MouseEvent(evMouseDown, where));
+        events.push_back(MouseEvent(evMouseUp, where, 0));
     }
 
     TPoint Size() const noexcept override { return size; }
@@ -62,9 +52,7 @@ class ScriptDriver : public TDriver {
             if (timeoutMs == 0)
                 return false;
             ranDry = true;
-            event = TEvent{};
-            event.What = evCommand;
-            event.Message.Command = cmInputEnded;
+            event = CommandEvent(cmInputEnded);
             return true;
         }
         event = events.front();
