@@ -10,15 +10,13 @@
 #include "platform/dos/free_memory.h"
 #include "platform/tv/inputline.h"
 #include "settings_fixture.h"
+#include "support/golden_screen.h"
 
 namespace {
 
 // The box's rows on the screen: the desktop starts below the menu bar.
 constexpr int kHeadingRow = 1 + 5 + 2;
-constexpr int kCountsRow = 1 + 5 + 4;
-constexpr int kNamesRow = 1 + 5 + 6;
 constexpr int kMemoryRow = 1 + 5 + 8;
-constexpr int kButtonRow = 1 + 5 + 12;
 
 uint64_t injectedMemory = 0;
 uint64_t InjectedMemory() {
@@ -73,18 +71,28 @@ TEST_F(SettingsTest, StatisticsOfAnEmptyCatalogue) {
     Driver->Key(kbEnter);
     Command(cmShowTotals);
     EXPECT_FALSE(Driver->RanDry()) << "Enter did not close the box";
-
-    EXPECT_NE(Shown(18, 6, 44).find("System statistics"), std::string::npos) << ShownRow(6);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {18, 6, 62, 21}, R"(
+        ╔═[■]═══════ System statistics ════════════╗
+        ║                                          ║
+        ║    VESK V1.2 - CAD drawing catalogue     ║
+        ║                                          ║
+        ║  0 drawings,   0 products,               ║
+        ║                                          ║
+        ║  0 clients,   0 salesmen.                ║
+        ║                                          ║
+        ║  121000 bytes memory available, which    ║
+        ║                                          ║
+        ║  is enough for ± 1000 more drawings.     ║
+        ║                                          ║
+        ║                   OK    ▄                ║
+        ║                 ▀▀▀▀▀▀▀▀▀                ║
+        ╚══════════════════════════════════════════╝
+        )"));
+    // The heading is the program's banner, centred.
     const std::string banner = BannerText;
     const int bannerAt = 19 + (42 - static_cast<int>(banner.size())) / 2;
     EXPECT_EQ(Shown(bannerAt, kHeadingRow, static_cast<int>(banner.size())), banner)
         << ShownRow(kHeadingRow);
-    EXPECT_EQ(Shown(21, kCountsRow, 38), "0 drawings,   0 products,             ");
-    EXPECT_EQ(Shown(21, kNamesRow, 38), "0 clients,   0 salesmen.              ");
-    EXPECT_EQ(Shown(21, kMemoryRow, 38), "121000 bytes memory available, which  ");
-    EXPECT_EQ(Shown(21, kMemoryRow + 1, 38), std::string(38, ' '));
-    EXPECT_EQ(Shown(21, kMemoryRow + 2, 38), "is enough for \xF1 1000 more drawings.   ");
-    EXPECT_NE(Shown(35, kButtonRow, 10).find("OK"), std::string::npos) << ShownRow(kButtonRow);
     // Outside any context: the status line of the desktop, with the banner as its hint.
     EXPECT_NE(ShownRow(24).find("F10 Menu"), std::string::npos) << ShownRow(24);
     EXPECT_NE(ShownRow(24).find(BannerText), std::string::npos) << ShownRow(24);
