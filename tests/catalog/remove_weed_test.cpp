@@ -409,3 +409,18 @@ TEST_F(RemoveWeedTest, EscDuringThePassStopsItAndKeepsWhatWasDone) {
     EXPECT_TRUE(CatalogDirty);
     EXPECT_TRUE(ShownAnywhere("stopped after 2 of 4")) << ShownScreen();
 }
+
+TEST_F(RemoveWeedTest, EntriesInDosCapitalsFindTheirLowerCaseFiles) {
+    MakeDrawingFile("plans/house.dwg", 10);
+    MakeDrawingFile("Drawings/Sub/Roof.Dwg", 20);
+    Catalogue("C:\\PLANS\\HOUSE.DWG");
+    Catalogue("C:\\DRAWINGS\\SUB\\ROOF.DWG");
+    MakeDrawingFile("plans/house.dwg", 11);
+    MakeDrawingFile("Drawings/Sub/Roof.Dwg", 21);
+    Weed({});
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"HOUSE.DWG", "ROOF.DWG"}));
+    EXPECT_EQ(Drawings->At(0)->Size, 11);
+    EXPECT_EQ(Drawings->At(1)->Size, 21);
+    EXPECT_EQ(Drawings->At(1)->Dir(), "C:\\DRAWINGS\\SUB");
+}
