@@ -290,3 +290,16 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
     EXPECT_EQ(Drawings->Count(), 2);
 }
+
+TEST_F(CatalogTest, ACatalogueOrSettingsThatArePipesAreToldAndNotRead) {
+    // Reading a pipe that nobody writes would wait for ever.
+    ASSERT_EQ(mkfifo(HostPath("vesk.dat").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(HostPath("vesk.cfg").c_str(), 0644), 0);
+    const TLoadReport report = LoadCatalogue();
+    ASSERT_EQ(report.Messages.size(), 2u);
+    EXPECT_NE(report.Messages[0].find("it is a pipe or a device, not a file"), std::string::npos)
+        << report.Messages[0];
+    EXPECT_NE(report.Messages[1].find("vesk.cfg could not be read"), std::string::npos);
+    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(SettingText(FileTypeSetting), "*.dwg");
+}
