@@ -281,6 +281,8 @@ TEST_F(AddEditTest, AnEntryInAnotherLetterCaseIsTheSameDrawing) {
         {"the host file in lower case", "C:\\PLANS\\HOUSE.DWG", "plans/house.dwg",
          "C:\\PLANS\\*.DWG"},
         {"both", "C:\\PLANS\\HOUSE.DWG", "plans/house.dwg", "c:\\plans\\*.dwg"},
+        // The PC code page's capitals: \x8E is \u00c4, \x84 its small letter.
+        {"accented capitals", "C:\\PL\\\x8ERGER.DWG", "pl/\u00e4rger.dwg", "C:\\PL\\*.DWG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
