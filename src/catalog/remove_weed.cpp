@@ -132,6 +132,19 @@ class TWeedPass {
         return AskAboutFile(drawing);
     }
 
+    // Takes out the entries of every directory the user let go that are still there (those the
+    // pass did not reach, or, for a single entry's step, all the others).
+    void TakeOutGoneDirectories() {
+        for (const TGoneDir& dir : goneDirs_) {
+            if (!dir.Delete)
+                continue;
+            for (int i = Drawings ? Drawings->Count() - 1 : -1; i >= 0; --i) {
+                if (WithinPlace(Drawings->At(i)->Dir(), dir.Place))
+                    TakeOut(*Drawings->At(i));
+            }
+        }
+    }
+
     // What the user must still be told: the entries that could not be checked.
     void TellUnchecked() const {
         if (unchecked_.empty())
@@ -258,6 +271,7 @@ class TWeedPass {
 bool WeedOne(TDrawing& drawing) {
     TWeedPass pass;
     const bool takenOut = pass.Weed(drawing);
+    pass.TakeOutGoneDirectories();
     pass.TellUnchecked();
     return takenOut;
 }
@@ -282,6 +296,7 @@ void WeedCatalogue() {
             }
         }
     }
+    pass.TakeOutGoneDirectories();
     if (done < total) {
         MessageBox("The update was stopped after %d of %d drawings; what it did is kept.",
                    {done, total}, kNotice);

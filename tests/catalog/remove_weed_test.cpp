@@ -362,10 +362,11 @@ TEST_F(RemoveWeedTest, ADirectoryGoneAsAWholeIsAskedAboutOnceAndEnterKeepsIt) {
     for (const char* path : {"C:\\OLD\\O1.DWG", "C:\\OLD\\O2.DWG", "C:\\old\\SUB\\O3.DWG"})
         Catalogue(path);
     CatalogDirty = false;
-    // The question as the user sees it, asked for the first of them.
+    // The question as the user sees it, asked for the first of them; Enter answers no.
     Driver->Pause();
     Driver->Key(kbEnter);
     EXPECT_FALSE(WeedOne(*Drawings->At(1)));
+    EXPECT_EQ(Drawings->Count(), 4);
     EXPECT_TRUE(ShownAnywhere("C:\\OLD no longer exists! Do you")) << ShownScreen();
     EXPECT_TRUE(ShownAnywhere("want to delete its 3 drawings from")) << ShownScreen();
     struct Case {
@@ -384,6 +385,12 @@ TEST_F(RemoveWeedTest, ADirectoryGoneAsAWholeIsAskedAboutOnceAndEnterKeepsIt) {
         EXPECT_EQ(Names(), c.left);
     }
     EXPECT_EQ(SentCount(cmCountChanged), 3);
+    // One entry's step asks the same, and yes takes out the directory's others with it.
+    for (const char* path : {"C:\\OLD\\O1.DWG", "C:\\OLD\\O2.DWG", "C:\\old\\SUB\\O3.DWG"})
+        Catalogue(path);
+    Driver->Key(AltKey('y'));
+    EXPECT_TRUE(WeedOne(*Drawings->At(2)));
+    EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
 }
 
 TEST_F(RemoveWeedTest, EscDuringThePassStopsItAndKeepsWhatWasDone) {
