@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
+#include "catalog/drawing_dialog.h"
 #include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
@@ -81,8 +82,9 @@ class TWeedProgress {
     TStaticText* text_ = nullptr;  // owned by window_
 };
 
-// See WeedOne; facts are looked up through the pass's own look-up.
-bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
+// See WeedOne; facts are looked up through the pass's own look-up. refreshed counts the entries
+// whose size or date changed.
+bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup, int& refreshed) {
     NotifyApplication(cmIdleRefresh);
     if (!Drawings)
         return false;
@@ -93,6 +95,7 @@ bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
             drawing.Size = size;
             drawing.Updated = date;
             CatalogDirty = true;
+            ++refreshed;
         }
         return false;
     }
@@ -105,6 +108,7 @@ bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
         return false;
     Drawings->DeleteAt(index);
     NotifyApplication(cmCountChanged);
+    CountTowardsAutoSave();
     return true;
 }
 
@@ -112,7 +116,11 @@ bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
 
 bool WeedOne(TDrawing& drawing) {
     TFileFactsLookup lookup;
-    return WeedEntry(drawing, lookup);
+    int refreshed = 0;
+    const bool removed = WeedEntry(drawing, lookup, refreshed);
+    if (refreshed > 0)
+        CountTowardsAutoSave();
+    return removed;
 }
 
 void WeedCatalogue() {
@@ -123,12 +131,16 @@ void WeedCatalogue() {
     TFileFactsLookup lookup;
     // An entry taken out moves those after it up one place: the index stays on the next.
     int index = 0;
+    int refreshed = 0;
     for (int done = 0; done < total && index < Drawings->Count(); ++done) {
         TDrawing& drawing = *Drawings->At(index);
-        if (!WeedEntry(drawing, lookup))
+        if (!WeedEntry(drawing, lookup, refreshed))
             ++index;
         progress.Done(done + 1);
     }
+    // Each removal counted as it was made; the refreshed sizes and dates count once.
+    if (refreshed > 0)
+        CountTowardsAutoSave();
 }
 
 void RemoveDrawing() {
@@ -143,6 +155,7 @@ void RemoveDrawing() {
     MessageBox("\x03%s is now deleted", {path}, kNotice);
     Drawings->DeleteAt(index);
     NotifyApplication(cmCountChanged);
+    CountTowardsAutoSave();
 }
 
 void UpdateWeed() {

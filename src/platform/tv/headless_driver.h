@@ -36,6 +36,9 @@ class THeadlessDriver : public TDriver {
     void Pause();
     void Resize(int width, int height);
     void Post(const TEvent& event);
+    // The program is asked to end (a signal) when the script reaches this point.
+    void RequestLeave(TLeaveRequest request);
+    TLeaveRequest LeaveRequested() override;
 
     // The test's clock.
     void SetMilliseconds(uint64_t ms) { now_ = ms; }
@@ -55,12 +58,13 @@ class THeadlessDriver : public TDriver {
     int Flushes() const { return flushes_; }
 
   private:
-    enum class Kind { Event, Advance, Pause, Resize };
+    enum class Kind { Event, Advance, Pause, Resize, Leave };
     struct Step {
         Kind What = Kind::Event;
         TEvent Event;
         uint64_t Ms = 0;
         TPoint Size;
+        TLeaveRequest Leave = TLeaveRequest::None;
     };
     // Runs the clock and pause steps at the head of the script; true when an event heads it.
     bool Settle(bool& paused, bool polling);
@@ -70,6 +74,7 @@ class THeadlessDriver : public TDriver {
     uint64_t now_ = 0;
     TTimeOfDay time_{};
     bool ranDry_ = false;
+    TLeaveRequest leave_ = TLeaveRequest::None;
     TScreenBuffer flushed_;
     TPoint cursor_;
     bool cursorVisible_ = false;

@@ -141,6 +141,14 @@ void TProgram::GetEvent(TEvent& event) {
             }
         }
     }
+    if (LeaveRequested() != TLeaveRequest::None) {
+        // Whatever came with it is dropped: the program now only unwinds to its exit.
+        InputEnded = true;
+        if (TView* top = TopView())
+            top->EndModal(cmCancel);
+        event = TEvent{};
+        return;
+    }
     if (event.What == evCommand && event.Message.Command == cmScreenResized) {
         OnScreenResized();
         event = TEvent{};
@@ -159,6 +167,11 @@ void TProgram::GetEvent(TEvent& event) {
                                                                     return v->ContainsMouse(event);
                                                                 }) == StatusLine)))
         StatusLine->HandleEvent(event);
+}
+
+TLeaveRequest TProgram::LeaveRequested() {
+    return TScreen::Instance != nullptr ? TScreen::Instance->Driver().LeaveRequested()
+                                        : TLeaveRequest::None;
 }
 
 void TProgram::HandleEvent(TEvent& event) {
