@@ -8,6 +8,6 @@ std::string CatalogueSaveCheck() {
     dos::File file;
     if (file.Create(CatalogFileName) == dos::Error::None)
         return {};  // the new file goes again with file
-    return "No new file can be made in " + dos::FileSystem::Instance().CurrentDir() + " (" +
-           file.Reason() + "): changes to the catalogue cannot be saved until that is put right.";
+    return "The catalogue cannot be saved in " + dos::FileSystem::Instance().CurrentDir() + " (" +
+           file.Reason() + "); put that right before leaving, or the changes cannot be kept.";
 }

@@ -5,6 +5,16 @@ void THeadlessDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cur
     cursor_ = cursor;
     cursorVisible_ = cursorVisible;
     ++flushes_;
+    for (int y = 0; y < screen.Height(); ++y)
+        shownRows_.insert(ScreenRow(screen, y));
+}
+
+bool THeadlessDriver::EverShown(std::string_view text) const {
+    for (const auto& row : shownRows_) {
+        if (row.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool THeadlessDriver::Settle(bool& paused, bool polling) {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/tv/driver.h"
@@ -56,6 +57,8 @@ class THeadlessDriver : public TDriver {
     TPoint FlushedCursor() const { return cursor_; }
     bool FlushedCursorVisible() const { return cursorVisible_; }
     int Flushes() const { return flushes_; }
+    // Whether any flushed screen so far had the text in one row: what a user may have seen.
+    bool EverShown(std::string_view text) const;
 
   private:
     enum class Kind { Event, Advance, Pause, Resize, Leave };
@@ -79,6 +82,7 @@ class THeadlessDriver : public TDriver {
     TPoint cursor_;
     bool cursorVisible_ = false;
     int flushes_ = 0;
+    std::unordered_set<std::string> shownRows_;
 };
 
 // Screens as text, for tests: a row's characters (CP437), a cell's attribute, all rows.

@@ -122,7 +122,9 @@ void TProgram::GetEvent(TEvent& event) {
     if (!TGroup::Dispatching())
         DestroyDeferred();
     event = TEvent{};
-    if (!pending_.empty()) {
+    if (LeaveRequested() != TLeaveRequest::None) {
+        pending_.clear();  // nothing more is handled: the program only unwinds to its exit
+    } else if (!pending_.empty()) {
         event = pending_.front();
         pending_.pop_front();
     } else if (TScreen* screen = TScreen::Instance) {
@@ -142,7 +144,6 @@ void TProgram::GetEvent(TEvent& event) {
         }
     }
     if (LeaveRequested() != TLeaveRequest::None) {
-        // Whatever came with it is dropped: the program now only unwinds to its exit.
         InputEnded = true;
         if (TView* top = TopView())
             top->EndModal(cmCancel);
