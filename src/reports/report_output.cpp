@@ -10,6 +10,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
 #include "program/commands.h"
+#include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
 #include "slides/info_dialog.h"
@@ -71,7 +72,13 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     }
     if (fileName.empty())
         return;
-    const std::string failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+    std::string failure;
+    if (output == OutputPrinter) {
+        const TPrintingScope printing;
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+    } else {
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+    }
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
 }
