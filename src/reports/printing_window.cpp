@@ -12,7 +12,8 @@
 
 namespace {
 
-// Esc stops the print; whatever else came meanwhile is handled once the print is over.
+// Esc (or Ctrl-C, which a terminal user tries first) stops the print; whatever else came
+// meanwhile is handled once the print is over.
 bool KeepPrinting() {
     if (TProgram::LeaveRequested() != TLeaveRequest::None)
         return false;
@@ -20,7 +21,8 @@ bool KeepPrinting() {
     TScreen* screen = TScreen::Instance;
     TEvent event;
     while (screen != nullptr && screen->NextEvent(event, 0)) {
-        if (event.What == evKeyDown && event.KeyDown.KeyCode == kbEsc)
+        if (event.What == evKeyDown &&
+            (event.KeyDown.KeyCode == kbEsc || event.KeyDown.KeyCode == CtrlKey('c')))
             return false;
         if (TProgram::Application != nullptr)
             TProgram::Application->PutEvent(event);

@@ -6,6 +6,7 @@
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
+#include "platform/dos/names.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
@@ -73,7 +74,8 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     if (fileName.empty())
         return;
     std::string failure;
-    if (output == OutputPrinter) {
+    // A file named "prn" is the printer too.
+    if (dos::IsPrinterDevice(fileName)) {
         const TPrintingScope printing;
         failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
     } else {

@@ -132,10 +132,13 @@ TEST_F(HungPrinterEndToEnd, APrintThatIsNeverReadIsStoppedAndTold) {
         "nothing for 5 seconds and was stopped).",
         std::chrono::seconds(15));
 
-    ShowByClient(1);
-    ASSERT_TRUE(vesk_->WaitForText("Printing...")) << vesk_->Screen();
-    vesk_->SendKeys("Escape");
-    ExpectTold("the print was stopped before its end", std::chrono::seconds(3));
+    for (const char* stop : {"Escape", "C-c"}) {
+        SCOPED_TRACE(stop);
+        ShowByClient(1);
+        ASSERT_TRUE(vesk_->WaitForText("Printing...")) << vesk_->Screen();
+        vesk_->SendKeys(stop);
+        ExpectTold("the print was stopped before its end", std::chrono::seconds(3));
+    }
     Quit();
 }
 
