@@ -193,9 +193,12 @@ std::string SaveCatalogue(bool disposeLists) {
     if (CatalogDirty && Drawings) {
         TWaitWindowScope wait;
         message = KeepUnreadAside(CatalogFileName, catalogueUnread);
+        // Only where there was a file before can anything be said of the old one.
+        const char* consequence = DosFileExists(CatalogFileName)
+                                      ? "The old file is unchanged; the changes are not saved."
+                                      : "The changes are not saved.";
         if (message.empty())
-            message = WriteStoredObject(CatalogFileName, *Drawings,
-                                        "The old file is unchanged; the changes are not saved.");
+            message = WriteStoredObject(CatalogFileName, *Drawings, consequence);
     }
     if (disposeLists) {
         Drawings.reset();

@@ -152,21 +152,25 @@ TEST_F(AddEditTest, ANewEntrysClientIsOfferedNextTimeAnEditedOneOnlyAfterARestar
     EXPECT_EQ(Texts(*Clients), (std::vector<std::string>{"Acme", "Zeta"}));
 }
 
-TEST_F(AddEditTest, AutoSaveAtOneWritesTheCatalogueAsItStoodBeforeTheSecondConfirmation) {
+TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
     AutoSaveEvery = 1;
     AddWithClient(0, "Acme");
-    EXPECT_FALSE(HostFileExists("vesk.dat"));  // nothing had changed before the first
-    EXPECT_EQ(ChangeCount, 0);
-
-    EditFirstWithClient("Zeta");
     ASSERT_TRUE(HostFileExists("vesk.dat"));
-    const auto bytes = ReadHostFile("vesk.dat");
-    const std::string text(bytes.begin(), bytes.end());
+    auto bytes = ReadHostFile("vesk.dat");
+    std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("A.DWG"), std::string::npos);
     EXPECT_NE(text.find("\x04"
                         "Acme"),
               std::string::npos);
-    EXPECT_EQ(text.find("Zeta"), std::string::npos);
+    EXPECT_EQ(ChangeCount, 0);
+
+    EditFirstWithClient("Zeta");
+    bytes = ReadHostFile("vesk.dat");
+    text.assign(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("\x04"
+                        "Zeta"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Acme"), std::string::npos);
     EXPECT_EQ(ChangeCount, 0);
 }
 
@@ -191,7 +195,7 @@ TEST_F(AddEditTest, AThresholdLoweredBelowTheCountSavesAtTheNextConfirmation) {
     EXPECT_EQ(ChangeCount, 0);
     ASSERT_TRUE(HostFileExists("vesk.dat"));
     const auto bytes = ReadHostFile("vesk.dat");
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Bolt"), std::string::npos);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Cogs"), std::string::npos);
 }
 
 TEST_F(AddEditTest, CancelAndEscapeChangeNothing) {
