@@ -3,9 +3,11 @@
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
+#include "platform/tv/statusline.h"
 #include "program/commands.h"
 #include "program/procedures.h"
 
@@ -17,6 +19,28 @@ void NotifyTheApplication(uint16_t command) {
     if (TProgram::Application != nullptr) {
         Message(TProgram::Application, evCommand, command, nullptr);
     }
+}
+
+// The commands that change the catalogue.
+bool ChangesCatalogue(uint16_t command) {
+    return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
+           command == cmUpdateWeed;
+}
+
+// A read-only session says so on the status line, whatever it shows.
+void MarkReadOnly() {
+    if (TProgram::StatusLine == nullptr)
+        return;
+    for (TStatusDef& def : TProgram::StatusLine->Defs)
+        def.Items.emplace_back("Read only", 0, 0);
+    TProgram::StatusLine->DrawView();
+}
+
+void ShowSaveOutcome(const std::string& failure) {
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
 }
 
 }  // namespace
@@ -33,7 +57,9 @@ TDrawingApp::TDrawingApp() {
     ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = OpenCatalogue();
+    if (CatalogueIsReadOnly())
+        MarkReadOnly();
 
     TRect count = GetExtent();
     count.a.x = count.b.x - 20;
@@ -50,9 +76,7 @@ void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
 }
 
 void TDrawingApp::Done() {
-    const std::string failure = SaveCatalogue(true);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
+    ShowSaveOutcome(SaveCatalogue(true));
     if (ClockView != nullptr) {
         Delete(ClockView);
         ClockView = nullptr;
@@ -104,6 +128,10 @@ void TDrawingApp::HandleEvent(TEvent& event) {
 }
 
 void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
+    if (ChangesCatalogue(command) && CatalogueIsReadOnly()) {
+        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+        return;
+    }
     switch (command) {
         case cmAddDrawing:
             AddDrawing();

@@ -123,7 +123,7 @@ void TDrawing::AppendFullPath(std::string& out) const {
 }
 
 void TDrawing::ApplyData(const TDrawingData& data) {
-    CatalogDirty = true;
+    NoteCatalogueChange();
     const std::string client = data.Client.Str();
     const std::string product = data.Product.Str();
     const std::string salesman = data.Salesman.Str();
@@ -185,7 +185,7 @@ int TDrawingCollection::Compare(const std::string_view& a, const std::string_vie
 }
 
 void TDrawingCollection::DeleteAt(int index) {
-    CatalogDirty = true;
+    NoteCatalogueChange();
     AtFree(index);
 }
 

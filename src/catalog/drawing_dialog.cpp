@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
 #include "platform/tv/button.h"
@@ -41,6 +42,8 @@ void CountTowardsAutoSave() {
         return;
     ChangeCount = 0;
     const std::string failure = SaveCatalogue(false);
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
 }

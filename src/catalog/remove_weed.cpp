@@ -90,9 +90,9 @@ bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
     TDateText date = drawing.Updated;
     if (lookup.Find(drawing.Name(), drawing.Dir(), size, date)) {
         if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
+            NoteCatalogueChange();
             drawing.Size = size;
             drawing.Updated = date;
-            CatalogDirty = true;
         }
         return false;
     }

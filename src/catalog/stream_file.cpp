@@ -126,9 +126,14 @@ bool DosFileExists(std::string_view dosPath) {
 }
 
 std::string DamagedCopyName(const std::string& fileName) {
-    std::string name = fileName + ".damaged";
+    return FreeCopyName(fileName, ".damaged");
+}
+
+std::string FreeCopyName(const std::string& fileName, std::string_view ending) {
+    const std::string stem = fileName + std::string(ending);
+    std::string name = stem;
     for (int n = 1; DosFileExists(name) && n < 1000; ++n) {
-        name = fileName + ".damaged" + std::to_string(n);
+        name = stem + std::to_string(n);
     }
     return name;
 }

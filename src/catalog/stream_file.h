@@ -32,6 +32,8 @@ bool DosFileExists(std::string_view dosPath);
 
 // A name beside the file that no file has yet: NAME.damaged, then NAME.damaged1, ...
 std::string DamagedCopyName(const std::string& fileName);
+// The same with another ending: NAME.new, NAME.new1, ...
+std::string FreeCopyName(const std::string& fileName, std::string_view ending);
 
 // Whether an open failed because the file is not there (rather than there but unreadable).
 bool IsMissingFile(dos::Error error) noexcept;
