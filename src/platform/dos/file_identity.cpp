@@ -20,11 +20,11 @@ bool HasWholeSecondsOnly(const struct stat& st) noexcept {
     return st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
 }
 
-Error Checksum(HostIo& io, int fd, uint64_t& sum) {
+Error Checksum(int fd, uint64_t& sum) {
     sum = kFnvOffset;
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = io.Read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -46,15 +46,16 @@ Error IdentifyFile(std::string_view dosPath, FileIdentity& identity, FileSystem&
         return error;
     if (!resolved.exists)
         return Error::None;
-    // A pipe or device in its place must not hang the look.
-    const int fd = fs.Io().Open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    // Only looking: the host calls of the reads and writes it stands beside are left as they are.
+    // A pipe or device in the file's place must not hang the look.
+    const int fd = ::open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0) {
         if (::stat(resolved.host.c_str(), &st) != 0)
             return ErrorFromErrno(errno);
     } else if (fstat(fd, &st) != 0) {
         const int err = errno;
-        fs.Io().Close(fd);
+        ::close(fd);
         return ErrorFromErrno(err);
     }
     identity.Exists = true;
@@ -65,11 +66,11 @@ Error IdentifyFile(std::string_view dosPath, FileIdentity& identity, FileSystem&
     identity.Changed = st.st_ctim;
     Error result = Error::None;
     if (fd >= 0 && S_ISREG(st.st_mode) && HasWholeSecondsOnly(st)) {
-        result = Checksum(fs.Io(), fd, identity.Checksum);
+        result = Checksum(fd, identity.Checksum);
         identity.HasChecksum = result == Error::None;
     }
     if (fd >= 0)
-        fs.Io().Close(fd);
+        ::close(fd);
     return result;
 }
 
