@@ -73,6 +73,11 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
     }
 }
 
+TDrawing* FindDrawing(const std::string& name) {
+    int index = 0;
+    return Drawings && Drawings->Search(name, index) ? Drawings->At(index) : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawingData& data) {
@@ -102,8 +107,15 @@ void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawi
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
         return;
     dialog->GetData(&data);
+    // Its pick lines show the name lists, which a save that merges makes anew.
+    dialog.reset();
+    const std::string name = drawing != nullptr ? std::string(drawing->Name()) : std::string();
     // Before the data is applied: an autosave writes the catalogue as it stood.
     CountTowardsAutoSave();
+    // A save that merged another user's file holds records of its own: the drawing is looked up
+    // again, and one that the other removed is added anew.
+    if (drawing != nullptr)
+        drawing = FindDrawing(name);
     if (drawing != nullptr)
         drawing->ApplyData(data);
     else
