@@ -269,6 +269,9 @@ std::string SaveCatalogue(bool disposeLists) {
 }
 
 std::string SaveSettings() {
+    if (CatalogueIsReadOnly())
+        return std::string(SettingsFileName) +
+               " is not written in a read-only session: the settings are kept for this run.";
     if (std::string message = KeepUnreadAside(SettingsFileName, settingsUnread); !message.empty())
         return message;
     if (!Settings)

@@ -223,6 +223,12 @@ void NoteFirstChange() {
 }
 
 bool BringUpToDate(std::string& failure) {
+    // A session that went on beside another takes the lock once the other has let it go, so that
+    // whoever comes next is told.
+    if (lock && !lock->IsHeld() && !readOnly) {
+        dos::LockHolder holder;
+        lock->Acquire(CatalogLockName, holder);
+    }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
         failure =
             "This session's version of drawings another user changed as well could not be "

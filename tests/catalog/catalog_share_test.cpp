@@ -285,6 +285,8 @@ TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
     EXPECT_TRUE(CatalogueIsReadOnly());
     EXPECT_NE(ReadOnlyRefusal().find("olga"), std::string::npos);
     EXPECT_EQ(Drawings->Count(), 3) << "the catalogue is there to look at";
+    EXPECT_NE(SaveSettings().find("read-only"), std::string::npos);
+    EXPECT_FALSE(HostFileExists("vesk.cfg"));
     CatalogDirty = true;
     EXPECT_EQ(SaveCatalogue(true), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), FileOf(kRead));
@@ -295,17 +297,29 @@ TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
 
 TEST_F(Sharing, ALaterSessionThatGoesOnSavesBesideTheFirst) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    WriteHostFile(CatalogLockName, LiveLock());
+    const std::string lock = LiveLock();
+    WriteHostFile(CatalogLockName, lock);
     const TLoadReport report = OpenCatalogue(&AnswerGoOn);
     ASSERT_FALSE(report.Messages.empty());
     EXPECT_NE(report.Messages[0].find("as well"), std::string::npos);
     EXPECT_FALSE(CatalogueIsReadOnly());
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}});
+    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(ReadHostFile(CatalogLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
+        << "the first session's lock stays";
+    // Once the first has ended, the next save takes the lock, and the end lets it go.
+    std::filesystem::remove(HostPath(CatalogLockName));
+    Add("F.DWG", "fay");
+    EXPECT_EQ(SaveCatalogue(false), "");
+    const std::vector<uint8_t> taken = ReadHostFile(CatalogLockName);
+    EXPECT_EQ(dos::ParseLockText(std::string(taken.begin(), taken.end())).Process, getpid());
     EXPECT_EQ(SaveCatalogue(true), "");
-    EXPECT_TRUE(HostFileExists(CatalogLockName)) << "the first session's lock stays";
-    EXPECT_EQ(OnDisk(),
-              (Entries{{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}, {"E.DWG", {5, "eve"}}}));
+    EXPECT_FALSE(HostFileExists(CatalogLockName));
+    EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
+                                 {"D.DWG", {4, "dan"}},
+                                 {"E.DWG", {5, "eve"}},
+                                 {"F.DWG", {6, "fay"}}}));
 }
 
 // Copies aside fail (too little room for one) while the catalogue itself can still be written.

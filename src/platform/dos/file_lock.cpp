@@ -11,6 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace dos {
 namespace {
@@ -21,6 +24,8 @@ constexpr size_t kMaxField = 64;
 // A lock made by an exclusive create is empty until it is written, which takes moments; one
 // that still makes no sense after this long was left by a writer that died.
 constexpr time_t kUnreadableGraceSeconds = 60;
+// The start time of a process is known to the second, and clocks of a host move a little.
+constexpr time_t kStartSlackSeconds = 5;
 
 std::string Clean(std::string_view text) {
     std::string out;
@@ -98,6 +103,33 @@ template <typename Number>
 bool ReadNumberField(std::string_view text, Number& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+// When a process of this host started, from /proc; none where that cannot be read.
+std::optional<time_t> ProcessStart(long process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold blanks; the fields after it are plain numbers.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22 && !ReadNumberField(field, ticks))
+            return std::nullopt;
+    }
+    std::ifstream proc("/proc/stat");
+    long long boot = 0;
+    for (std::string key; proc >> key;) {
+        if (key == "btime" && proc >> boot)
+            break;
+    }
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (boot <= 0 || ticks == 0 || perSecond <= 0)
+        return std::nullopt;
+    return static_cast<time_t>(boot + static_cast<long long>(ticks / perSecond));
 }
 
 }  // namespace
@@ -276,7 +308,12 @@ bool FileLock::IsStale(const LockHolder& holder, const struct stat& st) const {
         return true;
     if (holder.Process > INT_MAX)
         return true;
-    return kill(static_cast<pid_t>(holder.Process), 0) != 0 && errno == ESRCH;
+    if (kill(static_cast<pid_t>(holder.Process), 0) != 0 && errno == ESRCH)
+        return true;
+    // A process that started after the lock was made has only been given the same number (after
+    // a restart of the host, say); it cannot be the one that made it.
+    const std::optional<time_t> started = ProcessStart(holder.Process);
+    return started && *started > holder.Since + kStartSlackSeconds;
 }
 
 // Moves the stale lock out of the way under a private name, so that of several takers only one

@@ -55,12 +55,12 @@ long EndedProcess() {
     return child;
 }
 
-std::string HeldBy(const std::string& host, long process) {
+std::string HeldBy(const std::string& host, long process, time_t since = time(nullptr)) {
     LockHolder holder;
     holder.User = "olga";
     holder.Host = host;
     holder.Process = process;
-    holder.Since = 1766238000;
+    holder.Since = since;
     holder.Known = true;
     return LockText(holder);
 }
@@ -117,6 +117,8 @@ TEST_F(Locks, AnExistingLockIsHeldOrTakenOverByWhetherItsHolderCanBeRunning) {
         {"a process on another host", HeldBy(here + "-other", EndedProcess()), 0, LockOutcome::Held,
          true},
         {"a process that has ended", HeldBy(here, EndedProcess()), 0, LockOutcome::Taken, true},
+        {"a process that started after the lock was made", HeldBy(here, getppid(), 1000000000), 0,
+         LockOutcome::Taken, true},
         {"an earlier run under this process's number", HeldBy(here, getpid()), 0,
          LockOutcome::Taken, true},
         {"garbage just written", "\x01\x02 not a lock", 0, LockOutcome::Held, false},
