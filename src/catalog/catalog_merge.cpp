@@ -102,7 +102,7 @@ const uint64_t* TCatalogueBase::Find(std::string_view name) const {
 }
 
 TMergeResult MergeCatalogues(const TCatalogueBase& base, std::unique_ptr<TDrawingCollection> ours,
-                             std::unique_ptr<TDrawingCollection> theirs) {
+                             std::unique_ptr<TDrawingCollection> theirs, bool theirsWhole) {
     TMergeResult result;
     result.Merged = std::move(theirs);
     TDrawingCollection& merged = *result.Merged;
@@ -117,11 +117,14 @@ TMergeResult MergeCatalogues(const TCatalogueBase& base, std::unique_ptr<TDrawin
         ourNames.insert(name);
         const uint64_t* read = base.Find(name);
         const bool changed = read == nullptr || *read != EntryFingerprint(*entry);
-        if (!changed)
-            continue;  // theirs stands, whatever they did to it
         int index = 0;
-        if (!merged.Search(name, index)) {
-            if (read != nullptr)
+        const bool theirsHolds = merged.Search(name, index);
+        if (!changed && (theirsHolds || theirsWhole))
+            continue;  // theirs stands, whatever they did to it
+        if (!theirsHolds) {
+            if (!changed)
+                result.Restored.push_back(name);
+            else if (read != nullptr)
                 result.KeptOurs.push_back(name);
             keepNumber.push_back(read != nullptr);
             joining.push_back(std::move(entry));
@@ -154,6 +157,7 @@ TMergeResult MergeCatalogues(const TCatalogueBase& base, std::unique_ptr<TDrawin
     std::sort(result.Removed.begin(), result.Removed.end());
     std::sort(result.KeptTheirs.begin(), result.KeptTheirs.end());
 
+    const auto read = [&](const std::string& name) { return base.Find(name); };
     // Entries kept from this session first keep their numbers where those are free.
     for (size_t i = 0; i < joining.size(); ++i) {
         if (keepNumber[i] && numbering.Free(joining[i]->Number))
@@ -171,8 +175,7 @@ TMergeResult MergeCatalogues(const TCatalogueBase& base, std::unique_ptr<TDrawin
         const std::string name(entry->Name());
         if (!keepNumber[i])
             entry->Number = numbering.Next();
-        const bool added = std::find(result.KeptOurs.begin(), result.KeptOurs.end(), name) ==
-                           result.KeptOurs.end();
+        const bool added = read(name) == nullptr;
         // Kept aside rather than lost when the catalogue has no room or no number left.
         const bool full = merged.Count() >= MaxCollectionSize ||
                           (merged.Count() >= merged.Limit() && merged.Delta() == 0);

@@ -42,10 +42,13 @@ struct TMergeResult {
     std::vector<std::unique_ptr<TDrawing>> Conflicts;
     // Removed by one side but changed by the other: the changed entry stays.
     std::vector<std::string> KeptTheirs, KeptOurs;
+    // Missing from a damaged file of theirs: this session's entry stays.
+    std::vector<std::string> Restored;
 };
 
 // Puts the changes of ours since base onto theirs. New entries of this session take numbers past
 // the highest of theirs; an entry that both changed keeps the other's version and hands this
-// session's over as a conflict. Takes both catalogues apart.
+// session's over as a conflict. Theirs not whole (a damaged file): an entry it lacks may have
+// been lost rather than removed, so this session's is kept. Takes both catalogues apart.
 TMergeResult MergeCatalogues(const TCatalogueBase& base, std::unique_ptr<TDrawingCollection> ours,
-                             std::unique_ptr<TDrawingCollection> theirs);
+                             std::unique_ptr<TDrawingCollection> theirs, bool theirsWhole = true);

@@ -121,6 +121,9 @@ std::string DescribeMerge(const TMergeResult& result, const std::vector<std::str
     if (!result.KeptTheirs.empty())
         text +=
             " Removed here but changed by the other, so kept: " + NameList(result.KeptTheirs) + ".";
+    if (!result.Restored.empty())
+        text += " " + Counted(result.Restored.size(), "drawings") +
+                " missing from the damaged file are kept as this session had them.";
     if (!result.KeptOurs.empty())
         text +=
             " Removed by the other but changed here, so kept: " + NameList(result.KeptOurs) + ".";
@@ -274,7 +277,7 @@ bool BringUpToDate(std::string& failure) {
     NoteFirstChange();
     TCatalogueBase theirBase;
     theirBase.Take(theirs.get());
-    TMergeResult result = MergeCatalogues(base, std::move(Drawings), std::move(theirs));
+    TMergeResult result = MergeCatalogues(base, std::move(Drawings), std::move(theirs), !damaged);
     Drawings = std::move(result.Merged);
     BuildNameLists();
     base = std::move(theirBase);

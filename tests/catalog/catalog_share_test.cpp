@@ -21,10 +21,8 @@ struct Entry {
 };
 using Entries = std::map<std::string, Entry>;
 
-std::ostream& operator<<(std::ostream& out, const Entries& entries) {
-    for (const auto& [name, e] : entries)
-        out << name << "#" << e.Number << "(" << e.Client << ") ";
-    return out;
+void PrintTo(const Entry& e, std::ostream* out) {
+    *out << "#" << e.Number << " (" << e.Client << ")";
 }
 
 std::vector<uint8_t> FileOf(const Entries& entries) {
@@ -227,6 +225,40 @@ TEST_F(Sharing, AFileThatAppearedSinceTheStartIsMergedToo) {
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}}, {"E.DWG", {2, "eve"}}}));
 }
 
+TEST_F(Sharing, ADamagedFileOfTheOthersIsKeptAsideAndLosesNothingOfThisSession) {
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    LoadCatalogue();
+    Add("E.DWG", "eve");
+    std::vector<uint8_t> damaged = FileOf({{"A.DWG", {1, "ann theirs"}},
+                                           {"B.DWG", {2, "bob"}},
+                                           {"C.DWG", {3, "cy"}},
+                                           {"D.DWG", {4, "dan"}}});
+    damaged.resize(damaged.size() - 40);  // C is read whole, D is cut
+    WriteHostFile("other.tmp", damaged);
+    std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
+    ASSERT_EQ(SaveCatalogue(false), "");
+    const std::string told = TakeSaveNotice();
+    EXPECT_NE(told.find("vesk.dat.damaged"), std::string::npos) << told;
+    EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), damaged);
+    EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann theirs"}},
+                                 {"B.DWG", {2, "bob"}},
+                                 {"C.DWG", {3, "cy"}},
+                                 {"E.DWG", {4, "eve"}}}));
+    // Cut before C: this session's C, which the other may never have removed, stays.
+    LoadCatalogue();
+    Edit("E.DWG", "eve again");
+    damaged = FileOf({{"A.DWG", {1, "ann"}}, {"B.DWG", {2, "bob"}}, {"C.DWG", {3, "cy"}}});
+    damaged.resize(damaged.size() - 40);
+    WriteHostFile("other.tmp", damaged);
+    std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
+    ASSERT_EQ(SaveCatalogue(false), "");
+    EXPECT_NE(TakeSaveNotice().find("missing from the damaged file"), std::string::npos);
+    EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
+                                 {"B.DWG", {2, "bob"}},
+                                 {"C.DWG", {3, "cy"}},
+                                 {"E.DWG", {4, "eve again"}}}));
+}
+
 TEST_F(Sharing, AnotherSaveThatCannotBeReadIsNeverOverwritten) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     LoadCatalogue();
@@ -369,7 +401,7 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
             EXPECT_FALSE(HostFileExists("vesk.dat.new1"));
             std::filesystem::rename(HostPath("vesk.dat.new"), HostPath("vesk.dat"));
             const Entries saved = OnDisk();
-            EXPECT_EQ(saved.size(), 4u) << saved;
+            EXPECT_EQ(saved.size(), 4u) << ::testing::PrintToString(saved);
         }
         SaveCatalogueQuietly();
         fs_->SetIo(&io_);
