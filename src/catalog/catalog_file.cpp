@@ -8,6 +8,7 @@
 #include "catalog/stream_file.h"
 #include "catalog/wait_window.h"
 #include "controls/number_text.h"
+#include "platform/dos/file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
@@ -18,6 +19,7 @@ uint16_t AutoSaveEvery = 0;
 namespace {
 
 constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "Epson", "5"};
+constexpr int kSaveAttempts = 5;
 
 // Keeps a copy of a damaged file and says where, for the message; kept tells whether it was.
 std::string KeepAside(const std::string& fileName, bool& kept) {
@@ -144,8 +146,8 @@ void ReadSettings(TLoadReport& report) {
 
 // Writes the object as the file's one stored object; the message for the user when that failed.
 std::string WriteStoredObject(const char* fileName, const TStreamable& object,
-                              const char* consequence) {
-    TStreamFile file = OpenStreamFile(fileName, stCreate);
+                              const char* consequence, dos::File::ReplaceCheck check = {}) {
+    TStreamFile file = OpenStreamFile(fileName, stCreate, std::move(check));
     if (file.Opened())
         file.Stream->Put(&object);
     if (file.Close())
@@ -178,10 +180,28 @@ std::string WriteCatalogue() {
     std::string notice;
     const std::string target = CatalogueTarget(notice);
     const bool ownFile = target == CatalogFileName;
-    if (std::string failure; ownFile && !catalogue_sharing::BringUpToDate(failure))
-        return failure;
-    std::string message = WriteStoredObject(
-        target.c_str(), *Drawings, "The old file is unchanged; the changes are not saved.");
+    std::string message;
+    // Another save may land while this one is written: the file then takes this one's place
+    // only after that one, too, is merged in.
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        if (std::string failure; ownFile && !catalogue_sharing::BringUpToDate(failure))
+            return failure;
+        bool savedMeanwhile = false;
+        dos::File::ReplaceCheck check;
+        if (ownFile) {
+            check = [&savedMeanwhile](std::string& reason) {
+                savedMeanwhile = !catalogue_sharing::StillAsRead();
+                if (savedMeanwhile)
+                    reason = "it was saved by someone else meanwhile";
+                return !savedMeanwhile;
+            };
+        }
+        message = WriteStoredObject(target.c_str(), *Drawings,
+                                    "The old file is unchanged; the changes are not saved.",
+                                    std::move(check));
+        if (!savedMeanwhile)
+            break;
+    }
     if (!message.empty())
         return message;
     if (ownFile)

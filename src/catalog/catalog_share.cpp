@@ -239,12 +239,10 @@ bool BringUpToDate(std::string& failure) {
             kept + ". " + CatalogFileName + " is not replaced.";
         return false;
     }
-    if (!readIdentity)
+    if (StillAsRead())
         return true;
     dos::FileIdentity now;
-    if (dos::IdentifyFile(CatalogFileName, now) != dos::Error::None || !now.Exists ||
-        dos::SameFile(*readIdentity, now))
-        return true;
+    dos::IdentifyFile(CatalogFileName, now);
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
     TStreamFile file = OpenStreamFile(CatalogFileName, stOpenRead);
     if (!file.Opened()) {
@@ -299,6 +297,14 @@ bool BringUpToDate(std::string& failure) {
         return false;
     }
     return true;
+}
+
+bool StillAsRead() {
+    if (!readIdentity)
+        return true;
+    dos::FileIdentity now;
+    return dos::IdentifyFile(CatalogFileName, now) != dos::Error::None || !now.Exists ||
+           dos::SameFile(*readIdentity, now);
 }
 
 void NoteWritten() {

@@ -44,6 +44,8 @@ void NoteFirstChange();
 // this session's changes onto theirs and makes that the catalogue. False with the message when
 // the file must not be replaced.
 bool BringUpToDate(std::string& failure);
+// Whether the catalogue file is still the one last read or brought up to date with.
+bool StillAsRead();
 // After the catalogue file was written whole.
 void NoteWritten();
 void AddNotice(const std::string& notice);

@@ -62,11 +62,12 @@ std::string ReasonOf(dos::Error error, const std::string& detail) {
 
 }  // namespace
 
-TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode) {
+TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode, dos::File::ReplaceCheck check) {
     TStreamFile result;
     dos::File file;
     if (mode == stCreate) {
         result.Error = file.Create(dosPath);
+        file.SetReplaceCheck(std::move(check));
     } else {
         result.Error =
             file.Open(dosPath, mode == stOpenRead ? dos::OpenMode::Read : dos::OpenMode::ReadWrite);

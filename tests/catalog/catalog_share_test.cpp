@@ -191,6 +191,42 @@ TEST_F(Sharing, ASaveAfterAnothersPutsThisSessionsChangesOntoTheirs) {
     }
 }
 
+// Another session's save that lands while this one's file is being written.
+class SavesMeanwhile : public FailingHostIo {
+  public:
+    std::function<void()> During;
+    int Fsync(int fd) noexcept override {
+        if (During) {
+            const auto save = std::move(During);
+            During = nullptr;
+            save();
+        }
+        return FailingHostIo::Fsync(fd);
+    }
+};
+
+TEST_F(Sharing, ASaveThatLandsWhileThisOneIsWrittenIsMergedToo) {
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    LoadCatalogue();
+    Add("E.DWG", "eve");
+    SavesMeanwhile io;
+    io.During = [&] {
+        SaveAsTheOther({{"A.DWG", {1, "ann"}},
+                        {"B.DWG", {2, "bob"}},
+                        {"C.DWG", {3, "cy"}},
+                        {"D.DWG", {4, "dan"}}});
+    };
+    fs_->SetIo(&io);
+    EXPECT_EQ(SaveCatalogue(false), "");
+    fs_->SetIo(&io_);
+    EXPECT_NE(TakeSaveNotice().find("saved by someone else"), std::string::npos);
+    EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
+                                 {"B.DWG", {2, "bob"}},
+                                 {"C.DWG", {3, "cy"}},
+                                 {"D.DWG", {4, "dan"}},
+                                 {"E.DWG", {5, "eve"}}}));
+}
+
 TEST_F(Sharing, AMergedCatalogueIsTheOneReadForTheNextSave) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     LoadCatalogue();
