@@ -344,7 +344,8 @@ TEST_F(Sharing, TheFirstSessionHoldsTheLockUntilItsEnd) {
 
 TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    WriteHostFile(CatalogLockName, LiveLock());
+    const std::string lock = LiveLock();
+    WriteHostFile(CatalogLockName, lock);
     const TLoadReport report = OpenCatalogue(&AnswerReadOnly);
     EXPECT_EQ(lastAsked.substr(0, 8), "olga on ");
     ASSERT_FALSE(report.Messages.empty());
@@ -358,7 +359,6 @@ TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
     CatalogDirty = true;
     EXPECT_EQ(SaveCatalogue(true), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), FileOf(kRead));
-    const std::string lock = LiveLock();
     EXPECT_EQ(ReadHostFile(CatalogLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
         << "the other's lock stays";
 }

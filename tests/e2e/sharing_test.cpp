@@ -42,7 +42,7 @@ void AddDrawing(TmuxSession& vesk, int nth, const std::string& client) {
     ASSERT_TRUE(vesk.WaitForText("1 drawings")) << vesk.Screen();
 }
 
-class Sharing : public ::testing::Test {
+class SharingEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!HaveTmux())
@@ -65,7 +65,7 @@ class Sharing : public ::testing::Test {
     TempDir dir_;
 };
 
-TEST_F(Sharing, TwoSessionsBothAddADrawingAndBothAreSavedWithTheirOwnNumbers) {
+TEST_F(SharingEndToEnd, TwoSessionsBothAddADrawingAndBothAreSavedWithTheirOwnNumbers) {
     auto first = StartVesk(dir_);
     ASSERT_TRUE(first->WaitForText("0 drawings")) << first->Screen();
     ASSERT_TRUE(std::filesystem::exists(dir_.Path() / "VESK.LCK"));
@@ -98,7 +98,7 @@ TEST_F(Sharing, TwoSessionsBothAddADrawingAndBothAreSavedWithTheirOwnNumbers) {
     ASSERT_TRUE(third->WaitForText("vesk-ended-0")) << third->Screen();
 }
 
-TEST_F(Sharing, AReadOnlySessionSaysSoAndRefusesChanges) {
+TEST_F(SharingEndToEnd, AReadOnlySessionSaysSoAndRefusesChanges) {
     auto first = StartVesk(dir_);
     ASSERT_TRUE(first->WaitForText("0 drawings")) << first->Screen();
     auto second = StartSecond("M-r");
