@@ -102,6 +102,11 @@ std::string WriteUnkept() {
     return {};
 }
 
+std::string NotKept(const std::string& why) {
+    return "This session's version of drawings another user changed as well could not be kept: " +
+           why + ". " + CatalogFileName + " is not replaced.";
+}
+
 std::string DescribeMerge(const TMergeResult& result, const std::vector<std::string>& conflicts,
                           const std::string& keptFailure) {
     std::string text = std::string(CatalogFileName) +
@@ -233,10 +238,7 @@ bool BringUpToDate(std::string& failure) {
         lock->Acquire(CatalogLockName, holder);
     }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
-        failure =
-            "This session's version of drawings another user changed as well could not be "
-            "kept: " +
-            kept + ". " + CatalogFileName + " is not replaced.";
+        failure = NotKept(kept);
         return false;
     }
     if (StillAsRead())
@@ -290,10 +292,7 @@ bool BringUpToDate(std::string& failure) {
     NotifyApplication(cmCountChanged);
     AddNotice(notice + DescribeMerge(result, conflicts, keptFailure));
     if (!keptFailure.empty()) {
-        failure =
-            "This session's version of drawings another user changed as well could not be "
-            "kept: " +
-            keptFailure + ". " + CatalogFileName + " is not replaced.";
+        failure = NotKept(keptFailure);
         return false;
     }
     return true;

@@ -253,6 +253,27 @@ TEST_F(Sharing, AMergedCatalogueIsTheOneReadForTheNextSave) {
     EXPECT_NE(Kept().find("second"), std::string::npos) << Kept();
 }
 
+TEST_F(Sharing, ConflictsThatCannotBeKeptAsideStopTheSaveUntilTheyCanBe) {
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    WriteHostFile(KeptEntriesFileName, "earlier conflicts\r\n");
+    LoadCatalogue();
+    Edit("A.DWG", "ann ours");
+    const Entries theirs = {{"A.DWG", {1, "ann theirs"}}, {"B.DWG", {2, "bob"}}};
+    SaveAsTheOther(theirs);
+    const auto theirBytes = ReadHostFile("vesk.dat");
+    io_.ReadOnlyName = KeptEntriesFileName;
+    const std::string failure = SaveCatalogue(false);
+    EXPECT_NE(failure.find("could not be kept"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(KeptEntriesFileName), std::string::npos) << failure;
+    EXPECT_EQ(ReadHostFile("vesk.dat"), theirBytes);
+    TakeSaveNotice();
+    io_.ReadOnlyName.clear();
+    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(Kept().find("earlier conflicts"), 0u) << Kept();
+    EXPECT_NE(Kept().find("ann ours"), std::string::npos) << Kept();
+    EXPECT_EQ(OnDisk(), theirs);
+}
+
 TEST_F(Sharing, AFileThatAppearedSinceTheStartIsMergedToo) {
     LoadCatalogue();
     Add("E.DWG", "eve");
