@@ -8,7 +8,6 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_merge.h"
 #include "catalog/stream_file.h"
-#include "controls/message_box.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/text_file.h"
