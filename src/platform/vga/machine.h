@@ -81,8 +81,16 @@ class Machine {
     bool FontLoaded() const noexcept { return fontLoaded_; }
     bool GraphicsAvailable();
 
+    // Beyond the adapter: a full-colour picture (640 x 480) under the graphics screen, showing
+    // wherever nothing has been drawn since; the next mode set takes it away. A picture of
+    // another size is ignored.
+    void SetBackdrop(RgbImage picture);
+    bool HasBackdrop() const noexcept { return !backdrop_.Pixels.empty(); }
+
     // The graphics screen as palette indices, 640 x 480.
     IndexedImage Frame() const;
+    // The graphics screen over the backdrop in full colour, 640 x 480.
+    RgbImage RgbFrame() const;
     uint8_t PixelAt(int column, int row) const noexcept;
     // Plane bytes, for tests of the adapter itself.
     uint8_t PlaneByte(int plane, uint16_t offset) const noexcept {
@@ -117,6 +125,9 @@ class Machine {
     std::array<uint8_t, 4096> font_{};
     bool fontLoaded_ = false;
     Palette16 palette_{};
+    RgbImage backdrop_;
+    // A bit for each pixel drawn on since the mode was set, laid out as the planes' bytes.
+    std::vector<uint8_t> drawn_ = std::vector<uint8_t>(kVisibleBytes);
     uint8_t mode_ = kModeText;
     bool dirty_ = false;
     bool shown_ = false;  // a frame of this graphics screen has reached the presenter
