@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -191,4 +192,83 @@ TEST(VgaKitty, Base64) {
                  {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
     for (const auto& c : cases)
         EXPECT_EQ(vga::Base64(c.in), c.out) << c.in;
+}
+
+namespace {
+
+vga::RgbImage Plain(int width, int height, vga::Rgb colour) {
+    return {width, height, std::vector<vga::Rgb>(static_cast<size_t>(width) * height, colour)};
+}
+
+// 8 x 8 x 8 levels: 512 colours, more than sixel registers.
+vga::RgbImage ManyColours(int width, int height) {
+    vga::RgbImage image = Plain(width, height, {});
+    for (size_t i = 0; i < image.Pixels.size(); ++i)
+        image.Pixels[i] = {static_cast<uint8_t>(i % 8 * 36), static_cast<uint8_t>(i / 8 % 8 * 36),
+                           static_cast<uint8_t>(i / 64 % 8 * 36)};
+    return image;
+}
+
+int Distance(vga::Rgb a, vga::Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+}  // namespace
+
+TEST(VgaScale, FullColourShrinkingKeepsLinesOffTheBackground) {
+    const vga::Rgb paper{255, 255, 255}, ink{0, 0, 0}, red{200, 0, 0};
+    vga::RgbImage image = Plain(9, 9, paper);
+    for (int y = 0; y < 9; ++y)
+        image.Pixels[static_cast<size_t>(y) * 9 + 4] = ink;
+    image.Pixels[7 * 9 + 1] = red;
+    const vga::RgbImage small = vga::ScaleImage(image, 3, 3, paper);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(small.At(1, y), ink) << y;
+    EXPECT_EQ(small.At(0, 2), red);
+    EXPECT_EQ(small.At(0, 0), paper);
+    // On a black background (the presenters' frames) the white paper is what stands out.
+    EXPECT_EQ(vga::ScaleImage(image, 3, 3).At(1, 1), paper);
+    const vga::RgbImage big = vga::ScaleImage(image, 18, 27);
+    EXPECT_EQ(big.At(9, 26), ink);
+    EXPECT_EQ(big.At(2, 22), red);
+    EXPECT_EQ(big.At(4, 22), paper);
+    EXPECT_EQ(vga::MostFrequentColour(image), paper);
+    EXPECT_EQ(vga::MostFrequentColour(vga::RgbImage{}), (vga::Rgb{}));
+}
+
+TEST(VgaPng, FullColourRoundTripsExactly) {
+    const vga::RgbImage image = ManyColours(61, 17);
+    const std::string png = vga::EncodePng(image);
+    ASSERT_FALSE(png.empty());
+    const auto back = vga::DecodeRgbPng(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Width, 61);
+    EXPECT_EQ(back->Pixels, image.Pixels);
+    EXPECT_EQ(vga::EncodePng(vga::RgbImage{}), "");
+    EXPECT_FALSE(vga::DecodeRgbPng("not a png"));
+}
+
+TEST(VgaSixel, FullColourKeepsFewColoursAndChoosesWhenThereAreMany) {
+    // A preview's own colours, none of them one of the 16.
+    vga::RgbImage few = Plain(50, 20, {33, 40, 48});
+    for (int x = 0; x < 50; ++x) {
+        few.Pixels[static_cast<size_t>(7) * 50 + x] = {0, 153, 255};
+        few.Pixels[static_cast<size_t>(x % 20) * 50 + x] = {191, 191, 255};
+    }
+    const SixelDecoded back = DecodeSixel(vga::EncodeSixel(few));
+    ASSERT_EQ(back.width, 50);
+    ASSERT_EQ(back.height, 20);
+    // Sixel colours are percentages: within a rounding step of the colour.
+    for (size_t i = 0; i < few.Pixels.size(); ++i)
+        ASSERT_LE(Distance(back.pixels[i], few.Pixels[i]), 3) << "pixel " << i;
+
+    const vga::RgbImage many = ManyColours(64, 24);
+    const SixelDecoded chosen = DecodeSixel(vga::EncodeSixel(many));
+    ASSERT_EQ(chosen.width, 64);
+    ASSERT_EQ(chosen.height, 24);
+    long total = 0;
+    for (size_t i = 0; i < many.Pixels.size(); ++i)
+        total += Distance(chosen.pixels[i], many.Pixels[i]);
+    EXPECT_LT(total / static_cast<long>(many.Pixels.size()), 40);
+    EXPECT_EQ(vga::EncodeSixel(vga::RgbImage{}), "");
 }
