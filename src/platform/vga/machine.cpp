@@ -158,6 +158,7 @@ void Machine::WriteMem(uint16_t segment, uint16_t offset, uint8_t value) noexcep
 
 uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
     latches_ = planes_[offset];
+    latchedFrom_ = offset;
     if ((gc_[kGcMode] & 0x08) == 0)
         return static_cast<uint8_t>(latches_ >> (8 * (gc_[kGcReadMap] & 3)));
     // Colour compare: a 1 for each pixel whose colour matches on the planes that count.
@@ -196,8 +197,9 @@ void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
     planes_[offset] = (written & mapped) | (planes_[offset] & ~mapped);
     if (offset < kVisibleBytes && mode_ == kModeGraphics) {
         dirty_ = true;
+        // A pixel the bit mask keeps takes the latch: itself only when the latch was read here.
         if (mapMask_ != 0)
-            drawn_[offset] |= static_cast<uint8_t>(mask);
+            drawn_[offset] |= latchedFrom_ == offset ? static_cast<uint8_t>(mask) : 0xFF;
     }
 }
 

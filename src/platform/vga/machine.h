@@ -117,6 +117,7 @@ class Machine {
     // The four planes side by side: byte p of each word is plane p, as are the latches.
     std::vector<uint32_t> planes_ = std::vector<uint32_t>(0x10000);
     uint32_t latches_ = 0;
+    int32_t latchedFrom_ = -1;  // the offset the latches were loaded from
     std::array<uint8_t, 16> gc_{};
     uint8_t gcIndex_ = 0;
     uint8_t seqIndex_ = 0;

@@ -408,6 +408,15 @@ TEST(VgaBackdrop, ShowsWhereNothingWasDrawnUntilTheNextModeSet) {
     EXPECT_EQ(shown.At(100, 100), (vga::Rgb{33, 40, 48}));
     EXPECT_EQ(shown.At(639, 479), (vga::Rgb{1, 2, 3}));
     EXPECT_EQ(m.RgbFrame().Pixels, shown.Pixels);
+    // Latches loaded elsewhere paint the pixels the bit mask keeps as well (a text cell's
+    // background).
+    m.ReadMem(kA000, 0xFFFF);
+    Gc(m, 8, 0x01);
+    m.WriteMem(kA000, 200, 0);
+    Gc(m, 8, 0xFF);
+    const vga::RgbImage painted = m.RgbFrame();
+    for (int x = 1600; x < 1608; ++x)
+        EXPECT_EQ(painted.At(x % 640, x / 640), (vga::Rgb{})) << x;
 
     SetMode(m, vga::kModeGraphics);
     EXPECT_FALSE(m.HasBackdrop());
