@@ -18,7 +18,9 @@
 namespace {
 
 // The drawing commands' start-up step.
-void InitDrawingCommands() { ChangeCount = 0; }
+void InitDrawingCommands() {
+    ChangeCount = 0;
+}
 
 // Slides and previews are read through the DOS drives, like the drawings they belong to, for
 // the run only.

@@ -45,8 +45,8 @@ std::optional<std::string> FileSource::Read(uint64_t offset, size_t size) {
     std::string bytes(size, '\0');
     size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, size - done,
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(fd_, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -38,8 +38,8 @@ vga::RgbImage PreviewScreen(const vga::RgbImage& preview) {
             : vga::ScaleImage(preview, place.Width, place.Height);
     for (int y = 0; y < scaled.Height; ++y) {
         std::copy_n(scaled.Pixels.begin() + static_cast<ptrdiff_t>(y) * scaled.Width, scaled.Width,
-                    screen.Pixels.begin() +
-                        static_cast<ptrdiff_t>(place.Top + y) * screen.Width + place.Left);
+                    screen.Pixels.begin() + static_cast<ptrdiff_t>(place.Top + y) * screen.Width +
+                        place.Left);
     }
     return screen;
 }

@@ -46,8 +46,8 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
     TempDir dir;
     WriteFile(dir.Path() / "vesk.dat", HouseCatalogue());
     // A 2007 drawing whose image block lies at 0xD20: a 256 x 94 bitmap, shown twice its size.
-    const std::string drawing = ReadWhole(std::string(VESK_TEST_DATA) +
-                                          "/drawings/acadsharp/sample_AC1021.dwg");
+    const std::string drawing =
+        ReadWhole(std::string(VESK_TEST_DATA) + "/drawings/acadsharp/sample_AC1021.dwg");
     ASSERT_FALSE(drawing.empty());
     WriteFile(dir.Path() / "house.dwg", drawing);
     previews::MemorySource source(drawing);
@@ -79,8 +79,7 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
         for (int x = 0; x < 640; ++x) {
             if (y < 256 && x >= 80 && x < 560)
                 continue;  // the facts' box
-            const bool inPicture =
-                x >= kLeft && x < kLeft + 512 && y >= kTop && y < kTop + 188;
+            const bool inPicture = x >= kLeft && x < kLeft + 512 && y >= kTop && y < kTop + 188;
             const vga::Rgb expected =
                 inPicture ? preview->At((x - kLeft) / kFactor, (y - kTop) / kFactor) : vga::Rgb{};
             ASSERT_EQ(frame->At(x, y), expected) << x << "," << y;

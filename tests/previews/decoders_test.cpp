@@ -77,7 +77,8 @@ TEST(PreviewBmp, DecodesEveryDepthInBothRowOrders) {
         for (bool topDown : {false, true}) {
             SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) + " x " +
                          std::to_string(c.height) + (topDown ? " top-down" : " bottom-up"));
-            const uint32_t stated = c.paletteSize == 0 && c.bits <= 8 ? 1u << c.bits : c.paletteSize;
+            const uint32_t stated =
+                c.paletteSize == 0 && c.bits <= 8 ? 1u << c.bits : c.paletteSize;
             std::string dib = Bmp(c.bits, c.width, c.height, topDown, stated);
             if (c.paletteSize == 0 && c.bits <= 8)
                 Put32(dib, 32, 0);  // none stated: the whole palette is there

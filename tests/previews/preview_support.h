@@ -1,20 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/vga/image.h"
 
-// Files and pictures the preview tests build.
+// Drawing heads and pictures the preview tests (and the fuzz seeds) build.
 namespace previews_test {
-
-inline std::string DataFile(const std::string& name) {
-    std::ifstream in(std::string(VESK_TEST_DATA) + "/drawings/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline void Put32(std::string& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@ using namespace previews_test;
 using previews::MemorySource;
 using vga::Rgb;
 using vga::RgbImage;
+
+std::string DataFile(const std::string& name) {
+    std::ifstream in(std::string(VESK_TEST_DATA) + "/drawings/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::optional<RgbImage> Preview(const std::string& bytes) {
     MemorySource source(bytes);
@@ -64,7 +71,10 @@ TEST(PreviewSamples, EachRealDrawingGivesItsPictureInItsColoursOrNone) {
         {"acadsharp/sample_AC1032.dwg", 256, 94, {{0, 0, {33, 40, 48}}, {43, 21, {0, 153, 255}}}},
         {"acadsharp/empty.dwg", 256, 91, {{0, 0, {33, 40, 48}}}},
         {"acadsharp/BLOCKPOLARPARAMETER.dwg", 0, 0, {}},
-        {"ezdxf/dimtad-dimjust.dwg", 512, 318, {{0, 0, {255, 255, 255}}, {65, 62, {191, 191, 255}}}},
+        {"ezdxf/dimtad-dimjust.dwg",
+         512,
+         318,
+         {{0, 0, {255, 255, 255}}, {65, 62, {191, 191, 255}}}},
         {"ezdxf/807_1.dwg", 512, 265, {{0, 0, {0, 0, 0}}, {118, 91, {8, 8, 8}}}},
         {"ezdxf/text_fonts.dxf", 64, 33, {{0, 0, {0, 0, 0}}, {8, 2, {0, 253, 0}}}},
     };
@@ -163,24 +173,47 @@ TEST(PreviewDwg, ADamagedOrUnusableBlockMeansNoPreview) {
              Put32(b, kEntry + 5, 0x20);
              return b;
          }},
-        {"entry inside the table", [&] {
+        {"entry inside the table",
+         [&] {
              std::string b = good;
              Put32(b, kEntry + 1, kBlock);
              return b;
          }},
-        {"entry count beyond the block", [&] {
+        {"entry count beyond the block",
+         [&] {
              std::string b = good;
              b[kBlock + 20] = '\xFF';
              return b;
          }},
         {"zero entries", [] { return DwgHead({}); }},
-        {"header entry only", [] { return DwgHead({{1, std::string(80, '\x01')}}); }},
-        {"WMF only", [&] { return DwgHead({{3, bmp}}); }},
-        {"unknown type", [&] { return DwgHead({{9, bmp}}); }},
-        {"truncated image", [&] { return DwgHead({{2, bmp.substr(0, bmp.size() - 5)}}); }},
-        {"PNG entry holding no PNG", [&] { return DwgHead({{6, bmp}}); }},
-        {"release 12", [&] { return DwgHead({{2, bmp}}, "AC1009"); }},
-        {"no version", [&] { return DwgHead({{2, bmp}}, "ACX018"); }},
+        {"header entry only",
+         [] {
+             return DwgHead({{1, std::string(80, '\x01')}});
+         }},
+        {"WMF only",
+         [&] {
+             return DwgHead({{3, bmp}});
+         }},
+        {"unknown type",
+         [&] {
+             return DwgHead({{9, bmp}});
+         }},
+        {"truncated image",
+         [&] {
+             return DwgHead({{2, bmp.substr(0, bmp.size() - 5)}});
+         }},
+        {"PNG entry holding no PNG",
+         [&] {
+             return DwgHead({{6, bmp}});
+         }},
+        {"release 12",
+         [&] {
+             return DwgHead({{2, bmp}}, "AC1009");
+         }},
+        {"no version",
+         [&] {
+             return DwgHead({{2, bmp}}, "ACX018");
+         }},
         {"file ending inside the block", [&] { return good.substr(0, kBlock + 30); }},
         {"file ending before the seeker", [&] { return good.substr(0, 0x0F); }},
         {"empty file", [] { return std::string(); }},
@@ -200,7 +233,8 @@ TEST(PreviewDwg, TakesTheBestPictureThatDecodesWhereverTheBlockLies) {
         const RgbImage& expected;
     } cases[] = {
         {"PNG before a larger BMP", {{2, Bmp24(large)}, {6, pngBytes}}, png},
-        {"the larger BMP", {{2, Bmp24(small)}, {1, std::string(80, '\0')}, {2, Bmp24(large)}},
+        {"the larger BMP",
+         {{2, Bmp24(small)}, {1, std::string(80, '\0')}, {2, Bmp24(large)}},
          large},
         {"a broken PNG gives way", {{6, pngBytes.substr(0, 40)}, {2, Bmp24(small)}}, small},
         {"a broken larger BMP gives way",

@@ -101,10 +101,9 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
 
 TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationBox) {
     WriteHostFile("HOUSE.DWG", Sample("acadsharp/sample_AC1018.dwg"));
-    WriteHostFile("HOUSE.sld", SlideBuilder()
-                                   .Vector(SlideX(100), SlideY(400), SlideX(200), SlideY(400))
-                                   .End()
-                                   .Bytes());
+    WriteHostFile(
+        "HOUSE.sld",
+        SlideBuilder().Vector(SlideX(100), SlideY(400), SlideX(200), SlideY(400)).End().Bytes());
     TDrawing& house = AddDrawing("C:\\HOUSE.DWG");
     Driver->Key(kbEsc);
     ShowDrawing(house);

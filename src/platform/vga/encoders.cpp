@@ -84,8 +84,7 @@ Rgb BoxColour(const RgbImage& image, Span xs, Span ys, uint32_t background,
 }
 
 // Writes with the simplified API, growing the buffer once when libpng asks for more.
-std::string WritePng(png_image& info, const void* pixels, const png_color* colormap,
-                     size_t guess) {
+std::string WritePng(png_image& info, const void* pixels, const png_color* colormap, size_t guess) {
     std::string png(guess, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         png_alloc_size_t size = png.size();
@@ -328,10 +327,9 @@ std::string EncodeSixel(const RgbImage& image) {
     } else {
         const auto* bytes = reinterpret_cast<const unsigned char*>(image.Pixels.data());
         pixels.assign(bytes, bytes + image.Pixels.size() * 3);
-        if (SIXEL_FAILED(sixel_dither_initialize(dither.get(), pixels.data(), image.Width,
-                                                 image.Height, SIXEL_PIXELFORMAT_RGB888,
-                                                 SIXEL_LARGE_AUTO, SIXEL_REP_AUTO,
-                                                 SIXEL_QUALITY_AUTO)))
+        if (SIXEL_FAILED(sixel_dither_initialize(
+                dither.get(), pixels.data(), image.Width, image.Height, SIXEL_PIXELFORMAT_RGB888,
+                SIXEL_LARGE_AUTO, SIXEL_REP_AUTO, SIXEL_QUALITY_AUTO)))
             return {};
         sixel_dither_set_pixelformat(dither.get(), SIXEL_PIXELFORMAT_RGB888);
     }

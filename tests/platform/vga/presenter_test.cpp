@@ -367,8 +367,8 @@ std::vector<vga::Rgb> SixelPixels(const std::string& bytes, int& width) {
                                       &palette, &colours, nullptr)))
         return out;
     for (int i = 0; i < width * height; ++i)
-        out.push_back({palette[3 * pixels[i]], palette[3 * pixels[i] + 1],
-                       palette[3 * pixels[i] + 2]});
+        out.push_back(
+            {palette[3 * pixels[i]], palette[3 * pixels[i] + 1], palette[3 * pixels[i] + 2]});
     std::free(pixels);
     std::free(palette);
     return out;
