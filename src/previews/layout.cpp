@@ -32,10 +32,7 @@ vga::RgbImage PreviewScreen(const vga::RgbImage& preview) {
     if (preview.Width <= 0 || preview.Height <= 0)
         return screen;
     const Placement place = PlacePreview(preview.Width, preview.Height);
-    const vga::RgbImage scaled =
-        place.Width < preview.Width
-            ? vga::ScaleImage(preview, place.Width, place.Height, vga::MostFrequentColour(preview))
-            : vga::ScaleImage(preview, place.Width, place.Height);
+    const vga::RgbImage scaled = vga::ScaleImage(preview, place.Width, place.Height);
     for (int y = 0; y < scaled.Height; ++y) {
         std::copy_n(scaled.Pixels.begin() + static_cast<ptrdiff_t>(y) * scaled.Width, scaled.Width,
                     screen.Pixels.begin() + static_cast<ptrdiff_t>(place.Top + y) * screen.Width +

@@ -22,8 +22,8 @@ struct Placement {
 Placement PlacePreview(int width, int height) noexcept;
 
 // The 640 x 480 screen of a preview: the picture placed on black, enlarged by repeating pixels;
-// a reduction gives each pixel the commonest colour its part holds besides the picture's
-// background colour, so that one-pixel lines stay.
+// a reduction gives each pixel the colour of its part that is rarest around it, so that
+// one-pixel lines stay.
 vga::RgbImage PreviewScreen(const vga::RgbImage& preview);
 
 }  // namespace previews

@@ -4,8 +4,10 @@
 #include <sixel.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace vga {
 namespace {
@@ -54,31 +56,47 @@ Rgb Unpacked(uint32_t packed) {
             static_cast<uint8_t>(packed)};
 }
 
+// The box's colour: of the colours it holds, the one rarest in the box and its eight neighbours
+// (then in the box itself), so a thin line wins over the area around it whatever its colour.
 // colours: scratch space, reused from box to box.
-Rgb BoxColour(const RgbImage& image, Span xs, Span ys, uint32_t background,
-              std::vector<uint32_t>& colours) {
+Rgb BoxColour(const RgbImage& image, const std::vector<Span>& xs, const std::vector<Span>& ys,
+              int x, int y, std::vector<std::pair<uint32_t, int>>& colours) {
     colours.clear();
-    for (int y = ys.from; y < ys.to; ++y) {
-        const Rgb* row = image.Pixels.data() + static_cast<size_t>(y) * image.Width;
-        for (int x = xs.from; x < xs.to; ++x) {
-            if (const uint32_t c = Packed(row[x]); c != background)
-                colours.push_back(c);
+    auto count = [&colours](uint32_t c) {
+        for (auto& [colour, n] : colours) {
+            if (colour == c) {
+                ++n;
+                return;
+            }
         }
+        colours.emplace_back(c, 1);
+    };
+    for (int sy = ys[y].from; sy < ys[y].to; ++sy) {
+        const Rgb* row = image.Pixels.data() + static_cast<size_t>(sy) * image.Width;
+        for (int sx = xs[x].from; sx < xs[x].to; ++sx)
+            count(Packed(row[sx]));
     }
-    if (colours.empty())
-        return Unpacked(background);
-    std::sort(colours.begin(), colours.end());
-    uint32_t best = colours[0];
-    size_t bestRun = 0;
-    for (size_t i = 0; i < colours.size();) {
-        size_t j = i;
-        while (j < colours.size() && colours[j] == colours[i])
-            ++j;
-        if (j - i > bestRun) {
-            best = colours[i];
-            bestRun = j - i;
+    if (colours.size() == 1)
+        return Unpacked(colours[0].first);
+    const int left = xs[std::max(x - 1, 0)].from;
+    const int right = xs[std::min<size_t>(x + 1, xs.size() - 1)].to;
+    const int top = ys[std::max(y - 1, 0)].from;
+    const int bottom = ys[std::min<size_t>(y + 1, ys.size() - 1)].to;
+    uint32_t best = colours[0].first;
+    int64_t bestAround = INT64_MAX;
+    int bestInBox = 0;
+    for (const auto& [colour, inBox] : colours) {
+        int64_t around = 0;
+        for (int sy = top; sy < bottom; ++sy) {
+            const Rgb* row = image.Pixels.data() + static_cast<size_t>(sy) * image.Width;
+            for (int sx = left; sx < right; ++sx)
+                around += Packed(row[sx]) == colour;
         }
-        i = j;
+        if (around < bestAround || (around == bestAround && inBox < bestInBox)) {
+            best = colour;
+            bestAround = around;
+            bestInBox = inBox;
+        }
     }
     return Unpacked(best);
 }
@@ -143,13 +161,12 @@ IndexedImage ScaleImage(const IndexedImage& image, int width, int height) {
     return scaled;
 }
 
-RgbImage ScaleImage(const RgbImage& image, int width, int height, Rgb background) {
+RgbImage ScaleImage(const RgbImage& image, int width, int height) {
     RgbImage scaled{width, height, {}};
     scaled.Pixels.resize(static_cast<size_t>(width) * height);
     const std::vector<Span> xs = Spans(image.Width, width);
     const std::vector<Span> ys = Spans(image.Height, height);
-    const uint32_t packedBackground = Packed(background);
-    std::vector<uint32_t> colours;
+    std::vector<std::pair<uint32_t, int>> colours;
     Rgb* out = scaled.Pixels.data();
     for (int y = 0; y < height; ++y) {
         const bool oneRow = ys[y].to - ys[y].from == 1;
@@ -158,24 +175,10 @@ RgbImage ScaleImage(const RgbImage& image, int width, int height, Rgb background
             if (oneRow && xs[x].to - xs[x].from == 1)
                 *out++ = row[xs[x].from];
             else
-                *out++ = BoxColour(image, xs[x], ys[y], packedBackground, colours);
+                *out++ = BoxColour(image, xs, ys, x, y, colours);
         }
     }
     return scaled;
-}
-
-Rgb MostFrequentColour(const RgbImage& image) {
-    std::unordered_map<uint32_t, size_t> counts;
-    uint32_t best = 0;
-    size_t bestCount = 0;
-    for (Rgb colour : image.Pixels) {
-        const uint32_t packed = Packed(colour);
-        if (const size_t count = ++counts[packed]; count > bestCount) {
-            best = packed;
-            bestCount = count;
-        }
-    }
-    return Unpacked(best);
 }
 
 Size2 FitFourThree(int width, int height) noexcept {

@@ -12,10 +12,10 @@ namespace vga {
 // is most frequent among the non-zero source pixels it covers (0 only when all are 0), so
 // one-pixel lines on the black background survive; where it grows, pixels are repeated.
 IndexedImage ScaleImage(const IndexedImage& image, int width, int height);
-// The same for a full-colour picture, with background in the part of colour 0.
-RgbImage ScaleImage(const RgbImage& image, int width, int height, Rgb background = {});
-// The colour most of the picture's pixels have (black for an empty one).
-Rgb MostFrequentColour(const RgbImage& image);
+// The same for a full-colour picture, where no colour is the background: a target pixel takes the
+// colour of its source pixels that is rarest around them, so one-pixel lines survive on black,
+// on white paper and on the black around a white picture alike.
+RgbImage ScaleImage(const RgbImage& image, int width, int height);
 
 // The largest 4:3 size within width x height (at least 1 x 1).
 struct Size2 {

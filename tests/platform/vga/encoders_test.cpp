@@ -215,25 +215,50 @@ int Distance(vga::Rgb a, vga::Rgb b) {
 
 }  // namespace
 
-TEST(VgaScale, FullColourShrinkingKeepsLinesOffTheBackground) {
-    const vga::Rgb paper{255, 255, 255}, ink{0, 0, 0}, red{200, 0, 0};
-    vga::RgbImage image = Plain(9, 9, paper);
-    for (int y = 0; y < 9; ++y)
-        image.Pixels[static_cast<size_t>(y) * 9 + 4] = ink;
-    image.Pixels[7 * 9 + 1] = red;
-    const vga::RgbImage small = vga::ScaleImage(image, 3, 3, paper);
-    for (int y = 0; y < 3; ++y)
-        EXPECT_EQ(small.At(1, y), ink) << y;
-    EXPECT_EQ(small.At(0, 2), red);
-    EXPECT_EQ(small.At(0, 0), paper);
-    // On a black background (the presenters' frames) the white paper is what stands out.
-    EXPECT_EQ(vga::ScaleImage(image, 3, 3).At(1, 1), paper);
+TEST(VgaScale, FullColourShrinkingKeepsOnePixelLinesWhateverTheBackground) {
+    // A picture on black (a preview's screen) with a vertical and a horizontal line inside it,
+    // shrunk by factors where a box holds half a line or less.
+    struct Case {
+        const char* what;
+        vga::Rgb paper, ink;
+    } cases[] = {
+        {"black lines on white paper", {255, 255, 255}, {0, 0, 0}},
+        {"white lines on black", {0, 0, 0}, {255, 255, 255}},
+        {"blue lines on dark grey", {33, 40, 48}, {0, 153, 255}},
+    };
+    for (const Case& c : cases) {
+        for (auto [w, h] : {std::pair{490, 368}, std::pair{320, 240}, std::pair{213, 160}}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(w));
+            vga::RgbImage frame = Plain(640, 480, {});
+            for (int y = 80; y < 400; ++y)
+                for (int x = 64; x < 576; ++x)
+                    frame.Pixels[static_cast<size_t>(y) * 640 + x] = c.paper;
+            for (int y = 80; y < 400; ++y)
+                frame.Pixels[static_cast<size_t>(y) * 640 + 301] = c.ink;
+            for (int x = 64; x < 576; ++x)
+                frame.Pixels[static_cast<size_t>(241) * 640 + x] = c.ink;
+            const vga::RgbImage small = vga::ScaleImage(frame, w, h);
+            const int lineX = 301 * w / 640, lineY = 241 * h / 480;
+            for (int y = 100 * h / 480; y < 380 * h / 480; ++y) {
+                bool found = false;
+                for (int x = lineX - 1; x <= lineX + 1; ++x)
+                    found = found || small.At(x, y) == c.ink;
+                ASSERT_TRUE(found) << "vertical line lost at row " << y;
+            }
+            for (int x = 80 * w / 640; x < 560 * w / 640; ++x) {
+                bool found = false;
+                for (int y = lineY - 1; y <= lineY + 1; ++y)
+                    found = found || small.At(x, y) == c.ink;
+                ASSERT_TRUE(found) << "horizontal line lost at column " << x;
+            }
+            EXPECT_EQ(small.At(w / 4, h / 3), c.paper);
+            EXPECT_EQ(small.At(2, 2), (vga::Rgb{}));
+        }
+    }
+    const vga::RgbImage image = ManyColours(9, 9);
     const vga::RgbImage big = vga::ScaleImage(image, 18, 27);
-    EXPECT_EQ(big.At(9, 26), ink);
-    EXPECT_EQ(big.At(2, 22), red);
-    EXPECT_EQ(big.At(4, 22), paper);
-    EXPECT_EQ(vga::MostFrequentColour(image), paper);
-    EXPECT_EQ(vga::MostFrequentColour(vga::RgbImage{}), (vga::Rgb{}));
+    EXPECT_EQ(big.At(17, 26), image.At(8, 8));
+    EXPECT_EQ(big.At(2, 7), image.At(1, 2));
 }
 
 TEST(VgaPng, FullColourRoundTripsExactly) {
