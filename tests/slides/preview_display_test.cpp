@@ -53,9 +53,17 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
         const char* sample;
         int left, top, factor;
     } cases[] = {
-        {"acadsharp/sample_AC1018.dwg", 44, 136, 3},  // BMP 184 x 66
-        {"acadsharp/sample_AC1032.dwg", 64, 141, 2},  // PNG 256 x 94
-        {"ezdxf/text_fonts.dxf", 0, 70, 10},          // 64 x 33
+        {"acadsharp/sample_AC1014.dwg", 44, 136, 3},  // BMP 184 x 66
+        {"acadsharp/sample_AC1015.dwg", 44, 136, 3},
+        {"acadsharp/sample_AC1018.dwg", 44, 136, 3},
+        {"acadsharp/sample_AC1021.dwg", 64, 141, 2},  // BMP 256 x 94
+        {"acadsharp/sample_AC1024.dwg", 64, 141, 2},
+        {"acadsharp/sample_AC1027.dwg", 64, 141, 2},  // PNG 256 x 94
+        {"acadsharp/sample_AC1032.dwg", 64, 141, 2},
+        {"acadsharp/empty.dwg", 64, 144, 2},      // PNG 256 x 91
+        {"ezdxf/dimtad-dimjust.dwg", 64, 76, 1},  // PNG 512 x 318
+        {"ezdxf/807_1.dwg", 64, 102, 1},          // BMP 512 x 265
+        {"ezdxf/text_fonts.dxf", 0, 70, 10},      // BMP 64 x 33
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample);
