@@ -270,6 +270,8 @@ void TInputDecoder::StrayUtf8Lead() {
     const uint8_t plain = lead & 0x7F;
     if (lead >= 0x80 && IsLetter(plain))
         Key(AltKey(static_cast<char>(plain)), kbAltShift);
+    else if (lead >= 0x80 && eightBitAlt_ && plain > 0x20 && plain < 0x7F)
+        EscPrefixed(plain);
 }
 
 void TInputDecoder::Utf8Byte(uint8_t byte) {
@@ -285,7 +287,9 @@ void TInputDecoder::Utf8Byte(uint8_t byte) {
     char32_t cp = 0;
     if (DecodeUtf8(seq_, 0, cp) == seq_.size()) {
         const auto code = UnicodeToCp437(cp);
-        if (code && *code >= 0x20 && *code != 0x7F)
+        if (eightBitAlt_ && cp >= 0xA0 && cp < 0xFF)
+            EscPrefixed(static_cast<uint8_t>(cp & 0x7F));
+        else if (code && *code >= 0x20 && *code != 0x7F)
             Printable(*code);
         else if (!code && cp >= 0xC0 && cp <= 0xFF && IsLetter(static_cast<uint8_t>(cp & 0x7F)))
             // A terminal that sets the 8th bit for Alt, then encodes the result as UTF-8.

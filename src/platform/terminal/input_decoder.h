@@ -41,6 +41,11 @@ class TInputDecoder {
     // asked for all motion).
     void SetPlainMotion(bool on) noexcept { plainMotion_ = on; }
 
+    // Whether the terminal sends Alt as the character's eighth bit (xterm and mlterm unless told
+    // otherwise): on, U+00A0..U+00FE are Alt with the ASCII character below, never typed letters.
+    void SetEightBitAlt(bool on) noexcept { eightBitAlt_ = on; }
+    bool EightBitAlt() const noexcept { return eightBitAlt_; }
+
   private:
     enum class State { Ground, Utf8, Esc, Csi, CsiIgnore, LinuxFunction, X10Mouse, Ss3, String };
 
@@ -71,6 +76,7 @@ class TInputDecoder {
     bool stringLong_ = false;  // the string outgrew its limit and will be dropped
     uint8_t heldButtons_ = 0;
     bool plainMotion_ = false;
+    bool eightBitAlt_ = false;
     std::deque<TEvent> events_;
     std::deque<std::string> replies_;
 };

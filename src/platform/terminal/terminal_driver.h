@@ -37,6 +37,14 @@ class TTerminalDriver final : public TDriver {
                       const std::function<bool(std::string_view)>& complete,
                       int timeoutMs) override;
     TPoint CellPixelSize() override;
+    bool WaitInput(int timeoutMs) override;
+    unsigned ScreenChanges() const noexcept override { return screenChanges_; }
+    int IdleWaitMs() override;
+
+    // How often a wait for input has returned: what an idle program costs the machine.
+    uint64_t Wakeups() const noexcept { return wakeups_; }
+    // Whether an Alt chord is expected as an eight-bit character (see TInputDecoder).
+    bool EightBitAlt() const noexcept { return decoder_.EightBitAlt(); }
 
     term::TColorMode ColorMode() const noexcept { return encoder_.Mode(); }
     // Mouse moves are reported while a button is held; on: also without one.
@@ -47,12 +55,23 @@ class TTerminalDriver final : public TDriver {
         friend class TTerminalDriver;
         TOpenKey() = default;
     };
-    TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs);
+    // What Open found out about the terminal and the user's settings.
+    struct TSetup {
+        term::TColorMode Mode = term::TColorMode::Colors8;
+        term::TCharset Charset;
+        int EscapeDelayMs = 30;
+        std::string AltSetting;  // VESK_ALT
+        bool XtermFamily = false;
+    };
+    TTerminalDriver(TOpenKey, TSetup setup);
 
   private:
     void Enter() noexcept;
     void ReadInput(int timeoutMs) noexcept;
     bool HandleWakeups(TEvent& event);
+    void TakeWakeups();
+    void NoteReply(std::string_view reply);
+    void DropReplies();
     bool UpdateSize() noexcept;
     void SettleStaleEscape() noexcept;
     void Write(std::string_view bytes) noexcept;
@@ -68,5 +87,10 @@ class TTerminalDriver final : public TDriver {
     bool resizePending_ = false;
     bool allMouseMoves_ = false;
     bool cellSizeKnown_ = false;
+    bool cellSizeUnanswered_ = false;  // asked once in vain: never wait for it again
     TPoint cellSize_;
+    std::string altSetting_;
+    bool xtermFamily_ = false;
+    uint64_t wakeups_ = 0;
+    unsigned screenChanges_ = 0;
 };

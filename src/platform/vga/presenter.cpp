@@ -91,11 +91,14 @@ class TerminalPresenter : public Presenter {
 
     void Show(const IndexedImage& frame) override {
         shownIn_ = driver_.Size();
+        shownChanges_ = driver_.ScreenChanges();
         driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
     }
     // Terminals may drop or move images when the window changes, so any change shows anew.
     // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
-    bool Stale() override { return driver_.Size() != shownIn_; }
+    bool Stale() override {
+        return driver_.Size() != shownIn_ || driver_.ScreenChanges() != shownChanges_;
+    }
     void Leave() override {
         driver_.WriteRaw(LeaveBytes());
         driver_.Invalidate();
@@ -109,6 +112,7 @@ class TerminalPresenter : public Presenter {
     TDriver& driver_;
     int limit_;
     TPoint shownIn_;
+    unsigned shownChanges_ = 0;
 };
 
 class SixelPresenter : public TerminalPresenter {

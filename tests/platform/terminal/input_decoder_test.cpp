@@ -57,12 +57,15 @@ std::vector<std::string> Drain(TInputDecoder& decoder) {
 }
 
 // Decodes input whole, then again one byte at a time: both must give the same events.
-std::vector<std::string> Decode(const std::string& input, bool expire = true) {
+std::vector<std::string> Decode(const std::string& input, bool expire = true,
+                                bool eightBitAlt = false) {
     TInputDecoder whole;
+    whole.SetEightBitAlt(eightBitAlt);
     whole.Feed(input);
     if (expire)
         whole.Expire();
     TInputDecoder split;
+    split.SetEightBitAlt(eightBitAlt);
     for (char c : input)
         split.Feed(std::string(1, c));
     if (expire)
@@ -163,6 +166,48 @@ TEST(InputDecoder, EscapeAndAltForms) {
         {"\x1b[", {Key(0x1A00, kbAltShift)}},
         {"\x1b\x01", {Key(kbEsc), Key(CtrlKey('A'), kbCtrlShift)}},
     });
+}
+
+// What each terminal sends for Alt with a key, and for a typed a-umlaut (the same bytes as
+// xterm's Alt-d), read by a decoder that expects eight-bit Alt and by one that does not.
+TEST(InputDecoder, AltAsEachTerminalSendsIt) {
+    const std::string altD = Key(AltKey('d'), kbAltShift);
+    const std::string altO = Key(AltKey('o'), kbAltShift);
+    const std::string umlaut = Key(0x0084);
+    const struct {
+        const char* terminal;
+        std::string input;
+        std::vector<std::string> eightBit, escape;
+    } cases[] = {
+        {"xterm default Alt-d", "\xC3\xA4", {altD}, {umlaut}},
+        {"xterm default Alt-Shift-d", "\xC3\x84", {altD}, {Key(0x008E)}},
+        {"xterm default Alt-o", "\xC3\xAF", {altO}, {Key(0x008B)}},
+        {"xterm default Alt-1", "\xC2\xB1", {Key(0x7800, kbAltShift)}, {Key(0x00F1)}},
+        {"xterm default Alt-.", "\xC2\xAE", {Key(0x3400, kbAltShift)}, {}},
+        {"xterm default Alt-d then d",
+         "\xC3\xA4"
+         "d",
+         {altD, Key(0x2064)},
+         {umlaut, Key(0x2064)}},
+        {"xterm without UTF-8 Alt-d", "\xE4", {altD}, {altD}},
+        {"xterm without UTF-8 Alt-1", "\xB1", {Key(0x7800, kbAltShift)}, {}},
+        {"xterm and mlterm with 1036 Alt-d",
+         "\x1B"
+         "d",
+         {altD},
+         {altD}},
+        {"mlterm default Alt-o", "\xC3\xAF", {altO}, {Key(0x008B)}},
+        {"kitty Alt-o", "\x1Bo", {altO}, {altO}},
+        {"kitty Alt-Shift-o", "\x1BO", {altO}, {altO}},
+        {"kitty typed a-umlaut", "\xC3\xA4", {altD}, {umlaut}},
+        {"euro sign", "\xE2\x82\xAC", {}, {}},
+        {"xterm default Alt-space", "\xC2\xA0", {Key(0x3900, kbAltShift)}, {Key(0x00FF)}},
+        {"y-diaeresis", "\xC3\xBF", {Key(0x0098)}, {Key(0x0098)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.input, true, true), c.eightBit) << c.terminal << ", eight-bit Alt";
+        EXPECT_EQ(Decode(c.input, true, false), c.escape) << c.terminal << ", ESC-prefixed Alt";
+    }
 }
 
 TEST(InputDecoder, CursorAndEditingKeys) {
