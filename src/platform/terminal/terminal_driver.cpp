@@ -291,6 +291,7 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         term::ColorCountFor(termName, Environment("COLORTERM"), facts.Colors, KnownBright()));
     setup.Charset =
         term::LocaleCharset(facts.LineDrawingPairs, facts.LineDrawingOn, facts.LineDrawingOff);
+    setup.LineDrawingEnable = facts.LineDrawingEnable;
     setup.EscapeDelayMs = EscapeDelay();
     setup.AltSetting = Environment("VESK_ALT");
     setup.XtermFamily = XtermFamily();
@@ -304,6 +305,7 @@ TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
     : encoder_(setup.Mode, std::move(setup.Charset)),
       escapeDelayMs_(setup.EscapeDelayMs),
       altSetting_(std::move(setup.AltSetting)),
+      lineDrawingEnable_(std::move(setup.LineDrawingEnable)),
       xtermFamily_(setup.XtermFamily) {
     // Until the terminal answers whether it took the ESC prefix.
     decoder_.SetEightBitAlt(term::EightBitAltFor(altSetting_, xtermFamily_, -1));
@@ -323,6 +325,7 @@ void TTerminalDriver::Enter() noexcept {
     g.raw = 1;
     MakeRaw();
     Write(kEnterSequence);
+    Write(lineDrawingEnable_);
     if (allMouseMoves_)
         Write("\x1b[?1003h");
     encoder_.Invalidate();

@@ -59,6 +59,7 @@ class TTerminalDriver final : public TDriver {
     struct TSetup {
         term::TColorMode Mode = term::TColorMode::Colors8;
         term::TCharset Charset;
+        std::string LineDrawingEnable;  // sent on taking the terminal
         int EscapeDelayMs = 30;
         std::string AltSetting;  // VESK_ALT
         bool XtermFamily = false;
@@ -90,6 +91,7 @@ class TTerminalDriver final : public TDriver {
     bool cellSizeUnanswered_ = false;  // asked once in vain: never wait for it again
     TPoint cellSize_;
     std::string altSetting_;
+    std::string lineDrawingEnable_;
     bool xtermFamily_ = false;
     uint64_t wakeups_ = 0;
     unsigned screenChanges_ = 0;

@@ -31,8 +31,11 @@ TTerminfoFacts ReadTerminfo() noexcept {
     facts.LineDrawingPairs = StringCapability("acsc");
     facts.LineDrawingOn = StringCapability("smacs");
     facts.LineDrawingOff = StringCapability("rmacs");
-    if (facts.LineDrawingOn.empty() || facts.LineDrawingOff.empty())
+    facts.LineDrawingEnable = StringCapability("enacs");
+    if (facts.LineDrawingOn.empty() || facts.LineDrawingOff.empty()) {
         facts.LineDrawingPairs.clear();
+        facts.LineDrawingEnable.clear();
+    }
     del_curterm(cur_term);
     cur_term = nullptr;
     return facts;

@@ -12,6 +12,7 @@ struct TTerminfoFacts {
     std::string LineDrawingPairs;
     std::string LineDrawingOn;
     std::string LineDrawingOff;
+    std::string LineDrawingEnable;  // sent once before the set is used (enacs)
 };
 
 TTerminfoFacts ReadTerminfo() noexcept;
