@@ -17,7 +17,9 @@
 namespace {
 
 // The drawing commands' start-up step.
-void InitDrawingCommands() { ChangeCount = 0; }
+void InitDrawingCommands() {
+    ChangeCount = 0;
+}
 
 // Slides are read through the DOS drives, like the drawings they belong to, for the run only.
 class SlideReaderScope {
@@ -42,8 +44,10 @@ int RunVesk(std::unique_ptr<TDriver> driver) {
     InitCatalogUnit();
     InitDrawingCommands();
     TDrawingApp app;
+    machine.SetIdleWork([&app](std::string_view notice) { app.ShowPictureNotice(notice); });
     app.ShowMessages(messages);
     app.Run();
+    machine.SetIdleWork({});
     app.Done();
     return 0;
 }

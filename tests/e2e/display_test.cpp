@@ -37,20 +37,34 @@ std::vector<unsigned char> OneDrawingCatalogue() {
     return bytes;
 }
 
+// Where no real slide is at hand: a slide of two lines across the screen.
+std::string CrossSlide() {
+    std::string bytes("AutoCAD Slide\r\n\x1a\0\x56\x02", 19);
+    const auto word = [&bytes](int value) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+    };
+    for (int value : {1279, 940, 0xB0E3, 0x0001, 0, 0x1234, 0, 0, 1279, 940, 0, 940, 1279, 0})
+        word(value);
+    bytes += std::string("\0\xFC", 2);
+    return bytes;
+}
+
 class DisplayEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
         const std::filesystem::path slide = SharedSlide();
-        if (slide.empty())
-            GTEST_SKIP() << "no real slide at hand";
         const std::vector<unsigned char> catalogue = OneDrawingCatalogue();
         std::ofstream(dir_.Path() / "vesk.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(catalogue.data()),
                    static_cast<std::streamsize>(catalogue.size()));
         // Named in lower case: the drives find it without regard to case.
-        std::filesystem::copy_file(slide, dir_.Path() / "plan.sld");
+        if (slide.empty())
+            std::ofstream(dir_.Path() / "plan.sld", std::ios::binary) << CrossSlide();
+        else
+            std::filesystem::copy_file(slide, dir_.Path() / "plan.sld");
     }
 
     std::unique_ptr<TmuxSession> StartVesk(const std::string& graphics) {
@@ -131,6 +145,35 @@ TEST_F(DisplayEndToEnd, TheSlideIsShownAndAKeyBringsBackTheTextScreenWhole) {
         vesk->WaitFor([&](const std::string&) { return AllButLastRow(*vesk) == chooser; }, screen))
         << screen;
     EXPECT_EQ(Pngs().size(), 1u);
+    Leave(*vesk);
+}
+
+// With the picture in a file the text screen stays in sight: its status line says where the
+// picture went and that a key returns, and the clock goes on.
+TEST_F(DisplayEndToEnd, APictureWrittenToAFileIsToldOnTheStatusLine) {
+    auto vesk = StartVesk("png:" + (dir_.Path() / "png").string());
+    OpenChooser(*vesk);
+    vesk->SendKeys("Enter");
+    ASSERT_TRUE(WaitForPng()) << vesk->Screen();
+    ASSERT_TRUE(vesk->WaitForText("screen-0001.png - press a key to return")) << vesk->Screen();
+    EXPECT_NE(vesk->Rows().back().find(" Picture written to ..."), std::string::npos)
+        << vesk->Screen();
+    const std::string clock = vesk->Rows().back().substr(71);
+    std::string screen;
+    EXPECT_TRUE(vesk->WaitFor(
+        [&](const std::string&) {
+            const std::string last = vesk->Rows().back();
+            return last.size() > 71 && last.substr(71) != clock;
+        },
+        screen, std::chrono::seconds(4)))
+        << screen;
+    vesk->SendKeys("x");
+    EXPECT_TRUE(vesk->WaitFor(
+        [&](const std::string&) {
+            return vesk->Rows().back().find("press a key") == std::string::npos;
+        },
+        screen))
+        << screen;
     Leave(*vesk);
 }
 

@@ -295,6 +295,10 @@ void Machine::Int28() {
         std::this_thread::sleep_for(options_.IdleSleep);
     if (driver_ != nullptr)
         driver_->KeyPending();  // lets the driver read what the terminal has sent meanwhile
+    if (mode_ == kModeGraphics && shown_ && presenter_ && idleWork_) {
+        if (const std::string notice = presenter_->Notice(); !notice.empty())
+            idleWork_(notice);
+    }
 }
 
 uint8_t Machine::PixelAt(int column, int row) const noexcept {

@@ -155,6 +155,7 @@ class PngDirPresenter : public Presenter {
     using Presenter::Show;
 
     void Show(const IndexedImage& frame) override {
+        notice_ = "Cannot write the picture to " + directory_.string() + " - press a key";
         const std::string png = EncodePng(frame);
         if (png.empty())
             return;
@@ -178,12 +179,17 @@ class PngDirPresenter : public Presenter {
             }
         }
         std::filesystem::rename(temporary, target, error);
-        if (error)
+        if (error) {
             std::filesystem::remove(temporary, error);
+            return;
+        }
+        notice_ = "Picture written to " + target.string() + " - press a key to return";
     }
+    std::string Notice() override { return notice_; }
 
   private:
     std::filesystem::path directory_;
+    std::string notice_;
     int number_ = 0;
 };
 
