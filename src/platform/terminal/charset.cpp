@@ -251,4 +251,24 @@ TCharset LocaleCharset(std::string_view pairs, std::string_view on, std::string_
     return charset;
 }
 
+std::array<char32_t, 128> LocaleUpperHalf() {
+    std::array<char32_t, 128> upper{};
+    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return upper;
+    const locale_t previous = ::uselocale(user);
+    if (MB_CUR_MAX == 1) {
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            const char c = static_cast<char>(byte);
+            wchar_t wide = 0;
+            std::mbstate_t state{};
+            if (std::mbrtowc(&wide, &c, 1, &state) == 1 && wide >= 0xA0)
+                upper[static_cast<size_t>(byte - 0x80)] = static_cast<char32_t>(wide);
+        }
+    }
+    ::uselocale(previous);
+    ::freelocale(user);
+    return upper;
+}
+
 }  // namespace term

@@ -36,4 +36,8 @@ TCharset NarrowCharset(const std::function<std::string(char32_t)>& encode, std::
 // left alone) and the terminal's line-drawing set.
 TCharset LocaleCharset(std::string_view pairs, std::string_view on, std::string_view off);
 
+// The characters of bytes 0x80..0xFF in the locale the environment names for LC_CTYPE, where
+// it has one byte a character; all 0 for UTF-8 and for locales without such characters.
+std::array<char32_t, 128> LocaleUpperHalf();
+
 }  // namespace term

@@ -292,6 +292,7 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
     setup.Charset =
         term::LocaleCharset(facts.LineDrawingPairs, facts.LineDrawingOn, facts.LineDrawingOff);
     setup.LineDrawingEnable = facts.LineDrawingEnable;
+    setup.UpperHalf = term::LocaleUpperHalf();
     setup.EscapeDelayMs = EscapeDelay();
     setup.AltSetting = Environment("VESK_ALT");
     setup.XtermFamily = XtermFamily();
@@ -309,6 +310,7 @@ TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
       xtermFamily_(setup.XtermFamily) {
     // Until the terminal answers whether it took the ESC prefix.
     decoder_.SetEightBitAlt(term::EightBitAltFor(altSetting_, xtermFamily_, -1));
+    decoder_.SetSingleByteInput(setup.UpperHalf);
     UpdateSize();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,7 +60,8 @@ class TTerminalDriver final : public TDriver {
     struct TSetup {
         term::TColorMode Mode = term::TColorMode::Colors8;
         term::TCharset Charset;
-        std::string LineDrawingEnable;  // sent on taking the terminal
+        std::string LineDrawingEnable;          // sent on taking the terminal
+        std::array<char32_t, 128> UpperHalf{};  // see TInputDecoder::SetSingleByteInput
         int EscapeDelayMs = 30;
         std::string AltSetting;  // VESK_ALT
         bool XtermFamily = false;

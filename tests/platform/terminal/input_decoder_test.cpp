@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,45 @@ TEST(InputDecoder, AltAsEachTerminalSendsIt) {
     for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.input, true, true), c.eightBit) << c.terminal << ", eight-bit Alt";
         EXPECT_EQ(Decode(c.input, true, false), c.escape) << c.terminal << ", ESC-prefixed Alt";
+    }
+}
+
+// In a locale of one byte a character (here ISO-8859-1) a byte above 0x7F is a character of
+// it, not the start of UTF-8; eight-bit Alt reads the same bytes as Alt chords.
+TEST(InputDecoder, SingleByteLocalesTypeTheirOwnCharacters) {
+    std::array<char32_t, 128> latin1{};
+    for (int byte = 0xA0; byte < 0x100; ++byte)
+        latin1[static_cast<size_t>(byte - 0x80)] = static_cast<char32_t>(byte);
+    const struct {
+        std::string input;
+        std::vector<std::string> typed, eightBitAlt;
+    } cases[] = {
+        {"\xE9", {Key(0x0082)}, {Key(AltKey('i'), kbAltShift)}},
+        {"\xE4"
+         "a",
+         {Key(0x0084), Key(0x1E61)},
+         {Key(AltKey('d'), kbAltShift), Key(0x1E61)}},
+        {"\xB1", {Key(0x00F1)}, {Key(0x7800, kbAltShift)}},
+        {"\x85x", {Key(0x2D78)}, {Key(0x2D78)}},  // a C1 control: no character
+        {"\x1b[A\xFC", {Key(kbUp), Key(0x0081)}, {Key(kbUp), Key(0x2B00, kbAltShift)}},
+    };
+    for (const auto& c : cases) {
+        for (bool eightBit : {false, true}) {
+            for (bool split : {false, true}) {
+                TInputDecoder decoder;
+                decoder.SetSingleByteInput(latin1);
+                decoder.SetEightBitAlt(eightBit);
+                if (split) {
+                    for (char ch : c.input)
+                        decoder.Feed(std::string(1, ch));
+                } else {
+                    decoder.Feed(c.input);
+                }
+                decoder.Expire();
+                EXPECT_EQ(Drain(decoder), eightBit ? c.eightBitAlt : c.typed)
+                    << Escaped(c.input) << (eightBit ? " eight-bit Alt" : "");
+            }
+        }
     }
 }
 
