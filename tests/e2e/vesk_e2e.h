@@ -27,8 +27,12 @@ inline std::unique_ptr<TmuxSession> StartVesk(const TTempDir& dir,
     options.WorkDir = dir.Path();
     options.Width = width;
     options.Height = height;
-    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
-                           "VESK_GRAPHICS=none"};
+    options.Environment = {"HOME=" + dir.Path().string(),
+                           "TERM=xterm-256color",
+                           "VESK_GRAPHICS=none",
+                           "LC_ALL=",
+                           "LC_CTYPE=",
+                           "LANG=C.UTF-8"};
     options.Environment.insert(options.Environment.end(), environment.begin(), environment.end());
     return std::make_unique<TmuxSession>(
         "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);

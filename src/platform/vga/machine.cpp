@@ -298,10 +298,17 @@ void Machine::Int28() {
         }
         dirty_ = false;
     }
-    if (!showed && options_.IdleSleep.count() > 0)
+    // Nothing new to show: rest until a key, a new size or the next second, where the driver
+    // can wait so.
+    const bool waited = !showed && driver_ != nullptr && driver_->WaitInput(driver_->IdleWaitMs());
+    if (!showed && !waited && options_.IdleSleep.count() > 0)
         std::this_thread::sleep_for(options_.IdleSleep);
     if (driver_ != nullptr)
         driver_->KeyPending();  // lets the driver read what the terminal has sent meanwhile
+    if (mode_ == kModeGraphics && shown_ && presenter_ && idleWork_) {
+        if (const std::string notice = presenter_->Notice(); !notice.empty())
+            idleWork_(notice);
+    }
 }
 
 uint8_t Machine::PixelAt(int column, int row) const noexcept {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/vga/image.h"
@@ -77,6 +79,12 @@ class Machine {
     void Int10(Registers& regs);  // video BIOS
     void Int28();                 // DOS idle: shows a changed graphics frame
 
+    // Runs at each idle call while the frame is shown away from the screen (the presenter has
+    // a notice): the text screen is in sight meanwhile, so it can tell where and keep its clock.
+    void SetIdleWork(std::function<void(std::string_view notice)> work) {
+        idleWork_ = std::move(work);
+    }
+
     uint8_t Mode() const noexcept { return mode_; }
     bool FontLoaded() const noexcept { return fontLoaded_; }
     bool GraphicsAvailable();
@@ -134,6 +142,7 @@ class Machine {
     bool shown_ = false;  // a frame of this graphics screen has reached the presenter
     bool interruptsOff_ = false;
     bool frozenKeyWaiting_ = false;
+    std::function<void(std::string_view)> idleWork_;
 };
 
 // The machine the program's slide display works on; nullptr when none is installed.

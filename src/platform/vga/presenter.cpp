@@ -97,15 +97,19 @@ class TerminalPresenter : public Presenter {
 
     void Show(const IndexedImage& frame) override {
         shownIn_ = driver_.Size();
+        shownChanges_ = driver_.ScreenChanges();
         driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
     }
     void Show(const RgbImage& frame) override {
         shownIn_ = driver_.Size();
+        shownChanges_ = driver_.ScreenChanges();
         driver_.WriteRaw(EncodeRgb(Fit(frame, ImageArea(driver_, limit_))));
     }
     // Terminals may drop or move images when the window changes, so any change shows anew.
     // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
-    bool Stale() override { return driver_.Size() != shownIn_; }
+    bool Stale() override {
+        return driver_.Size() != shownIn_ || driver_.ScreenChanges() != shownChanges_;
+    }
     void Leave() override {
         driver_.WriteRaw(LeaveBytes());
         driver_.Invalidate();
@@ -122,6 +126,7 @@ class TerminalPresenter : public Presenter {
     TDriver& driver_;
     int limit_;
     TPoint shownIn_;
+    unsigned shownChanges_ = 0;
 };
 
 class SixelPresenter : public TerminalPresenter {
@@ -176,9 +181,11 @@ class PngDirPresenter : public Presenter {
 
     void Show(const IndexedImage& frame) override { Write(EncodePng(frame)); }
     void Show(const RgbImage& frame) override { Write(EncodePng(frame)); }
+    std::string Notice() override { return notice_; }
 
   private:
     void Write(const std::string& png) {
+        notice_ = "Cannot write the picture to " + directory_.string() + " - press a key";
         if (png.empty())
             return;
         std::error_code error;
@@ -201,11 +208,15 @@ class PngDirPresenter : public Presenter {
             }
         }
         std::filesystem::rename(temporary, target, error);
-        if (error)
+        if (error) {
             std::filesystem::remove(temporary, error);
+            return;
+        }
+        notice_ = "Picture written to " + target.string() + " - press a key to return";
     }
 
     std::filesystem::path directory_;
+    std::string notice_;
     int number_ = 0;
 };
 

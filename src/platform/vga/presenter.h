@@ -25,6 +25,9 @@ class Presenter {
     virtual bool Stale() { return false; }
     // The graphics screen has gone: the text screen must come back whole.
     virtual void Leave() {}
+    // Where the last frame went when not onto the screen, for the user to read meanwhile on
+    // the text screen (which stays in sight); empty when the frame is on the screen itself.
+    virtual std::string Notice() { return {}; }
 };
 
 enum class GraphicsKind { Auto, Sixel, Kitty, None, PngDir };

@@ -244,6 +244,26 @@ TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
     EXPECT_EQ(vga::MakePngDirPresenter((dir / "file" / "sub").string()), nullptr);
 }
 
+// The text screen tells where each picture went, and when it could not be written.
+TEST(VgaPngPresenter, TellsWhereThePictureWent) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vesk_vga_png_notice." + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto presenter = vga::MakePngDirPresenter(dir.string());
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_EQ(presenter->Notice(), "");
+    presenter->Show(TestFrame());
+    EXPECT_EQ(presenter->Notice(), "Picture written to " + (dir / "screen-0001.png").string() +
+                                       " - press a key to return");
+    std::filesystem::remove_all(dir);  // taken away meanwhile
+    presenter->Show(TestFrame());
+    EXPECT_EQ(presenter->Notice(),
+              "Cannot write the picture to " + dir.string() + " - press a key");
+    // Screens on the terminal itself have nothing to tell.
+    vga_test::FakeDriver driver;
+    EXPECT_EQ(vga::MakeSixelPresenter(driver)->Notice(), "");
+}
+
 namespace {
 
 // Sets environment variables for a scope and puts the old values back.
