@@ -14,29 +14,6 @@
 
 namespace {
 
-void PutText(std::vector<unsigned char>& bytes, const std::string& text) {
-    bytes.push_back(static_cast<unsigned char>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-// A catalogue of the one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in.
-std::vector<unsigned char> OneDrawingCatalogue() {
-    std::vector<unsigned char> bytes = {101, 0, 1, 0, 100, 0, 100, 0};
-    bytes.insert(bytes.end(), {100, 0, 42, 0});
-    PutText(bytes, "PLAN.DWG");
-    PutText(bytes, "C:");
-    bytes.insert(bytes.end(), {0x39, 0x30, 0, 0});  // 12345
-    PutText(bytes, "01/02/93");
-    PutText(bytes, "24/12/95");
-    PutText(bytes, "Acme Ltd");
-    PutText(bytes, "Gearbox");
-    PutText(bytes, "J. Smith");
-    PutText(bytes, "First issue");
-    bytes.insert(bytes.end(), {0, 0});  // a whole drawing
-    bytes.push_back(0);
-    return bytes;
-}
-
 class DisplayEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {

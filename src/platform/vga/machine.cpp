@@ -198,6 +198,12 @@ void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
         dirty_ = true;
 }
 
+void Machine::NoteGraphicsText(int row, int column, uint8_t foreground, uint8_t background,
+                               std::string_view text) {
+    if (mode_ == kModeGraphics)
+        text_.Put(row, column, foreground, background, text);
+}
+
 void Machine::Cli() {
     frozenKeyWaiting_ = driver_ != nullptr && driver_->KeyPending();
     interruptsOff_ = true;
@@ -239,6 +245,8 @@ void Machine::SetMode(uint8_t mode, bool clear) {
     gc_[kGcBitMask] = 0xFF;
     mapMask_ = 0x0F;
     palette_ = StandardPalette();
+    if (clear || mode != kModeGraphics)
+        text_.Clear();
     if (clear) {
         std::fill(planes_.begin(), planes_.end(), 0);
         for (size_t i = 0; i < textMemory_.size(); i += 2) {
@@ -281,7 +289,7 @@ void Machine::Int28() {
     if (mode_ == kModeGraphics) {
         if (Presenter* presenter = ResolvePresenter()) {
             if (dirty_ || (shown_ && presenter->Stale())) {
-                presenter->Show(Frame());
+                presenter->Show(Frame(), text_);
                 shown_ = true;
                 showed = true;
             }

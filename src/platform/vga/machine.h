@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vga/graphics_text.h"
 #include "platform/vga/image.h"
 
 class TDriver;
@@ -93,6 +94,12 @@ class Machine {
     }
     uint8_t GraphicsRegister(uint8_t index) const noexcept { return gc_[index & 0x0F]; }
 
+    // What a program tells of the characters it paints on the graphics screen, for presenters
+    // that show them as text; the pixels are painted as ever, through the adapter.
+    void NoteGraphicsText(int row, int column, uint8_t foreground, uint8_t background,
+                          std::string_view text);
+    const GraphicsText& Text() const noexcept { return text_; }
+
   private:
     uint8_t ReadPlanes(uint16_t offset) noexcept;
     void WritePlanes(uint16_t offset, uint8_t value) noexcept;
@@ -117,6 +124,7 @@ class Machine {
     std::array<uint8_t, 4096> font_{};
     bool fontLoaded_ = false;
     Palette16 palette_{};
+    GraphicsText text_;
     uint8_t mode_ = kModeText;
     bool dirty_ = false;
     bool shown_ = false;  // a frame of this graphics screen has reached the presenter
