@@ -483,3 +483,20 @@ TEST(SlideShared, EveryRealSlideRenders) {
     }
     EXPECT_GT(slides, 0);
 }
+
+TEST(SlideReal, RealSlidesDrawTheFramesTheyAlwaysDrew) {
+    const std::filesystem::path data = std::filesystem::path(VESK_TEST_DATA) / "slides";
+    for (const char* name : {"slide_dn", "slide_kss", "slide_kz", "slide_up"}) {
+        const auto slide =
+            ReadHostFile((data / (std::string(name) + ".sld")).string(), kMaxSlideSize);
+        const auto reference =
+            ReadHostFile((data / "reference" / (std::string(name) + ".png")).string(), 1 << 20);
+        ASSERT_TRUE(slide && reference) << name;
+        const auto png = RenderSlidePng(*slide);
+        ASSERT_TRUE(png) << name;
+        const auto drawn = vga::DecodePng(*png);
+        const auto expected = vga::DecodePng(*reference);
+        ASSERT_TRUE(drawn && expected) << name;
+        EXPECT_EQ(drawn->Pixels, expected->Pixels) << name;
+    }
+}

@@ -166,35 +166,42 @@ uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
     return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
-void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
-    const uint32_t latch = latches_;
-    uint32_t data = 0;
-    uint32_t mask = gc_[kGcBitMask] * kEachPlane;
+Machine::WriteRule Machine::RuleFor(uint8_t value) const noexcept {
+    const auto function = static_cast<uint8_t>((gc_[kGcRotate] >> 3) & 3);
     switch (gc_[kGcMode] & 3) {
         case 0: {
             const uint32_t enabled = Spread(gc_[kGcEnableSetReset]);
-            data = (Spread(gc_[kGcSetReset]) & enabled) |
-                   (RotateRight(value, gc_[kGcRotate]) * kEachPlane & ~enabled);
-            data = Combine(data, latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
-            break;
+            return {(Spread(gc_[kGcSetReset]) & enabled) |
+                        (RotateRight(value, gc_[kGcRotate]) * kEachPlane & ~enabled),
+                    0xFFFFFFFF, function};
         }
         case 1:
-            data = latch;
-            mask = 0xFFFFFFFF;
-            break;
+            return {0, 0xFFFFFFFF, 2};  // the latches, whatever the bit mask: 0 OR latch
         case 2:
-            data = Combine(Spread(value), latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
-            break;
+            return {Spread(value), 0xFFFFFFFF, function};
         default:
-            data =
-                Combine(Spread(gc_[kGcSetReset]), latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
-            mask &= RotateRight(value, gc_[kGcRotate]) * kEachPlane;
-            break;
+            return {Spread(gc_[kGcSetReset]), RotateRight(value, gc_[kGcRotate]) * kEachPlane,
+                    function};
     }
-    const uint32_t written = (data & mask) | (latch & ~mask);
-    const uint32_t mapped = Spread(mapMask_);
-    planes_[offset] = (written & mapped) | (planes_[offset] & ~mapped);
+}
+
+uint32_t Machine::MappedPlanes() const noexcept {
+    return Spread(mapMask_);
+}
+
+void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
+    const uint32_t mapped = MappedPlanes();
+    planes_[offset] =
+        (Apply(RuleFor(value), latches_, gc_[kGcBitMask]) & mapped) | (planes_[offset] & ~mapped);
     if (offset < kVisibleBytes && mode_ == kModeGraphics)
+        dirty_ = true;
+}
+
+void Machine::EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible) noexcept {
+    latches_ = latch;
+    gcIndex_ = kGcBitMask;
+    gc_[kGcBitMask] = bitMask;
+    if (visible && mode_ == kModeGraphics)
         dirty_ = true;
 }
 
