@@ -1,5 +1,3 @@
-#include <stdlib.h>
-
 #include <sys/stat.h>
 #include <algorithm>
 
@@ -12,30 +10,21 @@
 #include "controls/file_picker.h"
 #include "controls_fixture.h"
 #include "platform/dos/file_system.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-std::filesystem::path MakeTempDir(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
-    return mkdtemp(pattern.data());
-}
 
 // A headless program with two temporary directories as drives C: and D:, starting in C:\.
 class FilePickerTest : public ControlsTest {
   protected:
-    FilePickerTest() : c_(MakeTempDir("vesk-pick-c")), d_(MakeTempDir("vesk-pick-d")) {
+    FilePickerTest() {
         dos::DriveMap drives;
         drives['C' - 'A'] = c_.string();
         drives['D' - 'A'] = d_.string();
         fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
         scope_ = std::make_unique<dos::InstanceScope>(*fs_);
     }
-    ~FilePickerTest() override {
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(c_, ignored);
-        std::filesystem::remove_all(d_, ignored);
-    }
+    ~FilePickerTest() override { scope_.reset(); }
 
     // Host files and directories (a name ending with / is a directory) below a drive's root.
     void Make(const std::filesystem::path& root, const std::vector<std::string>& names) const {
@@ -60,8 +49,10 @@ class FilePickerTest : public ControlsTest {
     }
     std::string Dir() const { return fs_->CurrentDir(); }
 
-    std::filesystem::path c_;
-    std::filesystem::path d_;
+    const TTempDir cDir_{"vesk-pick-c"};
+    const TTempDir dDir_{"vesk-pick-d"};
+    const std::filesystem::path c_ = cDir_.Path();
+    const std::filesystem::path d_ = dDir_.Path();
     std::unique_ptr<dos::FileSystem> fs_;
     std::unique_ptr<dos::InstanceScope> scope_;
 };

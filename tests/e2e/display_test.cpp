@@ -19,13 +19,17 @@ class DisplayEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        const std::filesystem::path slide = SharedSlide();
-        if (slide.empty())
-            GTEST_SKIP() << "no real slide at hand";
-        const std::vector<unsigned char> catalogue = OneDrawingCatalogue();
-        std::ofstream(dir_.Path() / "vesk.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(catalogue.data()),
-                   static_cast<std::streamsize>(catalogue.size()));
+        const std::filesystem::path slide = RealSlide();
+        // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in.
+        dir_.Write("vesk.dat", CatalogueBytes({{.Number = 42,
+                                                .Name = "PLAN.DWG",
+                                                .Size = 12345,
+                                                .Created = "01/02/93",
+                                                .Updated = "24/12/95",
+                                                .Client = "Acme Ltd",
+                                                .Product = "Gearbox",
+                                                .Salesman = "J. Smith",
+                                                .Comments = "First issue"}}));
         // Named in lower case: the drives find it without regard to case.
         std::filesystem::copy_file(slide, dir_.Path() / "plan.sld");
     }
@@ -68,7 +72,7 @@ class DisplayEndToEnd : public ::testing::Test {
         return false;
     }
 
-    TempDir dir_;
+    TTempDir dir_;
 };
 
 // All rows but the status line, whose clock moves on.

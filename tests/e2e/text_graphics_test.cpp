@@ -24,8 +24,8 @@ bool HasBlockSymbols(const std::string& screen) {
 TEST(TextGraphicsEndToEnd, ASlideInsideTmuxIsDrawnWithSymbolsAndItsFactsAsText) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
-    WriteOneDrawingWithSlide(dir);
+    TTempDir dir;
+    WriteOneDrawingWithSlide(dir, "slide_kz.sld");
     auto vesk = StartVesk(dir, {"VESK_GRAPHICS=text"});
     ASSERT_TRUE(vesk->WaitForText("1 drawings")) << vesk->Screen();
     vesk->SendKeys("M-d");

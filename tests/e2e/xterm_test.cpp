@@ -71,7 +71,7 @@ class XtermEndToEnd : public ::testing::Test {
         window.Key("Return");
     }
 
-    TempDir dir_;
+    TTempDir dir_;
     XDisplay display_;
 };
 

@@ -163,8 +163,8 @@ std::string HostDirOf(const std::string& dosDir) {
 TEST_F(LengthsTest, TheFilePickerFitsAWideDirectoryOnTheScreenAndRefusesAPathOver79) {
     const std::string dir = DirForPathOf(84);
     ASSERT_EQ(dir.size(), 71u);
-    WriteHostText(HostDirOf(dir) + "/A.DWG", "a");
-    WriteHostText(HostDirOf(dir) + "/" + kName, "b");
+    WriteHostFile(HostDirOf(dir) + "/A.DWG", "a");
+    WriteHostFile(HostDirOf(dir) + "/" + kName, "b");
     Start();
     Driver->Pause();
     Driver->Key(kbEnter);
@@ -226,9 +226,9 @@ TEST_F(LengthsTest, TheDrawingDialogShowsTheLongestTextsAndTakesNoMore) {
 // chooses which entry the picker focuses.
 TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
     const std::string dir = DirForPathOf(60);
-    WriteHostText(HostDirOf(dir) + "/A.DWG", "a");
-    WriteHostText(HostDirOf(dir) + "/B.DWG", "b");
-    WriteHostText("vesk.$$$", dir + "\\B.DWG" + std::string(100, 'X') + "\r\nsecond line\r\n");
+    WriteHostFile(HostDirOf(dir) + "/A.DWG", "a");
+    WriteHostFile(HostDirOf(dir) + "/B.DWG", "b");
+    WriteHostFile("vesk.$$$", dir + "\\B.DWG" + std::string(100, 'X') + "\r\nsecond line\r\n");
     Start();
     Settings->AtPut(FileTypeSetting, dir + "\\*.DWG");
     Driver->Pause();
