@@ -56,19 +56,6 @@ constexpr uint32_t Spread(uint8_t bits) noexcept {
            ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
 }
 
-constexpr uint32_t Combine(uint32_t data, uint32_t latch, uint8_t function) noexcept {
-    switch (function & 3) {
-        case 1:
-            return data & latch;
-        case 2:
-            return data | latch;
-        case 3:
-            return data ^ latch;
-        default:
-            return data;
-    }
-}
-
 Machine* gCurrent = nullptr;
 
 }  // namespace
