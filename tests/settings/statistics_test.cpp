@@ -117,6 +117,7 @@ TEST_F(SettingsTest, EstimateIsOneDrawingPer121BytesWithTheRemainderDropped) {
         {121, 1},
         {241, 1},
         {0, 0},
+        {16380 * 121, 16380},
         // Figures past 32 bits neither wrap nor lose digits.
         {5000000000000, 41322314049},
     };
@@ -124,9 +125,34 @@ TEST_F(SettingsTest, EstimateIsOneDrawingPer121BytesWithTheRemainderDropped) {
         TStatistics s;
         s.FreeMemory = c.bytes;
         EXPECT_EQ(s.MoreDrawings(), c.drawings) << c.bytes;
-        EXPECT_EQ(MemoryText(s), std::to_string(c.bytes) +
-                                     " bytes memory available, which\r\ris enough for \xF1 " +
-                                     std::to_string(c.drawings) + " more drawings.");
+        if (c.drawings <= 16380) {
+            EXPECT_EQ(MemoryText(s), std::to_string(c.bytes) +
+                                         " bytes memory available, which\r\ris enough for \xF1 " +
+                                         std::to_string(c.drawings) + " more drawings.");
+        }
+    }
+}
+
+TEST_F(SettingsTest, TheEstimateNeverPromisesMoreThanTheCatalogueTakes) {
+    struct Case {
+        uint32_t drawings;
+        uint64_t bytes;
+        const char* estimate;
+    } cases[] = {
+        {0, 5000000000000, "is enough, but the catalogue takes only 16380 more drawings."},
+        {16000, 121000, "is enough, but the catalogue takes only 380 more drawings."},
+        {16000, 121 * 380, "is enough for \xF1 380 more drawings."},
+        {16000, 121 * 379, "is enough for \xF1 379 more drawings."},
+        {16379, 121000, "is enough, but the catalogue takes only 1 more drawing."},
+        {16380, 121000, "is enough, but the catalogue is full."},
+        {16380, 0, "is enough, but the catalogue is full."},
+    };
+    for (const auto& c : cases) {
+        TStatistics s;
+        s.Drawings = c.drawings;
+        s.FreeMemory = c.bytes;
+        const std::string text = MemoryText(s);
+        EXPECT_EQ(text.substr(text.rfind('\r') + 1), c.estimate) << c.drawings << " " << c.bytes;
     }
 }
 
@@ -154,7 +180,7 @@ TEST_F(SettingsTest, TheBoxWidensSoThatAModernMemoryFigureKeepsItsThreeRows) {
     Driver->Key(kbEsc);
     Command(cmShowTotals);
     const std::string figures = "68719476736 bytes memory available, which";
-    const std::string estimate = "is enough for \xF1 567929559 more drawings.";
+    const std::string estimate = "is enough, but the catalogue takes only 16380 more drawings.";
     const auto at = ShownRow(kMemoryRow).find(figures);
     ASSERT_NE(at, std::string::npos) << ShownRow(kMemoryRow);
     EXPECT_EQ(ShownRow(kMemoryRow + 1).substr(at, figures.size()),
