@@ -43,6 +43,21 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in, and its slide: a real
+// one of the test data, named in lower case (the drives find it without regard to case).
+inline void WriteOneDrawingWithSlide(const TTempDir& dir, const std::string& slide) {
+    dir.Write("vesk.dat", CatalogueBytes({{.Number = 42,
+                                           .Name = "PLAN.DWG",
+                                           .Size = 12345,
+                                           .Created = "01/02/93",
+                                           .Updated = "24/12/95",
+                                           .Client = "Acme Ltd",
+                                           .Product = "Gearbox",
+                                           .Salesman = "J. Smith",
+                                           .Comments = "First issue"}}));
+    std::filesystem::copy_file(TestData("slides/" + slide), dir.Path() / "plan.sld");
+}
+
 // A real slide of the repository's test data.
 inline std::filesystem::path RealSlide() {
     return TestData("slides/slide_kz.sld");

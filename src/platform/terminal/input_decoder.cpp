@@ -410,7 +410,8 @@ void TInputDecoder::FinishCsi() {
     // Answers to queries go to the reply queue, whatever they hold.
     const bool reply = final == 't' || (final == 'c' && marker != 0) ||
                        (final == 'y' && intermediate) || (final == 'u' && marker == '?') ||
-                       (final == 'R' && marker == '?') || (final == 'n' && marker == 0);
+                       (final == 'R' && marker == '?') || (final == 'n' && marker == 0) ||
+                       (final == 'S' && marker == '?');
     if (reply) {
         replies_.push_back(seq_);
         return;

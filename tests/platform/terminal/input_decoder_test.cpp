@@ -328,12 +328,13 @@ TEST(InputDecoder, MouseReports) {
 
 TEST(InputDecoder, RepliesGoToTheirOwnQueue) {
     const std::string replies[] = {
-        "\x1b[?62;4;22c",       // device attributes with sixel
-        "\x1b[>41;390;0c",      // secondary attributes
-        "\x1b[6;16;8t",         // cell size
-        "\x1b[4;480;640t",      // text area size
-        "\x1b_Gi=31;OK\x1b\\",  // kitty graphics
-        "\x1bP1$r0m\x1b\\",     // DCS status string
+        "\x1b[?62;4;22c",        // device attributes with sixel
+        "\x1b[>41;390;0c",       // secondary attributes
+        "\x1b[6;16;8t",          // cell size
+        "\x1b[4;480;640t",       // text area size
+        "\x1b[?2;0;1000;1000S",  // largest sixel image
+        "\x1b_Gi=31;OK\x1b\\",   // kitty graphics
+        "\x1bP1$r0m\x1b\\",      // DCS status string
         "\x1b]11;rgb:0000/0000/0000\x07",
         "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
         "\x1b[?1;2$y",
