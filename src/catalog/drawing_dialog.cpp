@@ -32,6 +32,13 @@ TPickInputLine* InsertPickLine(TDialog& dialog, int y, const char* label, TStrin
     return line;
 }
 
+void AutoSaveNow() {
+    ChangeCount = 0;
+    const std::string failure = SaveCatalogue(false);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+}
+
 // Counts a confirmed dialog; every AutoSaveEvery of them write the catalogue as it stands.
 // A threshold lowered below the count so far (in the configuration dialog) saves at the next
 // one rather than after the counter has gone all the way round.
@@ -39,10 +46,7 @@ void CountTowardsAutoSave() {
     ++ChangeCount;
     if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
         return;
-    ChangeCount = 0;
-    const std::string failure = SaveCatalogue(false);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
+    AutoSaveNow();
 }
 
 // Makes the record for a newly catalogued file and puts it into the catalogue. Its number is
@@ -106,4 +110,10 @@ void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawi
     else
         AddNewDrawing(path, data);
     NotifyApplication(cmCountChanged);
+}
+
+void CountBatchTowardsAutoSave() {
+    ++ChangeCount;
+    if (AutoSaveEvery != 0)
+        AutoSaveNow();
 }

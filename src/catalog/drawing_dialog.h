@@ -20,3 +20,7 @@ std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawin
 // null; the user is told when the catalogue refuses the new record.
 // drawing: an entry of Drawings, or null; it stays in Drawings throughout.
 void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawing);
+
+// A batch of new entries (a folder added) counts as one change towards the autosave; when
+// autosave is on, the catalogue is written at once. A failure is shown.
+void CountBatchTowardsAutoSave();
