@@ -1,6 +1,10 @@
 #include "catalog/add_many.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "platform/dos/clock.h"
@@ -86,32 +90,73 @@ class TFolderPass {
             return;
         }
         int index = 0;
-        if (Drawings->Search(file.name, index)) {
-            const std::string_view holder = Drawings->At(index)->Dir();
+        const bool held = Drawings->Search(file.name, index);
+        const auto waiting = pendingDirs_.find(file.name);
+        if (held || waiting != pendingDirs_.end()) {
+            const std::string holder =
+                held ? std::string(Drawings->At(index)->Dir()) : waiting->second;
             if (dos::EqualIgnoringCase(holder, dir))
                 ++result_.AlreadyThere;
             else
                 result_.Refused.push_back(
                     {TRefusal::SameName, path,
-                     "the catalogue holds a drawing of that name from " + std::string(holder)});
+                     "the catalogue holds a drawing of that name from " + holder});
             return;
         }
-        const dos::DateTime stamp = dos::UnpackTime(file.time);
-        TDateText date;
-        date.Assign(DateText(stamp.day, stamp.month, stamp.year));
-        if (Drawings->AtInsert(index, std::make_unique<TDrawing>(path, file.size, date)) !=
-            CollectionResult::Ok) {
+        if (Drawings->Count() + static_cast<int>(pending_.size()) >= Capacity()) {
             result_.Refused.push_back({TRefusal::Full, path, "the catalogue is full"});
             return;
         }
+        // Once the numbers have run out, a new one is found among the records in the
+        // catalogue: those waiting must be there.
+        if (LastNumber == UINT16_MAX)
+            Merge();
+        const dos::DateTime stamp = dos::UnpackTime(file.time);
+        TDateText date;
+        date.Assign(DateText(stamp.day, stamp.month, stamp.year));
+        pending_.push_back(std::make_unique<TDrawing>(path, file.size, date));
+        pendingDirs_.emplace(file.name, dir);
         ++result_.Added;
     }
 
+  public:
+    // How many records the catalogue can hold: it grows by its Delta up to the largest
+    // collection, or not at all without one.
+    static int Capacity() { return Drawings->Delta() == 0 ? Drawings->Limit() : MaxCollectionSize; }
+
+    // Puts the records waiting into the catalogue, in its order.
+    void Merge() {
+        const auto byName = [](const std::unique_ptr<TDrawing>& a,
+                               const std::unique_ptr<TDrawing>& b) {
+            return CompareBytes(a->Name(), b->Name()) < 0;
+        };
+        std::sort(pending_.begin(), pending_.end(), byName);
+        std::vector<std::unique_ptr<TDrawing>> held;
+        held.reserve(static_cast<size_t>(Drawings->Count()));
+        while (Drawings->Count() > 0)
+            held.push_back(Drawings->AtDelete(Drawings->Count() - 1));
+        std::reverse(held.begin(), held.end());
+        std::vector<std::unique_ptr<TDrawing>> merged;
+        merged.reserve(held.size() + pending_.size());
+        std::merge(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()),
+                   std::make_move_iterator(pending_.begin()),
+                   std::make_move_iterator(pending_.end()), std::back_inserter(merged), byName);
+        pending_.clear();
+        pendingDirs_.clear();
+        for (auto& drawing : merged)
+            Drawings->AtInsert(Drawings->Count(), std::move(drawing));
+    }
+
+  private:
     dos::FileSystem& fs_ = dos::FileSystem::Instance();
     std::string mask_;
     bool subdirs_;
     const TAddManyProgress& progress_;
     TAddManyResult result_;
+    // New records wait here and join the catalogue in one merge: put in one by one, each would
+    // move every record after its place, and a tree's names come in no order of the catalogue's.
+    std::vector<std::unique_ptr<TDrawing>> pending_;
+    std::unordered_map<std::string, std::string> pendingDirs_;  // name -> directory
 };
 
 }  // namespace
@@ -129,5 +174,6 @@ TAddManyResult AddFolderDrawings(std::string_view dir, std::string_view mask, bo
         return pass.Result();
     }
     pass.Directory(canonical);
+    pass.Merge();
     return std::move(pass.Result());
 }

@@ -18,10 +18,11 @@ constexpr std::array<std::string_view, 12> kJsonKeys = {
 
 enum Field : size_t { NumberField = 0, SizeField = 5 };
 
-// One drawing's fields in export order, still in CP437; numbers as decimal text.
+// One drawing's fields in export order, still in CP437; numbers as decimal text. The full path
+// is put together in path, which the caller keeps from row to row.
 struct TFields {
-    explicit TFields(const TDrawing& d) {
-        path.reserve(64);
+    TFields(const TDrawing& d, std::string& path) {
+        path.clear();
         d.AppendFullPath(path);
         number = Decimal(d.Number, numberText);
         size = Decimal(d.Size, sizeText);
@@ -49,24 +50,62 @@ struct TFields {
     }
     static std::string_view Text(std::string_view text) { return text == NoneText ? "" : text; }
 
-    std::string path;
     std::string_view number, size;
     std::array<char, 12> numberText{}, sizeText{};
 };
 
+// The UTF-8 of each CP437 code, worked out once: a catalogue's export converts millions of
+// characters, and a text made for each field would cost more than the writing.
+class TUtf8Table {
+  public:
+    TUtf8Table() {
+        for (int code = 0; code < 256; ++code)
+            utf8_[static_cast<size_t>(code)] =
+                Cp437ToUtf8(std::string(1, static_cast<char>(code)), false);
+    }
+    void Append(std::string& out, char c) const { out += utf8_[static_cast<uint8_t>(c)]; }
+
+  private:
+    std::array<std::string, 256> utf8_;
+};
+
+const TUtf8Table& Utf8() {
+    static const TUtf8Table table;
+    return table;
+}
+
+// Whether a byte calls for quotes around its field, looked up rather than compared: an export
+// reads every byte of the catalogue's texts. The signs are ASCII, the same in CP437 and UTF-8.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+    std::array<bool, 256> needs{};
+    for (const char c : {',', '"', '\r', '\n'})
+        needs[static_cast<uint8_t>(c)] = true;
+    return needs;
+}();
+
 void AppendCsvField(std::string& out, std::string_view text) {
-    const std::string utf8 = Cp437ToUtf8(text, false);
-    if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
-        out += utf8;
-        return;
-    }
-    out += '"';
-    for (const char c : utf8) {
+    bool quoted = false;
+    for (const char c : text)
+        quoted |= kNeedsQuotes[static_cast<uint8_t>(c)];
+    if (quoted)
+        out += '"';
+    // Runs of plain ASCII go out whole; only quotes and letters beyond ASCII take work.
+    const TUtf8Table& utf8 = Utf8();
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<uint8_t>(c) < 0x80 && c != '"')
+            continue;
+        out.append(text.data() + run, i - run);
         if (c == '"')
-            out += '"';
-        out += c;
+            out += "\"\"";
+        else
+            utf8.Append(out, c);
+        run = i + 1;
     }
-    out += '"';
+    out.append(text.data() + run, text.size() - run);
+    if (quoted)
+        out += '"';
 }
 
 void AppendCsvRow(std::string& out, const std::array<std::string_view, 12>& values) {
@@ -80,8 +119,9 @@ void AppendCsvRow(std::string& out, const std::array<std::string_view, 12>& valu
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const TUtf8Table& utf8 = Utf8();
     out += '"';
-    for (const char c : Cp437ToUtf8(text, false)) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -91,7 +131,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
             out += kHex[byte >> 4];
             out += kHex[byte & 15];
         } else {
-            out += c;
+            utf8.Append(out, c);
         }
     }
     out += '"';
@@ -101,21 +141,24 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 std::string CatalogueCsv(const TDrawingCollection& drawings) {
     std::string out;
-    out.reserve(static_cast<size_t>(drawings.Count()) * 128 + 128);
+    // Room for rows of texts at their longest, so the text is never moved while it grows.
+    out.reserve(static_cast<size_t>(drawings.Count()) * 320 + 128);
     AppendCsvRow(out, kCsvHeader);
-    drawings.ForEach([&](const TDrawing& d) { AppendCsvRow(out, TFields(d).values); });
+    std::string path;
+    drawings.ForEach([&](const TDrawing& d) { AppendCsvRow(out, TFields(d, path).values); });
     return out;
 }
 
 std::string CatalogueJson(const TDrawingCollection& drawings) {
     std::string out;
-    out.reserve(static_cast<size_t>(drawings.Count()) * 256 + 8);
+    out.reserve(static_cast<size_t>(drawings.Count()) * 480 + 8);
     out += '[';
     bool first = true;
+    std::string path;
     drawings.ForEach([&](const TDrawing& d) {
         out += first ? "\n  {" : ",\n  {";
         first = false;
-        const TFields fields(d);
+        const TFields fields(d, path);
         for (size_t i = 0; i < kJsonKeys.size(); ++i) {
             out += i == 0 ? "\"" : ", \"";
             out += kJsonKeys[i];

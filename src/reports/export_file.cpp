@@ -4,7 +4,7 @@
 #include "catalog/wait_window.h"
 #include "controls/message_box.h"
 #include "export/catalogue_export.h"
-#include "platform/dos/text_file.h"
+#include "platform/dos/file.h"
 #include "platform/tv/commands.h"
 #include "program/procedures.h"
 #include "reports/export_file.h"
@@ -19,12 +19,12 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string WriteCatalogueCsv(std::string_view fileName, const TDrawingCollection& drawings) {
     const std::string csv = CatalogueCsv(drawings);
-    dos::TextWriter file;
+    dos::File file;
     dos::Error error = file.Create(fileName);
     if (error == dos::Error::None)
-        error = file.Write(kUtf8Mark);
+        error = file.Write(kUtf8Mark.data(), kUtf8Mark.size());
     if (error == dos::Error::None)
-        error = file.Write(csv);
+        error = file.Write(csv.data(), csv.size());
     const std::string reason = file.Reason();
     const dos::Error closed = file.Close();
     if (error == dos::Error::None)
