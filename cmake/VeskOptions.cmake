@@ -1,9 +1,15 @@
 # One warning set and one sanitizer switch for every target of the project.
 option(VESK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# Off for a plain build, so a newer compiler's new warning never breaks a user's or packager's
+# build; the project's own scripts and CI turn it on.
+option(VESK_WERROR "Treat warnings as errors" OFF)
 
 function(vesk_set_options target)
     target_compile_features(${target} PUBLIC cxx_std_20)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VESK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     # GCC 12 reports false overlaps (-Wrestrict) in inlined std::string concatenation at -O2
     # and above (GCC bug 105329); the warning is kept by every other compiler.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

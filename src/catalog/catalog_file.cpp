@@ -170,19 +170,10 @@ void InitCatalogUnit() {
 TLoadReport LoadCatalogue() {
     TLoadReport report;
     TWaitWindowScope wait;
-    TNameListsBuilder names;
-    {
-        const TLoadedRecordsWatch watch(names);
-        ReadCatalogue(report);
-    }
+    ReadCatalogue(report);
     ReadSettings(report);
     AutoSaveEvery = AutoSaveThreshold(SettingText(AutoSaveSetting));
-    // Every record read whole reaches the catalogue; should a count ever differ, the lists are
-    // made again from the catalogue itself.
-    if (names.Records() == Drawings->Count())
-        names.Publish();
-    else
-        BuildNameLists();
+    BuildNameLists();
     return report;
 }
 

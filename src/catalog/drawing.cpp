@@ -5,8 +5,6 @@
 #include <new>
 
 #include "catalog/catalog.h"
-#include "catalog/name_lists.h"
-#include "catalog/record_pool.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
@@ -30,8 +28,6 @@ void AddName(TStringCollection& list, std::string_view name) {
     if (!list.Search(std::string(name), index))
         list.AtInsert(index, std::string(name));
 }
-
-constinit TRecordPool drawingCells(sizeof(TDrawing), alignof(TDrawing));
 
 // Records read from a file keep their texts in the pool's blocks; an edited record takes
 // memory of its own.
@@ -109,17 +105,6 @@ TDrawing::~TDrawing() {
     NotifyApplication(cmIdleRefresh);
 }
 
-void* TDrawing::operator new(std::size_t size) {
-    return size == sizeof(TDrawing) ? drawingCells.Allocate() : ::operator new(size);
-}
-
-void TDrawing::operator delete(void* record, std::size_t size) noexcept {
-    if (size == sizeof(TDrawing))
-        drawingCells.Free(record);
-    else
-        ::operator delete(record);
-}
-
 std::string TDrawing::FullPath() const {
     std::string path;
     AppendFullPath(path);
@@ -172,8 +157,6 @@ std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
         readText(index);
     d->Kind = s.ReadU16();
     texts.Into(d->texts_);
-    if (s.Status() == stOk)
-        NoteLoadedRecord(*d);
     NotifyApplication(cmIdleRefresh);
     return d;
 }

@@ -52,11 +52,6 @@ class TDrawing : public TStreamable {
     // Sends cmIdleRefresh, so the clock keeps going while thousands of records are destroyed.
     ~TDrawing() override;
 
-    // Records are made by the thousand when the catalogue is read; their memory comes from a
-    // pool of cells of their size.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* record, std::size_t size) noexcept;
-
     static std::unique_ptr<TStreamable> Load(TStream& s);
     uint16_t StreamType() const noexcept override { return DrawingStreamType; }
     void Store(TStream& s) const override;
@@ -88,7 +83,6 @@ class TDrawing : public TStreamable {
     void SetComments(std::string_view text) { texts_.Set(CommentsText, text); }
     // A long walk in another order than the catalogue's (a report) asks for the record and then
     // its texts a few steps ahead: they lie all over memory.
-    void PrefetchTexts() const noexcept { texts_.Prefetch(); }
 
   private:
     enum TextIndex : size_t {

@@ -1,17 +1,40 @@
 #include "catalog/name_lists.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "catalog/drawing.h"
 
-namespace {
+void TNameGatherer::Add(std::string_view name) {
+    if (name.empty() || name == NoneText)
+        return;
+    if ((names_.size() + 1) * 4 > slots_.size())
+        Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(name)&mask;; at = (at + 1) & mask) {
+        if (slots_[at] == name)
+            return;
+        if (slots_[at].empty()) {
+            slots_[at] = name;
+            names_.push_back(name);
+            return;
+        }
+    }
+}
 
-TNameListsBuilder* watching = nullptr;
-
-}  // namespace
+void TNameGatherer::Grow() {
+    slots_.assign(std::max<size_t>(64, slots_.size() * 2), {});
+    const size_t mask = slots_.size() - 1;
+    for (const std::string_view name : names_) {
+        size_t at = std::hash<std::string_view>{}(name)&mask;
+        while (!slots_[at].empty())
+            at = (at + 1) & mask;
+        slots_[at] = name;
+    }
+}
 
 void TNameGatherer::FillList(TStringCollection& list) {
     std::sort(names_.begin(), names_.end(),
@@ -25,7 +48,6 @@ void TNameListsBuilder::Add(const TDrawing& drawing) {
     clients_.Add(drawing.Client());
     products_.Add(drawing.Product());
     highest_ = std::max(highest_, drawing.Number);
-    ++records_;
 }
 
 void TNameListsBuilder::Publish() {
@@ -36,17 +58,4 @@ void TNameListsBuilder::Publish() {
     clients_.FillList(*Clients);
     products_.FillList(*Products);
     LastNumber = std::max(LastNumber, highest_);
-}
-
-TLoadedRecordsWatch::TLoadedRecordsWatch(TNameListsBuilder& builder) noexcept : outer_(watching) {
-    watching = &builder;
-}
-
-TLoadedRecordsWatch::~TLoadedRecordsWatch() {
-    watching = outer_;
-}
-
-void NoteLoadedRecord(const TDrawing& drawing) {
-    if (watching != nullptr)
-        watching->Add(drawing);
 }

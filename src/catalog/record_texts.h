@@ -84,8 +84,6 @@ class TRecordTexts {
         char* block_;
         size_t used_ = N;
     };
-    // Asks for the texts' memory ahead of a visit in an order of another list's.
-    void Prefetch() const noexcept { __builtin_prefetch(block_.get()); }
 
   private:
     static std::string_view Cut(std::string_view text) noexcept { return text.substr(0, 255); }

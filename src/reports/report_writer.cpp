@@ -1,6 +1,7 @@
 #include "reports/report_writer.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -14,25 +15,13 @@ namespace {
 constexpr int kLinesPerEntry = 11;  // counted so, though an entry writes 10
 constexpr std::string_view kFormFeed = "\f";
 constexpr std::string_view kLineEnd = "\r\n";
-// How far ahead a report's walk asks for the memory it will read.
-constexpr int kLineAhead = 16;
-constexpr size_t kRecordAhead = 8;
-constexpr size_t kTextsAhead = 4;
 
-// "Number:  %5u%10s Size: %d bytes": a long report writes thousands of these.
 void AppendNumberLine(std::string& out, const TDrawing& d) {
-    char number[8];
-    const auto numberEnd = std::to_chars(number, number + sizeof number, d.Number).ptr;
-    const auto numberLength = static_cast<size_t>(numberEnd - number);
-    char size[16];
-    const auto sizeEnd = std::to_chars(size, size + sizeof size, d.Size).ptr;
-    out += "Number:  ";
-    out.append(numberLength < 5 ? 5 - numberLength : 0, ' ');
-    out.append(number, numberLength);
-    out += d.Kind == TDrawing::KindDrawing ? "   Drawing" : "   Block  ";
-    out += " Size: ";
-    out.append(size, static_cast<size_t>(sizeEnd - size));
-    out += " bytes";
+    char line[64];
+    const int length = std::snprintf(
+        line, sizeof line, "Number:  %5u%10s Size: %ld bytes", unsigned{d.Number},
+        d.Kind == TDrawing::KindDrawing ? "   Drawing" : "   Block  ", static_cast<long>(d.Size));
+    out.append(line, static_cast<size_t>(std::clamp(length, 0, int{sizeof line} - 1)));
 }
 
 // A label and a text, and the line's end.
@@ -62,16 +51,13 @@ class TNumberIndex {
     std::vector<const TDrawing*> byNumber_;
 };
 
-// The drawing of each line that names one, in the lines' order. The lines' texts lie in the
-// order they were made, not the report's, so each is asked for a few lines ahead.
+// The drawing of each line that names one, in the lines' order.
 std::vector<const TDrawing*> EntriesOf(const TReportCollection& lines,
                                        const TDrawingCollection& drawings) {
     const TNumberIndex byNumber(drawings);
     std::vector<const TDrawing*> entries;
     entries.reserve(static_cast<size_t>(lines.Count()));
     for (int i = 0; i < lines.Count(); ++i) {
-        if (i + kLineAhead < lines.Count())
-            __builtin_prefetch(lines.At(i + kLineAhead).data());
         if (const TDrawing* drawing = byNumber.Find(ReportLineNumber(lines.At(i))))
             entries.push_back(drawing);
     }
@@ -114,10 +100,6 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
     const std::vector<const TDrawing*> entries = EntriesOf(lines, drawings);
     int lineCount = 0;
     for (size_t i = 0; i < entries.size() && error == dos::Error::None; ++i) {
-        if (i + kRecordAhead < entries.size())
-            __builtin_prefetch(entries[i + kRecordAhead]);
-        if (i + kTextsAhead < entries.size())
-            entries[i + kTextsAhead]->PrefetchTexts();
         error = WriteDrawingEntry(file, *entries[i]);
         NotifyApplication(cmIdleRefresh);
         lineCount += kLinesPerEntry;

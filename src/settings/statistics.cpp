@@ -4,12 +4,12 @@
 
 #include "catalog/catalog.h"
 #include "controls/color_text.h"
+#include "platform/dos/free_memory.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/banner.h"
 #include "program/procedures.h"
-#include "settings/free_memory.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TStatistics TakeStatistics() {
     s.Products = CountOf(Products);
     s.Clients = CountOf(Clients);
     s.Salesmen = CountOf(Salesmen);
-    s.FreeMemory = FreeMemory();
+    s.FreeMemory = dos::FreeMemory();
     return s;
 }
 

@@ -20,7 +20,11 @@ std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
 
 // A length-prefixed text as the catalogue stores it.
 std::vector<unsigned char> Stored(const std::string& text) {
-    std::vector<unsigned char> bytes{static_cast<unsigned char>(text.size())};
+    // Reserved first: GCC 12 at -O2 otherwise takes the one-byte vector's insert for an
+    // out-of-bounds copy (-Warray-bounds).
+    std::vector<unsigned char> bytes;
+    bytes.reserve(text.size() + 1);
+    bytes.push_back(static_cast<unsigned char>(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
     return bytes;
 }

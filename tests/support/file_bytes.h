@@ -19,6 +19,8 @@ struct Bytes {
     }
     // A length byte and the text.
     Bytes& Str(const std::string& s) {
+        // Reserved first: GCC 12 at -O2 otherwise warns of a false overflow (-Wstringop-overflow).
+        data.reserve(data.size() + 1 + s.size());
         U8(static_cast<uint8_t>(s.size()));
         data.insert(data.end(), s.begin(), s.end());
         return *this;

@@ -1,0 +1,20 @@
+# A copy of src/ where the catalogue includes the application, and one where a platform folder
+# includes the catalogue: the layer check must refuse both.
+foreach(case "catalog/drawing.cpp|app/drawing_app.h" "platform/tv/view.cpp|catalog/drawing.h")
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 file)
+    list(GET parts 1 header)
+    file(REMOVE_RECURSE ${WORK})
+    file(COPY ${SOURCE}/src DESTINATION ${WORK})
+    file(APPEND ${WORK}/src/${file} "#include \"${header}\"\n")
+    execute_process(COMMAND ${PYTHON} ${SOURCE}/scripts/check-layers ${WORK}/src
+                    RESULT_VARIABLE status OUTPUT_VARIABLE output)
+    if(status EQUAL 0)
+        message(FATAL_ERROR "the layer check let ${file} include ${header}")
+    endif()
+    string(FIND "${output}" "${file} includes ${header}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the layer check failed without naming the include: ${output}")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
