@@ -79,7 +79,34 @@ class TFolderPass {
 
     TAddManyResult& Result() { return result_; }
 
+    // Puts the records waiting into the catalogue, in its order.
+    void Merge() {
+        const auto byName = [](const std::unique_ptr<TDrawing>& a,
+                               const std::unique_ptr<TDrawing>& b) {
+            return CompareBytes(a->Name(), b->Name()) < 0;
+        };
+        std::sort(pending_.begin(), pending_.end(), byName);
+        std::vector<std::unique_ptr<TDrawing>> held;
+        held.reserve(static_cast<size_t>(Drawings->Count()));
+        while (Drawings->Count() > 0)
+            held.push_back(Drawings->AtDelete(Drawings->Count() - 1));
+        std::reverse(held.begin(), held.end());
+        std::vector<std::unique_ptr<TDrawing>> merged;
+        merged.reserve(held.size() + pending_.size());
+        std::merge(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()),
+                   std::make_move_iterator(pending_.begin()),
+                   std::make_move_iterator(pending_.end()), std::back_inserter(merged), byName);
+        pending_.clear();
+        pendingDirs_.clear();
+        for (auto& drawing : merged)
+            Drawings->AtInsert(Drawings->Count(), std::move(drawing));
+    }
+
   private:
+    // How many records the catalogue can hold: it grows by its Delta up to the largest
+    // collection, or not at all without one.
+    static int Capacity() { return Drawings->Delta() == 0 ? Drawings->Limit() : MaxCollectionSize; }
+
     void File(const std::string& dir, const dos::DirEntry& file) {
         ++result_.LookedAt;
         NotifyApplication(cmIdleRefresh);
@@ -119,35 +146,6 @@ class TFolderPass {
         ++result_.Added;
     }
 
-  public:
-    // How many records the catalogue can hold: it grows by its Delta up to the largest
-    // collection, or not at all without one.
-    static int Capacity() { return Drawings->Delta() == 0 ? Drawings->Limit() : MaxCollectionSize; }
-
-    // Puts the records waiting into the catalogue, in its order.
-    void Merge() {
-        const auto byName = [](const std::unique_ptr<TDrawing>& a,
-                               const std::unique_ptr<TDrawing>& b) {
-            return CompareBytes(a->Name(), b->Name()) < 0;
-        };
-        std::sort(pending_.begin(), pending_.end(), byName);
-        std::vector<std::unique_ptr<TDrawing>> held;
-        held.reserve(static_cast<size_t>(Drawings->Count()));
-        while (Drawings->Count() > 0)
-            held.push_back(Drawings->AtDelete(Drawings->Count() - 1));
-        std::reverse(held.begin(), held.end());
-        std::vector<std::unique_ptr<TDrawing>> merged;
-        merged.reserve(held.size() + pending_.size());
-        std::merge(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()),
-                   std::make_move_iterator(pending_.begin()),
-                   std::make_move_iterator(pending_.end()), std::back_inserter(merged), byName);
-        pending_.clear();
-        pendingDirs_.clear();
-        for (auto& drawing : merged)
-            Drawings->AtInsert(Drawings->Count(), std::move(drawing));
-    }
-
-  private:
     dos::FileSystem& fs_ = dos::FileSystem::Instance();
     std::string mask_;
     bool subdirs_;

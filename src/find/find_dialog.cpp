@@ -47,7 +47,7 @@ class TFoundList : public TListViewer {
         return line.substr(0, static_cast<size_t>(std::max(maxLen, 0)));
     }
 
-    const TDrawing* Drawing(int item) const {
+    TDrawing* Drawing(int item) const {
         if (!Drawings || item < 0 || item >= static_cast<int>(found_.size()))
             return nullptr;
         return Drawings->At(found_[static_cast<size_t>(item)]);
@@ -101,7 +101,7 @@ class TFindDialog : public TDialog {
     }
 
     // The drawing the list's bar is on; null when nothing is found.
-    TDrawing* Chosen() const { return const_cast<TDrawing*>(List->Drawing(List->Focused)); }
+    TDrawing* Chosen() const { return List->Drawing(List->Focused); }
 
     // The chosen drawing's texts changed: the search takes them anew.
     void Refresh() {

@@ -131,6 +131,15 @@ TEST_F(AddManyTest, PathsTooLongForTheCatalogueAreRefusedNotCut) {
     Drawings->ForEach([](const TDrawing& d) { EXPECT_LE(d.FullPath().size(), 79u); });
 }
 
+TEST_F(AddManyTest, ACatalogueThatCannotGrowTakesWhatFitsAndRefusesTheRest) {
+    Drawings = std::make_unique<TDrawingCollection>(1, 0);  // room for one, never more
+    const TAddManyResult result = Add("C:\\DWG", false);
+    EXPECT_EQ(result.Added, 1);
+    ASSERT_EQ(result.Refused.size(), 1u);
+    EXPECT_EQ(result.Refused[0].Kind, TRefusal::Full);
+    EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
+}
+
 TEST_F(AddManyTest, ADirectoryThatCannotBeEnteredChangesNothing) {
     for (const char* dir : {"C:\\NOWHERE", "C:\\DWG\\A.DWG", ""}) {
         const TAddManyResult result = Add(dir, true);
