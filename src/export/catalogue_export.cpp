@@ -83,17 +83,16 @@ constexpr std::array<bool, 256> kNeedsQuotes = [] {
     return needs;
 }();
 
+// One pass over the text: runs of plain ASCII go out whole, quotes are doubled, letters beyond
+// ASCII converted; the opening quote is put in afterwards when the field turned out to need it.
 void AppendCsvField(std::string& out, std::string_view text) {
-    bool quoted = false;
-    for (const char c : text)
-        quoted |= kNeedsQuotes[static_cast<uint8_t>(c)];
-    if (quoted)
-        out += '"';
-    // Runs of plain ASCII go out whole; only quotes and letters beyond ASCII take work.
     const TUtf8Table& utf8 = Utf8();
+    const size_t start = out.size();
+    bool quoted = false;
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        quoted |= kNeedsQuotes[static_cast<uint8_t>(c)];
         if (static_cast<uint8_t>(c) < 0x80 && c != '"')
             continue;
         out.append(text.data() + run, i - run);
@@ -104,8 +103,10 @@ void AppendCsvField(std::string& out, std::string_view text) {
         run = i + 1;
     }
     out.append(text.data() + run, text.size() - run);
-    if (quoted)
+    if (quoted) {
+        out.insert(start, 1, '"');
         out += '"';
+    }
 }
 
 void AppendCsvRow(std::string& out, const std::array<std::string_view, 12>& values) {
