@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "controls/pick_from_list.h"
+#include "controls/pick_input_line.h"
 #include "controls_fixture.h"
 #include "platform/tv/collection.h"
+#include "platform/tv/dialog.h"
+#include "platform/tv/program.h"
 
 namespace {
 
@@ -65,4 +68,20 @@ TEST_F(ControlsTest, TypingInAListOfNamesFocusesTheFirstThatBeginsWithTheLetters
         EXPECT_EQ(PickFromList(names, 15, 5, "", index), c.chosen) << c.name;
         Driver->Advance(TTypeAhead::PauseMs + 1);  // the next case starts a search of its own
     }
+}
+
+TEST_F(ControlsTest, ThePickLinesListJumpsToTheTypedNameAndTheLineTakesIt) {
+    TStringCollection names(10, 10);
+    for (const char* name : {"Acme", "Bolt", "Cogs"})
+        names.Insert(std::string(name));
+    auto dialog = std::make_unique<TDialog>(TRect(10, 4, 70, 17), "Drawing");
+    auto* line =
+        dialog->Insert(std::make_unique<TPickInputLine>(TRect(15, 2, 42, 3), 25, kbF2, &names, 7));
+    line->Select();
+    Driver->Key(kbF2);
+    Driver->Type("co");
+    Driver->Key(kbEnter);
+    Driver->Key(kbEsc);
+    TProgram::DeskTop->ExecView(dialog.get());
+    EXPECT_EQ(line->GetText(), "Cogs");
 }
