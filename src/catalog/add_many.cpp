@@ -55,12 +55,11 @@ class TFolderPass {
                 files.push_back(rec);
             }
         }
+        ++result_.Directories;
         for (const dos::DirEntry& file : files) {
             File(dir, file);
-            if (progress_ && !progress_(result_)) {
-                result_.Stopped = true;
+            if (!GoOn())
                 return false;
-            }
         }
         for (const std::string& name : below) {
             const std::string path = dir + '\\' + name;
@@ -71,13 +70,22 @@ class TFolderPass {
                      "a directory too deep: its files' paths would pass 79 characters"});
                 continue;
             }
-            if (!Directory(path))
+            // Told on the way down too, so a tree of other files shows progress and stops.
+            if (!GoOn() || !Directory(path))
                 return false;
         }
         return true;
     }
 
     TAddManyResult& Result() { return result_; }
+
+    // Tells the progress; false, and the pass marked stopped, when the user stopped it.
+    bool GoOn() {
+        if (!progress_ || progress_(result_))
+            return true;
+        result_.Stopped = true;
+        return false;
+    }
 
     // Puts the records waiting into the catalogue, in its order.
     void Merge() {

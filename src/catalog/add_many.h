@@ -14,6 +14,7 @@ struct TRefusal {
 };
 
 struct TAddManyResult {
+    int Directories = 0;   // directories looked into
     int LookedAt = 0;      // matching files met
     int Added = 0;         // new entries
     int AlreadyThere = 0;  // files the catalogue held already, from the same directory
@@ -22,7 +23,8 @@ struct TAddManyResult {
     std::string Failure;   // the directory could not be entered; nothing was done
 };
 
-// Told after each matching file; answers false to stop the pass there.
+// Told after each matching file and before each subdirectory; answers false to stop the pass
+// there.
 using TAddManyProgress = std::function<bool(const TAddManyResult& sofar)>;
 
 // Adds every file of dir (a DOS directory, "C:" meaning its root) matching mask, and with

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kMaxPath = 79;
 constexpr const char* kTitle = "Add many drawings";
-// Between two looks at the keyboard and two redraws of the count: a look costs a system call,
-// a file little more.
+// Steps of the pass (files and directories) between two looks at the keyboard and two redraws
+// of the count: a look costs a system call, a file little more.
 constexpr int kFilesPerLook = 32;
 constexpr uint8_t kRefusedWidth = 74;
 
@@ -98,7 +98,7 @@ class TAddManyProgressWindow {
 
     // False once the user pressed Esc.
     bool Done(const TAddManyResult& sofar) {
-        if (sofar.LookedAt % kFilesPerLook != 1)
+        if (calls_++ % kFilesPerLook != 0)
             return true;
         Show(sofar);
         return !EscPressed();
@@ -108,9 +108,9 @@ class TAddManyProgressWindow {
     void Show(const TAddManyResult& sofar) {
         text_->Text = FormatStr(
             "\x03"
-            "Files looked at: %d\r\x03"
+            "Directories: %d  Files: %d\r\x03"
             "Added: %d",
-            {sofar.LookedAt, sofar.Added});
+            {sofar.Directories, sofar.LookedAt, sofar.Added});
         text_->DrawView();
         TProgram::Application->FlushScreen();
     }
@@ -133,6 +133,7 @@ class TAddManyProgressWindow {
     TWindow* window_ = nullptr;    // owned by the desktop while shown
     TStaticText* text_ = nullptr;  // owned by window_
     bool keyKept_ = false;
+    int calls_ = 0;
 };
 
 std::string RefusedWhy(const std::vector<TRefusal>& refused) {

@@ -108,9 +108,18 @@ TEST_F(AddManyTest, AStopAfterAFileKeepsWhatWasAdded) {
         return sofar.LookedAt < 4;  // the third, C:\DWG\OLD\A.DWG, is refused
     });
     EXPECT_TRUE(result.Stopped);
-    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(calls, 5);  // four files, and once on the way down into OLD
     EXPECT_EQ(result.Added, 3);
     EXPECT_EQ(Drawings->Count(), 3);
+
+    // A tree without a single matching file still asks, on its way down, and stops.
+    const TAddManyResult none =
+        AddFolderDrawings("C:\\DWG", "*.XYZ", true, [](const TAddManyResult& sofar) {
+            EXPECT_EQ(sofar.LookedAt, 0);
+            return false;
+        });
+    EXPECT_TRUE(none.Stopped);
+    EXPECT_EQ(none.Directories, 1);
 }
 
 TEST_F(AddManyTest, PathsTooLongForTheCatalogueAreRefusedNotCut) {
