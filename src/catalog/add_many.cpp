@@ -37,7 +37,12 @@ dos::Error CanonicalDir(dos::FileSystem& fs, std::string_view dir, std::string& 
 class TFolderPass {
   public:
     TFolderPass(std::string_view mask, bool subdirs, const TAddManyProgress& progress)
-        : mask_(mask), subdirs_(subdirs), progress_(progress) {}
+        : mask_(mask), subdirs_(subdirs), progress_(progress) {
+        if (Drawings)
+            Drawings->ForEach([&](const TDrawing& d) {
+                known_.emplace(dos::FoldCase(d.Name()), std::string(d.Dir()));
+            });
+    }
 
     // Answers false once the user has stopped the pass.
     bool Directory(const std::string& dir) {
@@ -105,7 +110,6 @@ class TFolderPass {
                    std::make_move_iterator(pending_.begin()),
                    std::make_move_iterator(pending_.end()), std::back_inserter(merged), byName);
         pending_.clear();
-        pendingDirs_.clear();
         for (auto& drawing : merged)
             Drawings->AtInsert(Drawings->Count(), std::move(drawing));
     }
@@ -124,18 +128,14 @@ class TFolderPass {
                 {TRefusal::PathTooLong, path, "its path is longer than 79 characters"});
             return;
         }
-        int index = 0;
-        const bool held = Drawings->Search(file.name, index);
-        const auto waiting = pendingDirs_.find(file.name);
-        if (held || waiting != pendingDirs_.end()) {
-            const std::string holder =
-                held ? std::string(Drawings->At(index)->Dir()) : waiting->second;
-            if (dos::EqualIgnoringCase(holder, dir))
+        const std::string folded = dos::FoldCase(file.name);
+        if (const auto known = known_.find(folded); known != known_.end()) {
+            if (dos::EqualIgnoringCase(known->second, dir))
                 ++result_.AlreadyThere;
             else
                 result_.Refused.push_back(
                     {TRefusal::SameName, path,
-                     "the catalogue holds a drawing of that name from " + holder});
+                     "the catalogue holds a drawing of that name from " + known->second});
             return;
         }
         if (Drawings->Count() + static_cast<int>(pending_.size()) >= Capacity()) {
@@ -150,7 +150,7 @@ class TFolderPass {
         TDateText date;
         date.Assign(DateText(stamp.day, stamp.month, stamp.year));
         pending_.push_back(std::make_unique<TDrawing>(path, file.size, date));
-        pendingDirs_.emplace(file.name, dir);
+        known_.emplace(folded, dir);
         ++result_.Added;
     }
 
@@ -162,7 +162,9 @@ class TFolderPass {
     // New records wait here and join the catalogue in one merge: put in one by one, each would
     // move every record after its place, and a tree's names come in no order of the catalogue's.
     std::vector<std::unique_ptr<TDrawing>> pending_;
-    std::unordered_map<std::string, std::string> pendingDirs_;  // name -> directory
+    // Every name the catalogue holds or will hold, in one letter case, and its directory: a
+    // name is one name whatever its case, as Add takes it.
+    std::unordered_map<std::string, std::string> known_;
 };
 
 }  // namespace

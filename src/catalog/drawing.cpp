@@ -121,7 +121,7 @@ void TDrawing::AppendFullPath(std::string& out) const {
 }
 
 void TDrawing::ApplyData(const TDrawingData& data) {
-    CatalogDirty = true;
+    NoteCatalogueChange();
     const std::string client = data.Client.Str();
     const std::string product = data.Product.Str();
     const std::string salesman = data.Salesman.Str();
@@ -181,12 +181,16 @@ int TDrawingCollection::Compare(const std::string_view& a, const std::string_vie
 }
 
 void TDrawingCollection::DeleteAt(int index) {
-    CatalogDirty = true;
+    NoteCatalogueChange();
     AtFree(index);
 }
 
 std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
-    return LoadSortedCollection<TDrawingCollection>(s, 100, 100);
+    auto catalogue = std::make_unique<TDrawingCollection>(100, 100);
+    LoadSortedCollectionItems(s, *catalogue);
+    // A catalogue holds one drawing of a name, whatever its file's flag says.
+    catalogue->SetDuplicates(false);
+    return catalogue;
 }
 
 void TDrawingCollection::Store(TStream& s) const {

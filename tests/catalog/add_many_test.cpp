@@ -83,7 +83,7 @@ TEST_F(AddManyTest, SubdirectoriesAreWalkedAndANameHeldElsewhereIsRefused) {
 
 TEST_F(AddManyTest, FilesAlreadyCataloguedAreCountedAndKeptAsTheyWere) {
     Catalogue("C:\\DWG\\A.DWG", "Acme");
-    Catalogue("C:\\ELSE\\C.DWG", "Other");
+    Catalogue("C:\\ELSE\\c.dwg", "Other");  // one name with C.DWG, whatever the case
     const uint16_t numberOfA = Find("A.DWG")->Number;
 
     const TAddManyResult second = Add("C:\\DWG", true);

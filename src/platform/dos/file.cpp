@@ -75,7 +75,8 @@ File::File(File&& other) noexcept
       tempPath_(std::move(other.tempPath_)),
       failed_(other.failed_),
       reason_(std::move(other.reason_)),
-      printer_(std::move(other.printer_)) {
+      printer_(std::move(other.printer_)),
+      replaceCheck_(std::move(other.replaceCheck_)) {
     other.Reset();
 }
 
@@ -91,6 +92,7 @@ File& File::operator=(File&& other) noexcept {
         failed_ = other.failed_;
         reason_ = std::move(other.reason_);
         printer_ = std::move(other.printer_);
+        replaceCheck_ = std::move(other.replaceCheck_);
         other.Reset();
     }
     return *this;
@@ -102,6 +104,7 @@ void File::Reset() noexcept {
     fd_ = -1;
     tempPath_.clear();
     failed_ = Error::None;
+    replaceCheck_ = nullptr;
 }
 
 void File::Discard() noexcept {
@@ -135,6 +138,9 @@ Error File::Open(std::string_view dosPath, OpenMode mode) {
         return Fail(error);
     if (S_ISDIR(resolved.st.st_mode))
         return Fail(Error::AccessDenied, "it is a directory");
+    // A pipe or a device may never end or never answer: reading one would hang the program.
+    if (!S_ISREG(resolved.st.st_mode))
+        return Fail(Error::AccessDenied, "it is a pipe or a device, not a file");
     const int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     fd_ = fs_->Io().Open(resolved.host.c_str(), flags, 0);
     if (fd_ < 0)
@@ -291,6 +297,11 @@ Error File::Close() {
     fd_ = -1;
     if (io.Close(fd) != 0) {
         const Error error = FailErrno(true);
+        Discard();
+        return error;
+    }
+    if (std::string why; replaceCheck_ && !replaceCheck_(why)) {
+        const Error error = Fail(Error::AccessDenied, why);
         Discard();
         return error;
     }
