@@ -147,11 +147,14 @@ std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
         SubMenu("~D~rawings", {MenuItem("~A~dd a drawing", cmAddDrawing),
                                MenuItem("~E~dit a drawing", cmEditDrawing),
                                MenuItem("~D~isplay a drawing", cmDisplayDrawing),
-                               MenuItem("~R~emove a drawing", cmRemoveDrawing)}),
+                               MenuItem("~R~emove a drawing", cmRemoveDrawing),
+                               MenuItem("Add ~m~any drawings", cmAddManyDrawings),
+                               MenuItem("~F~ind drawings", cmFindDrawings)}),
         SubMenu("~R~eports", {MenuItem("Show by ~C~lient", cmShowByClient),
                               MenuItem("Show by ~P~roduct", cmShowByProduct),
                               MenuItem("Show by ~S~alesman", cmShowBySalesman),
-                              MenuItem("Show by ~D~irectory", cmShowByDirectory)}),
+                              MenuItem("Show by ~D~irectory", cmShowByDirectory),
+                              MenuItem("~E~xport to a CSV file", cmExportCatalogue)}),
         SubMenu("~G~eneral",
                 {MenuItem("~L~aunch", cmLaunch), MenuItem("~U~pdate/weed", cmUpdateWeed),
                  MenuItem("~C~onfigure", cmConfigure), MenuItem("~S~how totals", cmShowTotals)}),
@@ -165,6 +168,10 @@ std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
     defs.emplace_back(
         0, 0,
         std::vector<TStatusItem>{{"~F10~ Menu", kbF10, cmMenu}, {"~Alt-X~ Quit", kbAltX, cmQuit}});
+    defs.emplace_back(
+        hcFindDrawings, hcFindDrawings,
+        std::vector<TStatusItem>{
+            {"~F2~ Edit", kbF2, cmFindEdit}, {"~Enter~ Display", 0, 0}, {"~Esc~ Close", 0, 0}});
     defs.emplace_back(1, 0xFFFF, std::vector<TStatusItem>{{"VESK V1.2", 0, 0}});
     return std::make_unique<THintStatusLine>(r, std::move(defs));
 }
@@ -213,6 +220,15 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
             break;
         case cmShowByDirectory:
             ShowReport(4);
+            break;
+        case cmAddManyDrawings:
+            AddManyDrawings();
+            break;
+        case cmFindDrawings:
+            FindDrawings();
+            break;
+        case cmExportCatalogue:
+            ExportCatalogue();
             break;
         case cmLaunch:
             LaunchProgram();
