@@ -28,7 +28,7 @@ void NotifyTheApplication(uint16_t command) {
 // The commands that change the catalogue.
 bool ChangesCatalogue(uint16_t command) {
     return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
-           command == cmUpdateWeed;
+           command == cmUpdateWeed || command == cmAddManyDrawings;
 }
 
 // A read-only session says so on the status line, whatever it shows.

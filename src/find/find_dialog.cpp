@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_share.h"
 #include "catalog/drawing_dialog.h"
+#include "controls/message_box.h"
 #include "find/find_index.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/formatstr.h"
@@ -143,6 +145,10 @@ class TFindDialog : public TDialog {
 };
 
 void EditFound(TDrawing& drawing) {
+    if (CatalogueIsReadOnly()) {
+        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+        return;
+    }
     TDrawingData data;
     drawing.FillData(data);
     RunDrawingDialog(drawing.FullPath(), data, &drawing);
