@@ -1,7 +1,5 @@
 #include "settings/launch.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +11,11 @@
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/process.h"
 #include "platform/tv/cp437.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "program/procedures.h"
-
-extern char** environ;
 
 namespace {
 
@@ -82,19 +79,6 @@ std::string PlanDosProgram(const std::string& dosPath, TLaunchPlan& plan) {
     return {};
 }
 
-// Both the program's own and every signal it may get take their usual course in the child.
-void DefaultSignals(posix_spawnattr_t& attr) {
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP, SIGTTIN,
-                          SIGTTOU, SIGWINCH, SIGCONT, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-
 }  // namespace
 
 TLaunchCommand ParseLaunchCommand(std::string_view setting) {
@@ -127,28 +111,12 @@ std::string PlanLaunch(const TLaunchCommand& command, TLaunchPlan& plan) {
 }
 
 std::string RunProgram(const TLaunchPlan& plan) {
-    std::vector<std::string> words = plan.Argv;
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!plan.WorkDir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, plan.WorkDir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    DefaultSignals(attr);
-
+    dos::TSpawnOptions options;
+    options.Program = plan.Program;
+    options.Argv = plan.Argv;
+    options.WorkDir = plan.WorkDir;
     pid_t pid = -1;
-    // A bare name is looked up in PATH; a path is run as it is.
-    const bool search = plan.Program.find('/') == std::string::npos;
-    const int error =
-        search ? posix_spawnp(&pid, plan.Program.c_str(), &actions, &attr, argv.data(), environ)
-               : posix_spawn(&pid, plan.Program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    const int error = dos::SpawnProcess(options, pid);
     if (error != 0)
         return SpawnFailure(error);
     int status = 0;

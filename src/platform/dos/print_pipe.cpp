@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -14,9 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/process.h"
 #include "platform/tv/cp437.h"
-
-extern char** environ;
 
 namespace dos {
 namespace {
@@ -175,11 +173,6 @@ Error PrintPipe::Start(const std::string& command, std::string& reason) {
         reason = "no print command is set (VESK_PRINT_COMMAND)";
         return Error::FileNotFound;
     }
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         reason = std::string("the printer cannot be opened: ") + strerror(errno);
@@ -188,31 +181,14 @@ Error PrintPipe::Start(const std::string& command, std::string& reason) {
     output_ = memfd_create("vesk-print", MFD_CLOEXEC);
     const int sink = output_ >= 0 ? output_ : open("/dev/null", O_WRONLY | O_CLOEXEC);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    if (sink >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, sink, 1);
-        posix_spawn_file_actions_adddup2(&actions, sink, 2);
-    }
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    // A group of its own, so that ending it ends what it started too.
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
+    TSpawnOptions options;
+    options.Argv = std::move(words);
+    options.Stdin = fds[0];
+    options.Stdout = sink;
+    options.Stderr = sink;
+    options.OwnGroup = true;
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    const int err = SpawnProcess(options, pid);
     close(fds[0]);
     if (sink >= 0 && sink != output_)
         close(sink);
