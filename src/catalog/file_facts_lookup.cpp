@@ -1,13 +1,11 @@
 #include "catalog/file_facts_lookup.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "catalog/drawing.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/host_facts.h"
 #include "platform/dos/names.h"
 
 const std::optional<std::string>& TFileFactsLookup::HostDir(std::string_view dir) {
@@ -34,15 +32,15 @@ bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t
         !name.empty() && name != "." && name != ".." &&
         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
     const std::optional<std::string>& hostDir = HostDir(dir);
-    struct stat st {};
     if (!plainName || !hostDir)
         return GetFileFacts(name, dir, size, date);
     path_.assign(*hostDir);
     path_ += dos::DosNameToHost(name);
-    if (stat(path_.c_str(), &st) != 0)
+    dos::THostFileFacts facts;
+    if (dos::ReadHostFileFacts(path_, facts) != 0)
         return GetFileFacts(name, dir, size, date);
-    const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(st.st_mtim.tv_sec));
-    size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(facts.ModifiedSeconds));
+    size = facts.Size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(facts.Size);
     date.Assign(DateText(stamp.day, stamp.month, stamp.year));
     return true;
 }
@@ -64,12 +62,10 @@ std::string HostErrorText(int err) {
 // Whether the names of a host directory can be read (a name in another letter case is found
 // only so); the reason when not.
 bool CanList(const std::string& hostDir, std::string& reason) {
-    DIR* dir = opendir(hostDir.c_str());
-    if (dir == nullptr) {
-        reason = HostErrorText(errno);
+    if (const int err = dos::CheckHostDirListable(hostDir); err != 0) {
+        reason = HostErrorText(err);
         return false;
     }
-    closedir(dir);
     return true;
 }
 
@@ -81,25 +77,14 @@ bool DriveAnswers(char drive, std::string& reason) {
         reason = "the drive is not there";
         return false;
     }
-    const std::string& root = fs.DriveRoot(drive);
-    DIR* dir = opendir(root.c_str());
-    if (dir == nullptr) {
-        reason =
-            errno == ENOENT || errno == ENOTDIR ? "the drive is not there" : HostErrorText(errno);
+    bool holds = false;
+    if (const int err = dos::CheckHostDirHoldsAnything(fs.DriveRoot(drive), holds); err != 0) {
+        reason = err == ENOENT || err == ENOTDIR ? "the drive is not there" : HostErrorText(err);
         return false;
     }
-    bool empty = true;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            empty = false;
-            break;
-        }
-    }
-    closedir(dir);
-    if (empty)
+    if (!holds)
         reason = "the drive is empty: is it mounted?";
-    return !empty;
+    return holds;
 }
 
 char DriveOf(std::string_view dir) {
@@ -124,11 +109,11 @@ TFileAbsence TFileFactsLookup::WhyNotFound(std::string_view name, std::string_vi
     const dos::Error error =
         fs.Resolve(std::string(dir) + '\\', dos::FileSystem::Want::Directory, resolved);
     if (error == dos::Error::None) {
-        struct stat st {};
         const std::string host =
             resolved.host + (resolved.host.ends_with('/') ? "" : "/") + dos::DosNameToHost(name);
-        if (stat(host.c_str(), &st) != 0 && errno != ENOENT)
-            return Unchecked(std::string(dir), HostErrorText(errno));
+        dos::THostFileFacts facts;
+        if (const int err = dos::ReadHostFileFacts(host, facts); err != 0 && err != ENOENT)
+            return Unchecked(std::string(dir), HostErrorText(err));
         if (!CanList(resolved.host, reason))
             return Unchecked(std::string(dir), reason);
         return {};

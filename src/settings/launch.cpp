@@ -11,6 +11,7 @@
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/host_facts.h"
 #include "platform/dos/process.h"
 #include "platform/tv/cp437.h"
 #include "platform/tv/program.h"
@@ -61,8 +62,8 @@ std::string CurrentHostDir() {
     std::string host;
     if (fs.ToHostPath(fs.CurrentDir(), host) != dos::Error::None)
         return {};
-    struct stat st {};
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? host : std::string();
+    dos::THostFileFacts facts;
+    return dos::ReadHostFileFacts(host, facts) == 0 && facts.Directory ? host : std::string();
 }
 
 std::string PlanDosProgram(const std::string& dosPath, TLaunchPlan& plan) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the program asks of host files and directories directly, for look-ups over thousands of
+// entries that the DOS path walk would make slow. Paths are host (UTF-8) paths.
+
+namespace dos {
+
+struct THostFileFacts {
+    int64_t Size = 0;
+    int64_t ModifiedSeconds = 0;  // since the epoch
+    bool Directory = false;
+};
+
+// 0 and the facts, or the errno that stopped the look-up.
+int ReadHostFileFacts(const std::string& path, THostFileFacts& facts) noexcept;
+// 0 when the names of the directory can be read, else the errno.
+int CheckHostDirListable(const std::string& path) noexcept;
+// 0 and whether the directory holds any entry but "." and "..", or the errno.
+int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept;
+
+}  // namespace dos
