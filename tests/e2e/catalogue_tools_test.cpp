@@ -41,7 +41,7 @@ struct TToolRun {
     std::string Err;
 };
 
-TToolRun RunExport(const TempDir& scratch, const std::string& arguments) {
+TToolRun RunExport(const TTempDir& scratch, const std::string& arguments) {
     const auto out = scratch.Path() / "out", err = scratch.Path() / "err";
     const std::string command = std::string(VESK_EXPORT_BINARY) + " " + arguments + " >" +
                                 out.string() + " 2>" + err.string();
@@ -76,7 +76,7 @@ class CatalogueToolsEndToEnd : public ::testing::Test {
     }
     std::filesystem::path Catalogue() const { return dir_.Path() / "vesk.dat"; }
 
-    TempDir dir_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
 };
 
@@ -177,7 +177,7 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
         "2,B.DWG,C:\\SUB,C:\\SUB\\B.DWG,Drawing,200,05/03/93,05/03/93,,,,\r\n";
     EXPECT_EQ(ReadFile(dir_.Path() / "vesk.csv"), "\xEF\xBB\xBF" + csv);
 
-    TempDir scratch;
+    TTempDir scratch;
     const TToolRun plain = RunExport(scratch, dir_.Path().string());
     EXPECT_EQ(plain.Status, 0) << plain.Err;
     EXPECT_EQ(plain.Out, csv);
@@ -193,7 +193,7 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
 }
 
 TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
-    TempDir dir, scratch;
+    TTempDir dir, scratch;
     const TToolRun missing = RunExport(scratch, dir.Path().string());
     EXPECT_EQ(missing.Status, 1);
     EXPECT_EQ(missing.Out, "");
@@ -224,7 +224,7 @@ TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
 TEST(TypeAheadEndToEnd, TypingInTheDrawingChooserJumpsToTheName) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     for (const char* name : {"ALPHA.DWG", "BETA.DWG", "BRAVO.DWG", "CHARLIE.DWG"})
         MakeDrawing(dir.Path() / name, 10);
     {
