@@ -129,9 +129,7 @@ TEST_F(XtermEndToEnd, ALowerGraphicsLimitStillShowsTheSlide) {
 // xterm by default sends Alt + a letter as that letter with its eighth bit set, UTF-8 encoded
 // (Alt-O as "ï"). Alt-G opens General, Alt-O presses OK in the dialog without typing into its
 // field, Alt-X ends the program.
-// Disabled until VESK takes xterm's Alt keys (DEC modes 1036 and 1039, eight-bit Alt): the
-// work that makes them work is merged beside this test and enables it.
-TEST_F(XtermEndToEnd, DISABLED_AltKeysReachTheProgramAndNeverTypeIntoAField) {
+TEST_F(XtermEndToEnd, AltKeysReachTheProgramAndNeverTypeIntoAField) {
     auto vesk = StartVesk({}, "none");
     vesk->Key("alt+g");
     vesk->Key("c");
