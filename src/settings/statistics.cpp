@@ -29,7 +29,13 @@ std::string MemoryFiguresLine(const TStatistics& s) {
     return std::to_string(s.FreeMemory) + " bytes memory available, which";
 }
 
+// The memory's estimate, unless the catalogue's own limit comes first.
 std::string EstimateLine(const TStatistics& s) {
+    if (s.RoomLeft() == 0)
+        return "is enough, but the catalogue is full.";
+    if (s.RoomLeft() < s.MoreDrawings())
+        return "is enough, but the catalogue takes only " + std::to_string(s.RoomLeft()) +
+               (s.RoomLeft() == 1 ? " more drawing." : " more drawings.");
     return std::string("is enough for ") + kPlusMinus + " " + std::to_string(s.MoreDrawings()) +
            " more drawings.";
 }

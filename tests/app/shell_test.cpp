@@ -10,26 +10,7 @@
 #include "platform/tv/dialog.h"
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
-
-namespace {
-
-std::vector<uint8_t> OneDrawingCatalogue() {
-    std::vector<uint8_t> b = {101, 0, 1, 0, 100, 0, 100, 0, 100, 0, 1, 0};
-    auto str = [&](const std::string& s) {
-        b.push_back(static_cast<uint8_t>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    };
-    str("A.DWG");
-    str("C:");
-    for (int i = 0; i < 4 + 18; ++i)
-        b.push_back(0);  // size, then both dates never found
-    for (int i = 0; i < 4; ++i)
-        str(" ");
-    b.push_back(0), b.push_back(0), b.push_back(0);  // kind, duplicates flag
-    return b;
-}
-
-}  // namespace
+#include "support/events.h"
 
 TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
     Driver->SetTimeOfDay({9, 5, 7});
@@ -100,9 +81,7 @@ TEST_F(AppTest, HintsFollowTheHelpContext) {
 
 TEST_F(AppTest, UnknownCommandsAreClearedByTheApplication) {
     Start();
-    TEvent event;
-    event.What = evCommand;
-    event.Message.Command = 4242;
+    TEvent event = CommandEvent(4242);
     App->HandleEvent(event);
     EXPECT_EQ(event.What, evNothing);
 }

@@ -61,7 +61,7 @@ class DemoEndToEnd : public ::testing::Test {
     }
 
     const std::filesystem::path office_ = VESK_EXAMPLES "/office";
-    TempDir dir_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
 };
 

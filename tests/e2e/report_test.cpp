@@ -13,34 +13,6 @@
 
 namespace {
 
-struct TRecord {
-    unsigned char Number;
-    std::string Name;
-    std::string Client;
-};
-
-// A catalogue of drawings in C:\ whose files were never found, each with a client.
-std::vector<unsigned char> CatalogueOf(const std::vector<TRecord>& records) {
-    std::vector<unsigned char> bytes = {
-        101, 0, static_cast<unsigned char>(records.size()), 0, 100, 0, 100, 0};
-    auto text = [&](const std::string& s) {
-        bytes.push_back(static_cast<unsigned char>(s.size()));
-        bytes.insert(bytes.end(), s.begin(), s.end());
-    };
-    for (const auto& r : records) {
-        bytes.insert(bytes.end(), {100, 0, r.Number, 0});
-        text(r.Name);
-        text("C:");
-        bytes.insert(bytes.end(), 4 + 18, 0);  // size, both dates never found
-        text(r.Client);
-        for (int i = 0; i < 3; ++i)
-            text(" ");
-        bytes.insert(bytes.end(), {0, 0});
-    }
-    bytes.push_back(0);
-    return bytes;
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -51,14 +23,13 @@ class ReportEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        const auto bytes = CatalogueOf({{7, "A1.DWG", "ACME"}, {3, "B2.DWG", "BETA"}});
-        std::ofstream out(dir_.Path() / "vesk.dat", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        vesk_ = StartVesk(dir_);
+        // Drawings in C:\ whose files were never found, each with a client.
+        dir_.Write("vesk.dat", CatalogueBytes({{.Number = 7, .Name = "A1.DWG", .Client = "ACME"},
+                                               {.Number = 3, .Name = "B2.DWG", .Client = "BETA"}}));
+        vesk_ = StartVesk(dir_, Environment());
         ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     }
+    virtual std::vector<std::string> Environment() const { return {}; }
 
     // Reports -> Show by client -> the output chosen -> OK -> the default range -> OK.
     void ShowByClient(int downs) {
@@ -80,11 +51,66 @@ class ReportEndToEnd : public ::testing::Test {
         EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
     }
 
-    TempDir dir_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
 };
 
 }  // namespace
+
+// The screen's text as one line of words: frames, shadows and the desktop become blanks, so a
+// message a box wraps reads as written.
+std::string Flowing(const std::string& screen) {
+    std::string text;
+    for (const char c : screen) {
+        const bool blank = c == '\n' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
+        if (!blank)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    return text;
+}
+
+// A print command that never reads: the print is stopped after a few seconds, or at once with
+// Esc; either way the user is told and the program goes on.
+class HungPrinterEndToEnd : public ReportEndToEnd {
+  protected:
+    std::vector<std::string> Environment() const override {
+        return {"VESK_PRINT_COMMAND=sleep 1000"};
+    }
+
+    void ExpectTold(const std::string& text, std::chrono::seconds limit) {
+        std::string last;
+        EXPECT_TRUE(vesk_->WaitFor(
+            [&](const std::string& s) { return Flowing(s).find(text) != std::string::npos; }, last,
+            limit))
+            << last;
+        vesk_->SendKeys("Enter");
+        EXPECT_TRUE(vesk_->WaitFor(
+            [&](const std::string& s) { return Flowing(s).find(text) == std::string::npos; }, last))
+            << last;
+    }
+};
+
+TEST_F(HungPrinterEndToEnd, APrintThatIsNeverReadIsStoppedAndTold) {
+    ShowByClient(1);
+    ASSERT_TRUE(vesk_->WaitForText("Printing...")) << vesk_->Screen();
+    EXPECT_TRUE(vesk_->WaitForText("Esc stops the print")) << vesk_->Screen();
+    ExpectTold(
+        "The report could not be written to prn (write fault: the print command \"sleep 1000\" "
+        "took "
+        "nothing for 5 seconds and was stopped).",
+        std::chrono::seconds(15));
+
+    for (const char* stop : {"Escape", "C-c"}) {
+        SCOPED_TRACE(stop);
+        ShowByClient(1);
+        ASSERT_TRUE(vesk_->WaitForText("Printing...")) << vesk_->Screen();
+        vesk_->SendKeys(stop);
+        ExpectTold("the print was stopped before its end", std::chrono::seconds(3));
+    }
+    Quit();
+}
 
 TEST_F(ReportEndToEnd, ShowByClientOnTheScreenListsTheLines) {
     ShowByClient(0);

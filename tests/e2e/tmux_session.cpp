@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -137,14 +138,10 @@ bool TmuxSession::WaitForEnd(std::chrono::milliseconds limit) const {
     return true;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+int TmuxSession::PanePid() const {
+    return std::atoi(Tmux("display-message -p -t " + target_ + " '#{pane_pid}'").c_str());
 }
 
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+void TmuxSession::CloseTerminal() {
+    Tmux("kill-server");
 }

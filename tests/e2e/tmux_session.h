@@ -44,22 +44,15 @@ class TmuxSession {
     bool Ended() const;
     bool WaitForEnd(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // The process id of the command the pane runs, 0 when there is none.
+    int PanePid() const;
+    // Closes the terminal under the program, as closing its window does: the pane's processes
+    // get the hang-up.
+    void CloseTerminal();
+
   private:
     std::string Tmux(const std::string& arguments) const;
 
     std::string socket_;
     std::string target_;
-};
-
-// A fresh empty directory under the system's temporary directory, removed by its destructor.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };

@@ -181,7 +181,7 @@ TEST_F(BigCatalogueTest, TheLastDrawingIsEditedAndRemovedThroughTheChooser) {
 }
 
 TEST_F(BigCatalogueTest, ADrawingAddedTakesTheNextNumberAndItsPlace) {
-    WriteHostText("NEW/A0.DWG", "new");
+    WriteHostFile("NEW/A0.DWG", "new");
     Settings->AtPut(FileTypeSetting, "C:\\NEW\\*.DWG");
     Driver->Key(kbEnter);  // the picker's only file
     Driver->Type("New client");

@@ -138,7 +138,7 @@ class ResizeTest : public LimitsTest, public ::testing::WithParamInterface<TResi
         d.Name = "PLAN.DWG";
         d.Client = "ACME";
         WriteHostFile("vesk.dat", CatalogueBytes({d}));
-        WriteHostText("PLAN.DWG", "plan");
+        WriteHostFile("PLAN.DWG", "plan");
         figure_ = dos::SetMemoryFigure(&AMegabyte);
         Start();
     }
