@@ -1,12 +1,17 @@
 #include "app/drawing_app.h"
 
+#include <algorithm>
+
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
 #include "catalog/save_check.h"
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
+#include "platform/tv/screen.h"
+#include "platform/tv/statusline.h"
 #include "program/commands.h"
 #include "program/procedures.h"
 
@@ -18,6 +23,38 @@ void NotifyTheApplication(uint16_t command) {
     if (TProgram::Application != nullptr) {
         Message(TProgram::Application, evCommand, command, nullptr);
     }
+}
+
+// The commands that change the catalogue.
+bool ChangesCatalogue(uint16_t command) {
+    return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
+           command == cmUpdateWeed;
+}
+
+// A read-only session says so on the status line, whatever it shows.
+void MarkReadOnly() {
+    if (TProgram::StatusLine == nullptr)
+        return;
+    for (TStatusDef& def : TProgram::StatusLine->Defs)
+        def.Items.emplace_back("Read only", 0, 0);
+    TProgram::StatusLine->DrawView();
+}
+
+void ShowSaveOutcome(const std::string& failure) {
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+}
+
+// A notice too long for the line loses the start of its path (the file's name is at the end).
+std::string ShortenedNotice(std::string_view notice, size_t room) {
+    if (notice.size() <= room)
+        return std::string(notice);
+    const size_t path = std::min(notice.find('/'), room / 2);
+    const size_t tail = room > path + 3 ? room - path - 3 : 0;
+    return std::string(notice.substr(0, path)) + "..." +
+           std::string(notice.substr(notice.size() - tail));
 }
 
 }  // namespace
@@ -34,7 +71,9 @@ TDrawingApp::TDrawingApp() {
     ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = OpenCatalogue();
+    if (CatalogueIsReadOnly())
+        MarkReadOnly();
 
     TRect count = GetExtent();
     count.a.x = count.b.x - 20;
@@ -65,6 +104,8 @@ bool TDrawingApp::SaveBeforeLeaving() {
     for (;;) {
         const std::string failure = SaveCatalogue(false);
         if (failure.empty()) {
+            if (LeaveRequested() == TLeaveRequest::None)
+                ShowSaveOutcome({});
             leftSaved_ = true;
             return true;
         }
@@ -144,6 +185,10 @@ void TDrawingApp::HandleEvent(TEvent& event) {
 }
 
 void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
+    if (ChangesCatalogue(command) && CatalogueIsReadOnly()) {
+        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+        return;
+    }
     switch (command) {
         case cmAddDrawing:
             AddDrawing();
@@ -206,6 +251,28 @@ void TDrawingApp::RefreshDuringWork() {
     Idle();
     if (ClockView != nullptr && ClockView->LastTime[5] != shownSecond)
         FlushScreen();
+}
+
+// The slide's view covers the whole screen and draws nothing on it, so the line is put on the
+// screen itself, under the view.
+void TDrawingApp::ShowPictureNotice(std::string_view notice) {
+    TScreen* screen = TScreen::Instance;
+    if (screen == nullptr || StatusLine == nullptr || screen->Size().y <= 0)
+        return;
+    const int width = screen->Size().x;
+    const uint8_t color = StatusLine->MapColor(1);
+    const TTimeOfDay now = screen->Driver().TimeOfDay();
+    const std::string time = ClockView != nullptr
+                                 ? ClockView->FormatTime(now.Hour, now.Minute, now.Second) + " "
+                                 : std::string();
+    const int room = std::max(0, width - static_cast<int>(time.size()) - 2);
+    std::string text = " " + ShortenedNotice(notice, static_cast<size_t>(room));
+    text.resize(static_cast<size_t>(std::max(0, width - static_cast<int>(time.size()))), ' ');
+    text += time;
+    const int y = screen->Size().y - 1;
+    for (int x = 0; x < width && x < static_cast<int>(text.size()); ++x)
+        screen->Buffer().At(x, y) = {static_cast<uint8_t>(text[static_cast<size_t>(x)]), color};
+    FlushScreen();
 }
 
 void TDrawingApp::Idle() {
