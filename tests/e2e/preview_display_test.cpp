@@ -10,6 +10,8 @@
 
 #include "platform/vga/encoders.h"
 #include "previews/preview.h"
+#include "support/catalogue_bytes.h"
+#include "support/test_data.h"
 #include "vesk_e2e.h"
 
 namespace {
@@ -19,25 +21,20 @@ std::string ReadWhole(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void PutText(std::string& bytes, const std::string& text) {
-    bytes += static_cast<char>(text.size());
-    bytes += text;
-}
-
 // A catalogue of the one drawing C:\HOUSE.DWG of 1063168 bytes.
 std::string HouseCatalogue() {
-    std::string bytes("\x65\x00\x01\x00\x64\x00\x64\x00\x64\x00\x07\x00", 12);
-    PutText(bytes, "HOUSE.DWG");
-    PutText(bytes, "C:");
-    bytes += std::string("\x00\x39\x10\x00", 4);  // 1063168
-    PutText(bytes, "01/02/07");
-    PutText(bytes, "24/12/07");
-    PutText(bytes, "Acme Ltd");
-    PutText(bytes, "Gearbox");
-    PutText(bytes, "J. Smith");
-    PutText(bytes, "From 2007");
-    bytes += std::string("\x00\x00\x00", 3);
-    return bytes;
+    TStoredDrawing house;
+    house.Number = 7;
+    house.Name = "HOUSE.DWG";
+    house.Size = 1063168;
+    house.Created = "01/02/07";
+    house.Updated = "24/12/07";
+    house.Client = "Acme Ltd";
+    house.Product = "Gearbox";
+    house.Salesman = "J. Smith";
+    house.Comments = "From 2007";
+    const std::vector<uint8_t> bytes = CatalogueBytes({house});
+    return {bytes.begin(), bytes.end()};
 }
 
 TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFacts) {

@@ -19,7 +19,7 @@ if ! DESTDIR="$scratch/root" "$cmake" --install "$build" --prefix /opt/vesk >"$s
 fi
 prefix=$scratch/root/opt/vesk
 
-for tool in vesk vesk-slide; do
+for tool in vesk vesk-slide vesk-preview; do
     [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 page=$prefix/share/man/man1/vesk.1
@@ -35,6 +35,10 @@ code=0
     fail "vesk-slide could not draw a real slide"
 [ "$(head -c 4 "$scratch/kz.png" 2>/dev/null | od -An -c | tr -d ' ')" = "211PNG" ] ||
     fail "vesk-slide wrote no PNG"
+"$prefix/bin/vesk-preview" "$source/tests/data/drawings/acadsharp/sample_AC1018.dwg" \
+    "$scratch/preview.png" || fail "vesk-preview could not write a real drawing's preview"
+[ "$(head -c 4 "$scratch/preview.png" 2>/dev/null | od -An -c | tr -d ' ')" = "211PNG" ] ||
+    fail "vesk-preview wrote no PNG"
 
 # man renders with every groff warning on; any warning fails.
 LC_ALL=C MANWIDTH=80 man --warnings -E ascii -l "$page" >"$scratch/vesk.txt" 2>"$scratch/warnings" ||
