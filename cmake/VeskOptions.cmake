@@ -50,6 +50,13 @@ function(vesk_library target)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
+# What every test program sees: tests/support and the repository's own test data.
+function(vesk_test_support target)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    vesk_set_options(${target})
+endfunction()
+
 # A GoogleTest executable made of every test source of its folder, registered with CTest.
 function(vesk_test target)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -57,9 +64,7 @@ function(vesk_test target)
         return()
     endif()
     add_executable(${target} ${sources})
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    vesk_set_options(${target})
+    vesk_test_support(${target})
     target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "VESK_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()

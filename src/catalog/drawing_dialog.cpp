@@ -6,6 +6,7 @@
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
+#include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/program.h"
@@ -39,10 +40,13 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
     auto drawing = std::make_unique<TDrawing>(data, path);
     AddNames(*drawing);
     const std::string name(drawing->Name());
-    int index = 0;
-    const bool holderFound = Drawings->Search(name, index);
-    const std::string holderDir = holderFound ? std::string(Drawings->At(index)->Dir()) : "";
-    switch (Drawings->Insert(std::move(drawing))) {
+    // Names are one name whatever their letter case: HOUSE.DWG and house.dwg are one drawing.
+    const TDrawing* holder = Drawings->FirstThat(
+        [&](const TDrawing& d) { return dos::EqualIgnoringCase(d.Name(), name); });
+    const std::string holderDir = holder != nullptr ? std::string(holder->Dir()) : "";
+    const CollectionResult result =
+        holder != nullptr ? CollectionResult::Duplicate : Drawings->Insert(std::move(drawing));
+    switch (result) {
         case CollectionResult::Ok:
             break;
         case CollectionResult::Duplicate:

@@ -10,6 +10,7 @@
 #include "platform/tv/dialog.h"
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
+#include "support/events.h"
 
 TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
     Driver->SetTimeOfDay({9, 5, 7});
@@ -80,9 +81,7 @@ TEST_F(AppTest, HintsFollowTheHelpContext) {
 
 TEST_F(AppTest, UnknownCommandsAreClearedByTheApplication) {
     Start();
-    TEvent event;
-    event.What = evCommand;
-    event.Message.Command = 4242;
+    TEvent event = CommandEvent(4242);
     App->HandleEvent(event);
     EXPECT_EQ(event.What, evNothing);
 }

@@ -1,6 +1,14 @@
 #include "controls/message_box.h"
 
 #include "controls_fixture.h"
+#include "support/golden_screen.h"
+
+namespace {
+
+// Where a message box shows on the 80 x 25 screen.
+constexpr TRect kBoxArea{20, 8, 60, 17};
+
+}  // namespace
 
 TEST_F(ControlsTest, ConfirmationIsTitledWarningWithYesAndNo) {
     Driver->Pause();
@@ -10,18 +18,35 @@ TEST_F(ControlsTest, ConfirmationIsTitledWarningWithYesAndNo) {
                          mfConfirmation | mfYesButton | mfNoButton),
               cmYes);
     // The box is 40 x 9, centred on the desktop (rows 1 to 23): screen columns 20 to 59.
-    EXPECT_NE(Shown(20, 8, 40).find("Warning"), std::string::npos);
-    EXPECT_NE(Shown(20 + 9, 14, 10).find("Yes"), std::string::npos) << ShownRow(14);
-    EXPECT_NE(Shown(20 + 21, 14, 10).find("No"), std::string::npos) << ShownRow(14);
-    EXPECT_NE(Shown(20, 10, 40).find("Do you really want to delete"), std::string::npos)
-        << ShownRow(10);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), kBoxArea, R"(
+        ╔═[■]══════════ Warning ═══════════════╗
+        ║                                      ║
+        ║     Do you really want to delete     ║
+        ║               C:\A.DWG               ║
+        ║                                      ║
+        ║                                      ║
+        ║           Yes   ▄     No    ▄        ║
+        ║         ▀▀▀▀▀▀▀▀▀   ▀▀▀▀▀▀▀▀▀        ║
+        ╚══════════════════════════════════════╝
+        )"));
 }
 
 TEST_F(ControlsTest, NoticeButtonIsCentredAndEscapeCancels) {
     Driver->Pause();
     Driver->Key(kbEsc);
     EXPECT_EQ(MessageBox("C:\\A.DWG is now deleted", mfInformation | mfOKButton), cmCancel);
-    EXPECT_NE(Shown(20 + 15, 14, 10).find("OK"), std::string::npos) << ShownRow(14);
+    // Every box is titled so, whatever its kind.
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), kBoxArea, R"(
+        ╔═[■]══════════ Warning ═══════════════╗
+        ║                                      ║
+        ║  C:\A.DWG is now deleted             ║
+        ║                                      ║
+        ║                                      ║
+        ║                                      ║
+        ║                 OK    ▄              ║
+        ║               ▀▀▀▀▀▀▀▀▀              ║
+        ╚══════════════════════════════════════╝
+        )"));
 }
 
 TEST_F(ControlsTest, AnswersAreTheButtonsCommands) {

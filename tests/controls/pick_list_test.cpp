@@ -7,6 +7,7 @@
 #include "controls_fixture.h"
 #include "platform/tv/collection.h"
 #include "platform/tv/statusline.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -57,11 +58,19 @@ TEST_F(ControlsTest, PickKeyOpensTheListAtItsFirstNameAndEnterTakesTheFocusedOne
 
     // The pop-up covers columns 40 to 69 and rows 10 to 20 of the desktop (screen rows 11 to
     // 21) and shows nine names, the first one first.
-    EXPECT_EQ(Shown(40, 11, 1), std::string(1, kFrameTopLeft)) << ShownRow(11);
-    EXPECT_EQ(Shown(42, 12, 6), "Name00");
-    EXPECT_EQ(Shown(42, 20, 6), "Name08");
-    EXPECT_EQ(ShownRow(21).find("Name09"), std::string::npos);
-    EXPECT_EQ(Shown(69, 21, 1), "\xBC") << ShownRow(21);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {40, 11, 70, 22}, R"(
+        ╔═[■]════════════════════════╗
+        ║ Name00                    ▲║
+        ║ Name01                    ■║
+        ║ Name02                    ▒║
+        ║ Name03                    ▒║
+        ║ Name04                    ▒║
+        ║ Name05                    ▒║
+        ║ Name06                    ▒║
+        ║ Name07                    ▒║
+        ║ Name08                    ▼║
+        ╚════════════════════════════╝
+        )"));
     // The status line shows the hint of the list's own help context.
     EXPECT_NE(ShownRow(24).find("Context 7"), std::string::npos) << ShownRow(24);
 }

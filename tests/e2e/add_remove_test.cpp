@@ -38,7 +38,7 @@ bool Holds(const std::vector<unsigned char>& bytes, const std::vector<unsigned c
 TEST(EndToEnd, ADrawingAddedThroughThePickerIsSavedAndRemovedNextTime) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     const auto plan = dir.Path() / "PLAN.DWG";
     std::ofstream(plan) << std::string(321, 'x');
     const auto catalogue = dir.Path() / "vesk.dat";

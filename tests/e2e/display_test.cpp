@@ -14,41 +14,22 @@
 
 namespace {
 
-void PutText(std::vector<unsigned char>& bytes, const std::string& text) {
-    bytes.push_back(static_cast<unsigned char>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-// A catalogue of the one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in.
-std::vector<unsigned char> OneDrawingCatalogue() {
-    std::vector<unsigned char> bytes = {101, 0, 1, 0, 100, 0, 100, 0};
-    bytes.insert(bytes.end(), {100, 0, 42, 0});
-    PutText(bytes, "PLAN.DWG");
-    PutText(bytes, "C:");
-    bytes.insert(bytes.end(), {0x39, 0x30, 0, 0});  // 12345
-    PutText(bytes, "01/02/93");
-    PutText(bytes, "24/12/95");
-    PutText(bytes, "Acme Ltd");
-    PutText(bytes, "Gearbox");
-    PutText(bytes, "J. Smith");
-    PutText(bytes, "First issue");
-    bytes.insert(bytes.end(), {0, 0});  // a whole drawing
-    bytes.push_back(0);
-    return bytes;
-}
-
 class DisplayEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        const std::filesystem::path slide = SharedSlide();
-        if (slide.empty())
-            GTEST_SKIP() << "no real slide at hand";
-        const std::vector<unsigned char> catalogue = OneDrawingCatalogue();
-        std::ofstream(dir_.Path() / "vesk.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(catalogue.data()),
-                   static_cast<std::streamsize>(catalogue.size()));
+        const std::filesystem::path slide = RealSlide();
+        // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in.
+        dir_.Write("vesk.dat", CatalogueBytes({{.Number = 42,
+                                                .Name = "PLAN.DWG",
+                                                .Size = 12345,
+                                                .Created = "01/02/93",
+                                                .Updated = "24/12/95",
+                                                .Client = "Acme Ltd",
+                                                .Product = "Gearbox",
+                                                .Salesman = "J. Smith",
+                                                .Comments = "First issue"}}));
         // Named in lower case: the drives find it without regard to case.
         std::filesystem::copy_file(slide, dir_.Path() / "plan.sld");
     }
@@ -91,7 +72,7 @@ class DisplayEndToEnd : public ::testing::Test {
         return false;
     }
 
-    TempDir dir_;
+    TTempDir dir_;
 };
 
 // All rows but the status line, whose clock moves on.

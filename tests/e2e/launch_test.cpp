@@ -41,7 +41,7 @@ void ChooseLaunch(TmuxSession& vesk) {
 TEST(EndToEnd, LaunchHandsTheTerminalToAMappedScriptAndComesBackWhole) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     // Drive C: is HOME; the setting names the script in other letter cases than the host does.
     WriteFile(dir.Path() / "vesk.cfg", SettingsWithProgram("c:\\BIN\\Mark.SH one two"));
     WriteFile(dir.Path() / "bin" / "mark.sh",
@@ -81,7 +81,7 @@ TEST(EndToEnd, LaunchHandsTheTerminalToAMappedScriptAndComesBackWhole) {
 TEST(EndToEnd, ABatchFileThatCannotRunHereIsReported) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     // No settings file: the default program, c:\acad.bat, is HOME/acad.bat.
     WriteFile(dir.Path() / "acad.bat", "@echo off\r\nacad\r\n");
     std::filesystem::permissions(dir.Path() / "acad.bat", std::filesystem::perms::owner_all);

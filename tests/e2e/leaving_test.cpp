@@ -62,7 +62,7 @@ void AddPlan(TmuxSession& vesk) {
     ASSERT_TRUE(vesk.WaitForText("1 drawings")) << vesk.Screen();
 }
 
-void MakePlan(const TempDir& dir) {
+void MakePlan(const TTempDir& dir) {
     std::ofstream(dir.Path() / "PLAN.DWG") << std::string(321, 'x');
 }
 
@@ -89,7 +89,7 @@ TEST(EndToEnd, EachTerminationSignalSavesThePendingChangeAndEndsTheProgram) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TTempDir dir;
         MakePlan(dir);
         auto vesk = StartVesk(dir);
         AddPlan(*vesk);
@@ -116,7 +116,7 @@ TEST(EndToEnd, EachTerminationSignalSavesThePendingChangeAndEndsTheProgram) {
 TEST(EndToEnd, ClosingTheTerminalSavesThePendingChange) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     MakePlan(dir);
     auto vesk = StartVesk(dir);
     AddPlan(*vesk);

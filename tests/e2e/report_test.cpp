@@ -13,34 +13,6 @@
 
 namespace {
 
-struct TRecord {
-    unsigned char Number;
-    std::string Name;
-    std::string Client;
-};
-
-// A catalogue of drawings in C:\ whose files were never found, each with a client.
-std::vector<unsigned char> CatalogueOf(const std::vector<TRecord>& records) {
-    std::vector<unsigned char> bytes = {
-        101, 0, static_cast<unsigned char>(records.size()), 0, 100, 0, 100, 0};
-    auto text = [&](const std::string& s) {
-        bytes.push_back(static_cast<unsigned char>(s.size()));
-        bytes.insert(bytes.end(), s.begin(), s.end());
-    };
-    for (const auto& r : records) {
-        bytes.insert(bytes.end(), {100, 0, r.Number, 0});
-        text(r.Name);
-        text("C:");
-        bytes.insert(bytes.end(), 4 + 18, 0);  // size, both dates never found
-        text(r.Client);
-        for (int i = 0; i < 3; ++i)
-            text(" ");
-        bytes.insert(bytes.end(), {0, 0});
-    }
-    bytes.push_back(0);
-    return bytes;
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -51,11 +23,9 @@ class ReportEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        const auto bytes = CatalogueOf({{7, "A1.DWG", "ACME"}, {3, "B2.DWG", "BETA"}});
-        std::ofstream out(dir_.Path() / "vesk.dat", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
+        // Drawings in C:\ whose files were never found, each with a client.
+        dir_.Write("vesk.dat", CatalogueBytes({{.Number = 7, .Name = "A1.DWG", .Client = "ACME"},
+                                               {.Number = 3, .Name = "B2.DWG", .Client = "BETA"}}));
         vesk_ = StartVesk(dir_, Environment());
         ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     }
@@ -81,7 +51,7 @@ class ReportEndToEnd : public ::testing::Test {
         EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
     }
 
-    TempDir dir_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
 };
 

@@ -33,14 +33,10 @@ class SessionEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        slide_ = SharedSlide();
-        if (slide_.empty())
-            GTEST_SKIP() << "no real slide at hand";
         WriteFile(Host("DWG/PLAN1.DWG"), std::string(1200, 'a'));
         WriteFile(Host("DWG/PLAN2.DWG"), std::string(2300, 'b'));
         WriteFile(Host("DWG/PLAN3.DWG"), std::string(3400, 'c'));
         WriteFile(Host("DWG/NOTES.TXT"), "not a drawing");
-        std::filesystem::copy_file(slide_, Host("DWG/PLAN1.SLD"));
         std::filesystem::create_directories(Host("PRINTERS"));
         WriteFile(Host("print.sh"), "cat > " + Host("printed.txt").string() + "\n");
     }
@@ -134,14 +130,27 @@ class SessionEndToEnd : public ::testing::Test {
         return std::filesystem::exists(Host(name));
     }
 
-    TempDir dir_;
-    std::filesystem::path slide_;
+    TTempDir dir_;
     std::unique_ptr<TmuxSession> vesk_;
+};
+
+// The session with a real slide beside the first drawing.
+class SlideSessionEndToEnd : public SessionEndToEnd {
+  protected:
+    void SetUp() override {
+        SessionEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(std::filesystem::is_regular_file(slide_)) << slide_;
+        std::filesystem::copy_file(slide_, Host("DWG/PLAN1.SLD"));
+    }
+
+    const std::filesystem::path slide_ = RealSlide();
 };
 
 }  // namespace
 
-TEST_F(SessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
+TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     StartVesk();
     ASSERT_TRUE(vesk_->WaitForText("0 drawings")) << vesk_->Screen();
 
@@ -310,35 +319,9 @@ TEST_F(SessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     EXPECT_EQ(Count(printed, "\f\r\n"), 3) << printed;
 }
 
-namespace {
-
-void PutText(std::string& bytes, const std::string& text) {
-    bytes += static_cast<char>(text.size());
-    bytes += text;
-}
-
-// A catalogue of drawings in one directory whose facts were never looked up.
-std::string CatalogueIn(const std::string& dir, const std::vector<std::string>& names) {
-    std::string bytes = {101, 0, static_cast<char>(names.size()), 0, 100, 0, 100, 0};
-    char number = 1;
-    for (const auto& name : names) {
-        bytes += {100, 0, number++, 0};
-        PutText(bytes, name);
-        PutText(bytes, dir);
-        bytes += std::string(4 + 18, '\0');
-        for (int i = 0; i < 4; ++i)
-            PutText(bytes, " ");
-        bytes += {0, 0};
-    }
-    bytes += '\0';
-    return bytes;
-}
-
-}  // namespace
-
 // A slide is looked for within the first 64 characters of the drawing's full path: one
 // character more and the drawing shows its facts instead, though its slide is there.
-TEST_F(SessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
+TEST_F(SlideSessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
     // C:, six parts of eight letters and a last one of a letter: 58 characters.
     std::string dir = "C:", host;
     for (char part = 'A'; part < 'G'; ++part) {
@@ -348,7 +331,9 @@ TEST_F(SessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) {
     dir += "\\G";
     host += "G/";
     ASSERT_EQ(dir.size() + std::string("\\A.DWG").size(), 64u);
-    WriteFile(Host("vesk.dat"), CatalogueIn(dir, {"A.DWG", "AB.DWG"}));
+    // Drawings whose facts were never looked up.
+    dir_.Write("vesk.dat", CatalogueBytes({{.Number = 1, .Name = "A.DWG", .Dir = dir},
+                                           {.Number = 2, .Name = "AB.DWG", .Dir = dir}}));
     WriteFile(Host(host + "A.DWG"), "a");
     WriteFile(Host(host + "AB.DWG"), "ab");
     std::filesystem::copy_file(slide_, Host(host + "A.SLD"));

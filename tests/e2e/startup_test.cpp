@@ -15,31 +15,12 @@ std::vector<char> ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A catalogue of records whose files were never found.
-std::vector<unsigned char> CatalogueOf(const std::vector<std::string>& names) {
-    std::vector<unsigned char> bytes = {101, 0, static_cast<unsigned char>(names.size()), 0, 100, 0,
-                                        100, 0};
-    unsigned char number = 1;
-    for (const auto& name : names) {
-        bytes.insert(bytes.end(), {100, 0, number++, 0});
-        bytes.push_back(static_cast<unsigned char>(name.size()));
-        bytes.insert(bytes.end(), name.begin(), name.end());
-        bytes.insert(bytes.end(), {2, 'C', ':'});
-        bytes.insert(bytes.end(), 4 + 18, 0);
-        for (int i = 0; i < 4; ++i)
-            bytes.insert(bytes.end(), {1, ' '});
-        bytes.insert(bytes.end(), {0, 0});
-    }
-    bytes.push_back(0);
-    return bytes;
-}
-
 }  // namespace
 
 TEST(EndToEnd, MenusOpenByKeyAndClickAndAltXGivesTheTerminalBack) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     auto vesk = StartVesk(dir);
     ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
     EXPECT_TRUE(vesk->WaitForText("F10 Menu"));
@@ -67,13 +48,10 @@ TEST(EndToEnd, MenusOpenByKeyAndClickAndAltXGivesTheTerminalBack) {
 TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
-    const auto bytes = CatalogueOf({"A.DWG", "B.DWG"});
-    {
-        std::ofstream out(dir.Path() / "vesk.dat", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
+    TTempDir dir;
+    // Records whose files were never found.
+    dir.Write("vesk.dat",
+              CatalogueBytes({{.Number = 1, .Name = "A.DWG"}, {.Number = 2, .Name = "B.DWG"}}));
     const auto before = ReadFile(dir.Path() / "vesk.dat");
     auto vesk = StartVesk(dir);
     ASSERT_TRUE(vesk->WaitForText("2 drawings")) << vesk->Screen();
@@ -85,7 +63,7 @@ TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
 TEST(EndToEnd, ADialogOpensTakesTextAndCloses) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
+    TTempDir dir;
     auto vesk = StartVesk(dir);
     ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
     vesk->SendKeys("M-g");

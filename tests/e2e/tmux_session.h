@@ -56,16 +56,3 @@ class TmuxSession {
     std::string socket_;
     std::string target_;
 };
-
-// A fresh empty directory under the system's temporary directory, removed by its destructor.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue_bytes.h"
+#include "support/temp_dir.h"
+#include "support/test_data.h"
 #include "tmux_session.h"
 
 // What the end-to-end tests share: the built vesk in tmux, and the files around it.
@@ -17,7 +20,7 @@ inline bool HaveTmux() {
 
 // vesk started in dir, which is its home and so drive C:'s root, inside a shell that says when
 // it ended ("vesk-ended-STATUS"); environment adds to or overrides the defaults.
-inline std::unique_ptr<TmuxSession> StartVesk(const TempDir& dir,
+inline std::unique_ptr<TmuxSession> StartVesk(const TTempDir& dir,
                                               const std::vector<std::string>& environment = {},
                                               int width = 80, int height = 25) {
     TmuxSession::Options options;
@@ -36,14 +39,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A real slide kept beside the repository, if there is one.
-inline std::filesystem::path SharedSlide() {
-    std::vector<std::filesystem::path> roots;
-    if (const char* shared = std::getenv("VESK_SHARED"))
-        roots.emplace_back(shared);
-    roots.emplace_back("/work/shared");
-    for (const auto& root : roots)
-        if (std::filesystem::is_regular_file(root / "slides" / "slide_kz.sld"))
-            return root / "slides" / "slide_kz.sld";
-    return {};
+// A real slide of the repository's test data.
+inline std::filesystem::path RealSlide() {
+    return TestData("slides/slide_kz.sld");
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "fuzz/entries/fuzz_entries.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -41,6 +42,21 @@ int Replay(const std::string& folder) {
 TEST(FuzzCorpus, EveryKeptInputReadsCleanly) {
     EXPECT_GT(Replay("corpus"), 0);
     Replay("regressions");
+}
+
+// The slide reader's fuzzing starts from the real slides too: each must read cleanly there.
+TEST(FuzzCorpus, TheRealSlidesReadCleanly) {
+    const fuzz::TFuzzTarget* target = fuzz::FindFuzzTarget("slide_reader");
+    ASSERT_NE(target, nullptr);
+    int files = 0;
+    for (const auto& file : std::filesystem::directory_iterator(TestData("slides"))) {
+        const auto extension = file.path().extension();
+        if (extension != ".sld" && extension != ".slb")
+            continue;
+        ++files;
+        EXPECT_EQ(target->Entry(ReadFile(file.path())), "") << file.path();
+    }
+    EXPECT_EQ(files, 5);
 }
 
 TEST(FuzzCorpus, TheCommittedSeedsAreWhatTheProgramWrites) {

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,27 +15,19 @@
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/objstream.h"
+#include "support/temp_drive.h"
 
 // A temporary directory as drive C: and the current directory, reached through host calls that
 // fail on demand; the catalogue's state starts afresh.
-class HardeningDrive : public ::testing::Test {
+// The faulty host calls come first: the drive is made with them.
+struct TFaultyHost {
+    FaultyIo io_;
+};
+
+class HardeningDrive : public ::testing::Test, protected TFaultyHost, protected TTempDrive {
   protected:
-    HardeningDrive() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesk-hard-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', &io_);
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
-        ResetProgram();
-    }
-    ~HardeningDrive() override {
-        ResetProgram();
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    HardeningDrive() : TTempDrive(&io_, "vesk-hard") { ResetProgram(); }
+    ~HardeningDrive() override { ResetProgram(); }
 
     // Drops the catalogue, the name lists and the settings without writing anything.
     static void ResetProgram() {
@@ -53,28 +42,12 @@ class HardeningDrive : public ::testing::Test {
             std::filesystem::remove_all(entry.path());
     }
     void Lay(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(root_ / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        dir_.Write(name, bytes);
     }
     std::optional<std::vector<uint8_t>> Read(const std::string& name) const {
-        std::ifstream in(root_ / name, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
+        return dir_.ReadBytes(name);
     }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(root_))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    std::filesystem::path root_;
-    FaultyIo io_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
+    std::set<std::string> Names() const { return dir_.Names(); }
 };
 
 // What Put writes for an object.

@@ -111,16 +111,21 @@ TEST_F(LengthsTest, ReportLinesAndEntriesHoldTheLongestTextsWhole) {
                                         kSalesman + "\r\n" + kComments + "\r\n\r\n\r\n\f\r\n");
 }
 
-// The default range ends at the last directory cut to the range's 25 characters, so a longer
-// directory sorts after it; a "To" typed past it takes it in.
-TEST_F(LengthsTest, ALongDirectoryIsReportedWithARangeTypedPastIt) {
+// The default range ends at the last directory cut to the range's 25 characters, and takes in
+// the longer directory it begins; so does a "To" typed past it.
+TEST_F(LengthsTest, ALongDirectoryIsReportedWithTheDefaultRangeOrOneTypedPastIt) {
     const std::string dir = DirForPathOf(79);
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
     Driver->Key(kbEnter);
     Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEsc);
     Command(cmShowByDirectory);
-    EXPECT_FALSE(AnyShotHolding("Show by directory")) << LastShot();
+    const int byDefault = LastShotHolding("Show by directory");
+    ASSERT_GE(byDefault, 0) << LastShot();
+    EXPECT_NE(ShotDump(byDefault).find("65535 " + dir.substr(0, 60)), std::string::npos)
+        << ShotDump(byDefault);
 
     std::string past = dir.substr(0, 25);
     past.back() = static_cast<char>(past.back() + 1);
@@ -163,8 +168,8 @@ std::string HostDirOf(const std::string& dosDir) {
 TEST_F(LengthsTest, TheFilePickerFitsAWideDirectoryOnTheScreenAndRefusesAPathOver79) {
     const std::string dir = DirForPathOf(84);
     ASSERT_EQ(dir.size(), 71u);
-    WriteHostText(HostDirOf(dir) + "/A.DWG", "a");
-    WriteHostText(HostDirOf(dir) + "/" + kName, "b");
+    WriteHostFile(HostDirOf(dir) + "/A.DWG", "a");
+    WriteHostFile(HostDirOf(dir) + "/" + kName, "b");
     Start();
     Driver->Pause();
     Driver->Key(kbEnter);
@@ -226,9 +231,9 @@ TEST_F(LengthsTest, TheDrawingDialogShowsTheLongestTextsAndTakesNoMore) {
 // chooses which entry the picker focuses.
 TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
     const std::string dir = DirForPathOf(60);
-    WriteHostText(HostDirOf(dir) + "/A.DWG", "a");
-    WriteHostText(HostDirOf(dir) + "/B.DWG", "b");
-    WriteHostText("vesk.$$$", dir + "\\B.DWG" + std::string(100, 'X') + "\r\nsecond line\r\n");
+    WriteHostFile(HostDirOf(dir) + "/A.DWG", "a");
+    WriteHostFile(HostDirOf(dir) + "/B.DWG", "b");
+    WriteHostFile("vesk.$$$", dir + "\\B.DWG" + std::string(100, 'X') + "\r\nsecond line\r\n");
     Start();
     Settings->AtPut(FileTypeSetting, dir + "\\*.DWG");
     Driver->Pause();

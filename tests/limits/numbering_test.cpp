@@ -81,7 +81,7 @@ TEST_F(NumberingTest, TheHighestNumberFillsTheReportsNumberColumns) {
 
 TEST_F(NumberingTest, TheAddCommandGivesTheLowestFreeNumberPastTheLimit) {
     WriteHostFile("vesk.dat", CatalogueBytes(Numbered({1, 2, 65535, 4})));
-    WriteHostText("X.DWG", "x");
+    WriteHostFile("X.DWG", "x");
     Start();
     Driver->Key(kbEnter);  // the picker lists X.DWG alone: the catalogue's files are not there
     Driver->Key(AltKey('O'));

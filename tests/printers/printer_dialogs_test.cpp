@@ -13,6 +13,7 @@
 #include "printer_fixture.h"
 #include "program/commands.h"
 #include "program/procedures.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -34,6 +35,27 @@ constexpr TPoint kAddOK{27, 17};
 constexpr TPoint kAddCancel{47, 17};
 constexpr int kAddNameRow = 7;
 constexpr int kChooserTop = 3;
+
+// The add dialog on the screen, as it opens.
+constexpr TRect kAddDialogArea{20, 5, 60, 20};
+constexpr const char* kEmptyAddDialog = R"(
+    ╔═[■]═══════ Add a printer ════════════╗
+    ║                                      ║
+    ║  Name                                ║
+    ║                                      ║
+    ║  Normal                              ║
+    ║                                      ║
+    ║  Compressed                          ║
+    ║                                      ║
+    ║  Eject                               ║
+    ║                                      ║
+    ║  Lines/page   0                      ║
+    ║                                      ║
+    ║       OK    ▄           Cancel  ▄    ║
+    ║     ▀▀▀▀▀▀▀▀▀           ▀▀▀▀▀▀▀▀▀    ║
+    ╚══════════════════════════════════════╝
+    )";
+
 // The screen row of list item i in the chooser.
 constexpr TPoint ChooserItem(int i) {
     return {36, kChooserTop + 1 + i};
@@ -119,13 +141,27 @@ TEST_F(PrinterDialogTest, TheChooserListsTheNamesInOrderUnderItsHelpLine) {
     Driver->Key(kbEsc);
     std::unique_ptr<TPrinterChooser> chooser;
     EXPECT_EQ(RunChooser(chooser), cmCancel);
-
-    EXPECT_NE(ShownRow(kChooserTop).find("Choose a printer"), std::string::npos);
-    EXPECT_EQ(ShownRow(kChooserTop + 1).substr(34, 10), " Ep       ");
-    EXPECT_EQ(ShownRow(kChooserTop + 2).substr(34, 10), " Epson    ");
-    EXPECT_EQ(ShownRow(kChooserTop + 3).substr(34, 10), " Laser    ");
     // The help line is centred in the 38 cells of its view.
-    EXPECT_EQ(ShownRow(kChooserTop + 16).substr(35, 38), "   F1 new printer  F2 edit printer    ");
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {33, kChooserTop, 75, kChooserTop + 18}, R"(
+        ╔═[■]═══════ Choose a printer ═══════════╗
+        ║ Ep                                    ▲║
+        ║ Epson                                 ■║
+        ║ Laser                                 ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▒║
+        ║                                       ▼║
+        ║    F1 new printer  F2 edit printer     ║
+        ╚════════════════════════════════════════╝
+        )"));
     ASSERT_NE(chooser->ListBox, nullptr);
     EXPECT_EQ(chooser->ListBox->Focused, 0);
     EXPECT_EQ(chooser->ListBox->GetText(1, 3), "Eps");
@@ -144,15 +180,7 @@ TEST_F(PrinterDialogTest, TheAddDialogIsLaidOutForAPrinterRecord) {
     Driver->Key(kbEsc);
     TPrinterData data;
     EXPECT_FALSE(EditPrinter(nullptr, data));
-
-    EXPECT_NE(ShownRow(5).find("Add a printer"), std::string::npos);
-    const std::vector<std::pair<int, std::string>> labels{
-        {7, "Name"}, {9, "Normal"}, {11, "Compressed"}, {13, "Eject"}, {15, "Lines/page"}};
-    for (const auto& [row, label] : labels)
-        EXPECT_EQ(ShownRow(row).substr(23, label.size()), label) << row;
-    // The buttons' faces, from column 25 and 45.
-    EXPECT_NE(ShownRow(17).substr(25, 9).find("OK"), std::string::npos);
-    EXPECT_NE(ShownRow(17).substr(45, 9).find("Cancel"), std::string::npos);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), kAddDialogArea, kEmptyAddDialog));
 }
 
 TEST_F(PrinterDialogTest, EnterOrADoubleClickAnywhereChoosesTheFocusedPrinter) {
@@ -377,9 +405,7 @@ TEST_F(PrinterDialogTest, TheAddDialogStartsEmptyAfterAnEditWithTheFocusOnTheNam
     Driver->Pause();
     Driver->Key(kbEsc);
     EXPECT_EQ(RunChooser(chooser), cmCancel);
-    EXPECT_EQ(ShownRow(kAddNameRow).substr(36, 20), std::string(20, ' '));
-    EXPECT_EQ(ShownRow(9).substr(36, 20), std::string(20, ' '));
-    EXPECT_EQ(ShownRow(15).substr(36, 3), "0  ");
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), kAddDialogArea, kEmptyAddDialog));
     EXPECT_EQ(Driver->FlushedCursor().y, kAddNameRow);
     EXPECT_EQ(AddPrinterDialog->Current, AddPrinterDialog->NameLine);
 }

@@ -16,6 +16,7 @@
 #include "platform/tv/screen.h"
 #include "platform/tv/tv_test_support.h"
 #include "reports/show_report.h"
+#include "support/temp_drive.h"
 
 // A headless driver that keeps every screen it was shown: one for each Pause in the script
 // (and more once the script has run dry), so a test can look back at each dialog in turn.
@@ -30,15 +31,9 @@ class TRecordingDriver : public THeadlessDriver {
 
 // A program on a headless screen over a temporary drive C: (the current directory), with an
 // empty catalogue and empty name lists.
-class ReportDialogTest : public ::testing::Test {
+class ReportDialogTest : public ::testing::Test, protected TTempDrive {
   protected:
-    ReportDialogTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-rd-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+    ReportDialogTest() : TTempDrive(nullptr, "vesk-rd") {
         auto driver = std::make_unique<TRecordingDriver>();
         Driver = driver.get();
         Screen = std::make_unique<TScreen>(std::move(driver));
@@ -58,9 +53,6 @@ class ReportDialogTest : public ::testing::Test {
         Salesmen.reset();
         App.reset();
         Screen.reset();
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     // A catalogued drawing with the number and texts given, its names in the name lists.
@@ -77,17 +69,8 @@ class ReportDialogTest : public ::testing::Test {
         return added;
     }
 
-    std::string HostText(const std::string& name) const {
-        std::ifstream in(root_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool HostExists(const std::string& name) const { return std::filesystem::exists(root_ / name); }
-    int HostFileCount() const {
-        int n = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root_))
-            ++n;
-        return n;
-    }
+    bool HostExists(const std::string& name) const { return HostFileExists(name); }
+    int HostFileCount() const { return static_cast<int>(dir_.Names().size()); }
     // The full paths of the entries in a written report, in order.
     static std::vector<std::string> EntryPaths(const std::string& text) {
         std::vector<std::string> paths;
@@ -129,9 +112,6 @@ class ReportDialogTest : public ::testing::Test {
         return out;
     }
 
-    std::filesystem::path root_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
     TRecordingDriver* Driver = nullptr;  // owned by Screen
     std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TTestApp> App;

@@ -9,6 +9,7 @@
 #include "platform/dos/file_system.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/temp_drive.h"
 
 namespace {
 
@@ -24,30 +25,13 @@ std::unique_ptr<TDrawing> MakeDrawing(uint16_t number, const std::string& path,
     return d;
 }
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public ::testing::Test, protected TTempDrive {
   protected:
-    ReportTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-rep-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
+    ReportTest() : TTempDrive(nullptr, "vesk-rep") {
         drawings_ = std::make_unique<TDrawingCollection>(100, 100);
     }
-    ~ReportTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
     void Add(std::unique_ptr<TDrawing> d) { drawings_->Insert(std::move(d)); }
-    std::string HostText(const std::string& name) const {
-        std::ifstream in(root_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 
-    std::filesystem::path root_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
     std::unique_ptr<TDrawingCollection> drawings_;
 };
 
@@ -79,9 +63,19 @@ TEST_F(ReportTest, RangeIsWholeFieldAndCaseSensitive) {
         const char* to;
         bool in;
     } cases[] = {
-        {"B", "A", "B", true},    {"Baker", "A", "B", false}, {"Acme", "a", "z", false},
-        {"acme", "a", "z", true}, {" ", "A", "Z", false},     {"A", "A", "A", true},
+        {"B", "A", "B", true},
+        {"Baker", "A", "B", false},
+        {"Acme", "a", "z", false},
+        {"acme", "a", "z", true},
+        {" ", "A", "Z", false},
+        {"A", "A", "A", true},
         {"M", "Z", "A", false},
+        // An upper end that fills the range line stands for the longer names it begins.
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\NAMES", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\N", true},
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\NAMES", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\M", false},
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\O", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\N", false},
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\N", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\N", true},
+        {"Bakery", "A", "Baker", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InRange(c.field, c.from, c.to), c.in)

@@ -2,15 +2,14 @@
 
 #include "app/hint_status_line.h"
 #include "settings_fixture.h"
+#include "support/golden_screen.h"
 
 namespace {
 
 // Screen rows of the dialog's lines: the desktop starts below the menu bar.
 constexpr int kFileTypeRow = 1 + 4 + 2;
-constexpr int kProgramRow = 1 + 4 + 4;
 constexpr int kPrinterRow = 1 + 4 + 6;
 constexpr int kAutoSaveRow = 1 + 4 + 8;
-constexpr int kButtonRow = 1 + 4 + 10;
 
 }  // namespace
 
@@ -21,18 +20,22 @@ TEST_F(SettingsTest, DialogOpensOnTheStoredSettingsWithTheFocusOnTheFileType) {
     Driver->Key(kbEsc);
     Command(cmConfigure);
 
-    EXPECT_NE(Shown(10, 5, 60).find("Set configuration"), std::string::npos) << ShownRow(5);
-    EXPECT_EQ(Shown(13, kFileTypeRow, 10), "File type ");
-    EXPECT_EQ(Shown(26, kFileTypeRow, 6), "*.dwg ");
-    EXPECT_EQ(Shown(13, kProgramRow, 10), "Program   ");
-    EXPECT_EQ(Shown(25, kProgramRow, 42), std::string(42, ' '))
-        << "an empty setting, an empty line";
-    EXPECT_EQ(Shown(13, kPrinterRow, 16), "Select Printer  ");
-    EXPECT_EQ(Shown(31, kPrinterRow, 6), "Epson ");
-    EXPECT_EQ(Shown(13, kAutoSaveRow, 18), "AutoSave (changes)");
-    EXPECT_EQ(Shown(41, kAutoSaveRow, 2), "5 ");
-    EXPECT_NE(Shown(20, kButtonRow, 10).find("OK"), std::string::npos) << ShownRow(kButtonRow);
-    EXPECT_NE(Shown(50, kButtonRow, 10).find("Cancel"), std::string::npos) << ShownRow(kButtonRow);
+    // An empty setting is an empty line.
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {10, 5, 70, 18}, R"(
+        ╔═[■]═══════════════ Set configuration ════════════════════╗
+        ║                                                          ║
+        ║  File type    *.dwg                                      ║
+        ║                                                          ║
+        ║  Program                                                 ║
+        ║                                                          ║
+        ║  Select Printer    Epson                                 ║
+        ║                                                          ║
+        ║  AutoSave (changes)          5                           ║
+        ║                                                          ║
+        ║            OK    ▄                     Cancel  ▄         ║
+        ║          ▀▀▀▀▀▀▀▀▀                     ▀▀▀▀▀▀▀▀▀         ║
+        ╚══════════════════════════════════════════════════════════╝
+        )"));
     EXPECT_EQ(Driver->FlushedCursor().y, kFileTypeRow);
     EXPECT_TRUE(Driver->FlushedCursorVisible());
     EXPECT_NE(ShownRow(24).find("Tab/Shift-Tab to move through the fields"), std::string::npos)

@@ -21,6 +21,8 @@
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
+#include "support/events.h"
+#include "support/temp_drive.h"
 
 namespace display_test {
 
@@ -38,21 +40,10 @@ class ScriptDriver : public TDriver {
     TPoint size{80, 25};
     TLeaveRequest leave = TLeaveRequest::None;  // what LeaveRequested answers
 
-    void Key(uint16_t code) {
-        TEvent e;
-        e.What = evKeyDown;
-        e.KeyDown.KeyCode = code;
-        events.push_back(e);
-    }
+    void Key(uint16_t code) { events.push_back(KeyEvent(code)); }
     void Click(TPoint where) {
-        TEvent e;
-        e.What = evMouseDown;
-        e.Mouse.Where = where;
-        e.Mouse.Buttons = mbLeftButton;
-        events.push_back(e);
-        e.What = evMouseUp;
-        e.Mouse.Buttons = 0;
-        events.push_back(e);
+        events.push_back(MouseEvent(evMouseDown, where));
+        events.push_back(MouseEvent(evMouseUp, where, 0));
     }
 
     TPoint Size() const noexcept override { return size; }
@@ -62,9 +53,7 @@ class ScriptDriver : public TDriver {
             if (timeoutMs == 0)
                 return false;
             ranDry = true;
-            event = TEvent{};
-            event.What = evCommand;
-            event.Message.Command = cmInputEnded;
+            event = CommandEvent(cmInputEnded);
             return true;
         }
         event = events.front();
@@ -139,16 +128,9 @@ inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
 
 // The application on a scripted screen, drive C: a temporary directory, slides read through
 // the DOS drives, and an emulated VGA whose presenter records what it is shown.
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public ::testing::Test, protected TTempDrive {
   protected:
-    DisplayTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesk-display-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
-        fsScope_ = std::make_unique<dos::InstanceScope>(*fs_);
+    DisplayTest() : TTempDrive(nullptr, "vesk-display") {
         auto driver = std::make_unique<ScriptDriver>();
         Driver = driver.get();
         Screen = std::make_unique<TScreen>(std::move(driver));
@@ -167,9 +149,6 @@ class DisplayTest : public ::testing::Test {
         machineScope_.reset();
         Machine.reset();
         Screen.reset();
-        fsScope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     // A VGA with a presenter, or one that has no graphics screen to show (no VGA).
@@ -182,11 +161,6 @@ class DisplayTest : public ::testing::Test {
         Machine = std::make_unique<vga::Machine>(
             Driver, graphics ? vga_test::Recording(Log) : vga::PresenterFactory(), options);
         machineScope_ = std::make_unique<vga::MachineScope>(*Machine);
-    }
-
-    std::string WriteHostFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream(root_ / name, std::ios::binary) << bytes;
-        return (root_ / name).string();
     }
 
     // A catalogued drawing at a DOS path, with every fact set.
@@ -215,11 +189,8 @@ class DisplayTest : public ::testing::Test {
     vga_test::PresenterLog Log;
     std::unique_ptr<vga::Machine> Machine;
     std::unique_ptr<TDrawingApp> App;
-    std::filesystem::path root_;
 
   private:
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> fsScope_;
     std::string fontPath_;
     std::unique_ptr<vga::MachineScope> machineScope_;
 };

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,43 +100,6 @@ constexpr int SlideX(int column) {
 }
 constexpr int SlideY(int row) {
     return 940 - 2 * row;
-}
-
-// A scratch directory removed at the end.
-class TempDir {
-  public:
-    // Tests run in parallel processes: each gets a directory of its own.
-    explicit TempDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                (name + "." + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const auto path = path_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// Where the real slides kept beside the repository are, if anywhere.
-inline std::filesystem::path SharedSlides() {
-    std::vector<std::filesystem::path> candidates;
-    if (const char* shared = std::getenv("VESK_SHARED"))
-        candidates.push_back(std::filesystem::path(shared) / "slides");
-    candidates.push_back("/work/shared/slides");
-    for (const auto& dir : candidates)
-        if (std::filesystem::is_directory(dir))
-            return dir;
-    return {};
 }
 
 }  // namespace slides_test

@@ -13,6 +13,8 @@
 
 #include "platform/vga/encoders.h"
 #include "slides/screen_fixture.h"
+#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -22,7 +24,6 @@ using slides_test::Screen;
 using slides_test::SlideBuilder;
 using slides_test::SlideX;
 using slides_test::SlideY;
-using slides_test::TempDir;
 
 // Draws the records from a buffer of exactly their size, so a read past the end is caught.
 void DrawExact(const std::string& slide) {
@@ -136,7 +137,7 @@ TEST(SlideAvailable, NeedsVgaAShortPathAndTheLevelTwoHeader) {
 }
 
 TEST(SlideHostFiles, ReadOnlyFilesAreAvailableAndFilesAreReadWhole) {
-    TempDir dir("vesk_slide_host_test");
+    TTempDir dir("vesk-slide-host");
     const std::string drawing = dir.Path("HOUSE.DWG");
     const std::string slide = dir.Write("HOUSE.sld", kGoodSlide);
     ASSERT_EQ(::chmod(slide.c_str(), 0444), 0);
@@ -170,7 +171,7 @@ TEST(SlideHostFiles, ReadOnlyFilesAreAvailableAndFilesAreReadWhole) {
 }
 
 TEST(SlideDraw, ASlideOf64KilobytesOrMoreIsDrawnWhole) {
-    TempDir dir("vesk_slide_big_test");
+    TTempDir dir("vesk-slide-big");
     SlideBuilder big;
     while (big.Bytes().size() < 70000)
         big.Vector(SlideX(1), SlideY(1), SlideX(1), SlideY(1));
@@ -450,10 +451,8 @@ TEST(SlidePng, SmallSlidesComeOutPixelExact) {
     EXPECT_EQ(vga::CurrentMachine(), nullptr) << "the rendering machine is gone again";
 }
 
-TEST(SlideShared, EveryRealSlideRenders) {
-    const auto dir = slides_test::SharedSlides();
-    if (dir.empty())
-        GTEST_SKIP() << "no shared slides";
+TEST(SlideReal, EveryRealSlideRenders) {
+    const auto dir = TestData("slides");
     int slides = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string path = entry.path().string();
@@ -481,5 +480,5 @@ TEST(SlideShared, EveryRealSlideRenders) {
         ASSERT_TRUE(image) << path;
         EXPECT_EQ(image->Pixels, screen.machine.Frame().Pixels) << path;
     }
-    EXPECT_GT(slides, 0);
+    EXPECT_EQ(slides, 4) << "the four slides of " << dir;
 }

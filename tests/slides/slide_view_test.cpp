@@ -9,6 +9,7 @@
 #include "program/commands.h"
 #include "slides/display.h"
 #include "slides/slide_view.h"
+#include "support/events.h"
 
 namespace {
 
@@ -179,9 +180,7 @@ TEST_F(SlideRun, StatusLineKeysEndTheGraphicsButTheNextKeyClosesTheView) {
 
 TEST_F(SlideRun, ARedrawWhileTheClosingKeyIsAwaitedDoesNotShowTheSlideAgain) {
     Driver->Key(kbF10);
-    TEvent resized;
-    resized.What = evCommand;
-    resized.Message.Command = cmScreenResized;
+    TEvent resized = CommandEvent(cmScreenResized);
     Driver->onTake = [&](const TEvent& e) {
         if (e.What == evKeyDown && e.KeyDown.KeyCode == kbF10)
             Driver->size = {100, 30};

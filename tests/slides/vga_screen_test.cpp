@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "slides/screen_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using slides_test::Lit;
 using slides_test::LitPixels;
 using slides_test::Screen;
-using slides_test::TempDir;
 
 // A font of made-up glyphs, each different, every row of them non-blank.
 std::string MadeUpGlyph(int code) {
@@ -51,7 +51,7 @@ class GraphicsScreen : public ::testing::Test {
     GraphicsScreen() : fontPath_(dir_.Write("font.psf", MadeUpFont())), screen_(true, fontPath_) {
         SetVideoMode(0x12);
     }
-    TempDir dir_{"vesk_vga_screen_test"};
+    TTempDir dir_{"vesk-vga-screen"};
     std::string fontPath_;
     Screen screen_;
 };

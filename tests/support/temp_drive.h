@@ -1,57 +1,47 @@
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dos/file_system.h"
+#include "support/temp_dir.h"
 
 // A fresh temporary directory as drive C:, the current drive, put in place of the process-wide
-// file system for the object's lifetime and removed with it. Test fixtures inherit it.
+// file system for the object's lifetime and removed with it; its host calls go through io when
+// one is given. Test fixtures inherit it.
 class TTempDrive {
   public:
-    TTempDrive() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesk-test-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
+    explicit TTempDrive(dos::HostIo* io = nullptr, const std::string& tag = "vesk-test")
+        : dir_(tag), root_(dir_.Path()) {
         dos::DriveMap drives;
         drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
+        fs_ = std::make_unique<dos::FileSystem>(drives, 'C', io);
         scope_ = std::make_unique<dos::InstanceScope>(*fs_);
     }
-    ~TTempDrive() {
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(root_, ignored);
-    }
+    ~TTempDrive() { scope_.reset(); }
     TTempDrive(const TTempDrive&) = delete;
     TTempDrive& operator=(const TTempDrive&) = delete;
 
     std::filesystem::path HostPath(const std::string& name) const { return root_ / name; }
-    void WriteHostFile(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories(HostPath(name).parent_path());
-        std::ofstream(HostPath(name), std::ios::binary) << bytes;
+    // Answers the file's host path.
+    std::string WriteHostFile(const std::string& name, const std::string& bytes) const {
+        return dir_.Write(name, bytes);
     }
-    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
+    std::string WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        return dir_.Write(name, bytes);
     }
     std::vector<uint8_t> ReadHostFile(const std::string& name) const {
-        std::ifstream in(HostPath(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return dir_.ReadBytes(name).value_or(std::vector<uint8_t>{});
     }
-    bool HostFileExists(const std::string& name) const {
-        return std::filesystem::exists(HostPath(name));
-    }
+    std::string HostText(const std::string& name) const { return dir_.Read(name).value_or(""); }
+    bool HostFileExists(const std::string& name) const { return dir_.Exists(name); }
 
   protected:
-    std::filesystem::path root_;
+    TTempDir dir_;
+    const std::filesystem::path root_;
     std::unique_ptr<dos::FileSystem> fs_;
 
   private:

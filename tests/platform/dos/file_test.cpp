@@ -41,6 +41,9 @@ class Files : public ::testing::Test {
 };
 
 TEST_F(Files, OpeningExistingFiles) {
+    // A pipe that nobody writes and a device that never ends are refused, not read.
+    ASSERT_EQ(mkfifo((tree_.Root() + "/Data/Pipe.dat").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (tree_.Root() + "/Data/Zero.dat").c_str()), 0);
     struct Case {
         const char* path;
         OpenMode mode;
@@ -53,6 +56,9 @@ TEST_F(Files, OpeningExistingFiles) {
         {"Q:\\vesk.dat", OpenMode::Read, Error::InvalidDrive},
         {"C:\\Data", OpenMode::Read, Error::AccessDenied},
         {"prn", OpenMode::Read, Error::AccessDenied},
+        {"PIPE.DAT", OpenMode::Read, Error::AccessDenied},
+        {"PIPE.DAT", OpenMode::ReadWrite, Error::AccessDenied},
+        {"ZERO.DAT", OpenMode::Read, Error::AccessDenied},
     };
     for (const auto& c : cases) {
         File file(*fs_);

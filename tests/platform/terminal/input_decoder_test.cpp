@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/events.h"
+
+using namespace std::string_literals;
 using term::TInputDecoder;
 
 namespace {
@@ -34,18 +37,11 @@ std::string Show(const TEvent& e) {
 }
 
 std::string Key(uint16_t code, uint16_t shifts = 0) {
-    TEvent e;
-    e.What = evKeyDown;
-    e.KeyDown = {code, shifts};
-    return Show(e);
+    return Show(KeyEvent(code, shifts));
 }
 
-std::string MouseEvent(uint16_t what, int x, int y, uint8_t buttons) {
-    TEvent e;
-    e.What = what;
-    e.Mouse.Where = {x, y};
-    e.Mouse.Buttons = buttons;
-    return Show(e);
+std::string Mouse(uint16_t what, int x, int y, uint8_t buttons) {
+    return Show(MouseEvent(what, {x, y}, buttons));
 }
 
 std::vector<std::string> Drain(TInputDecoder& decoder) {
@@ -115,7 +111,7 @@ TEST(InputDecoder, PlainKeysAndControls) {
         {"\x01", {Key(CtrlKey('A'), kbCtrlShift)}},
         {"\x03", {Key(0x2E03, kbCtrlShift)}},
         {"\x1a", {Key(CtrlKey('Z'), kbCtrlShift)}},
-        {"\x00\x1c\x1f", {}},
+        {"\x00\x1c\x1f"s, {}},  // a literal with its length: the NUL is input too
     });
 }
 
@@ -222,28 +218,27 @@ TEST(InputDecoder, FunctionKeysInEveryForm) {
 
 TEST(InputDecoder, MouseReports) {
     Check({
-        {"\x1b[<0;1;1M", {MouseEvent(evMouseDown, 0, 0, mbLeftButton)}},
+        {"\x1b[<0;1;1M", {Mouse(evMouseDown, 0, 0, mbLeftButton)}},
         {"\x1b[<0;10;5M\x1b[<0;10;5m",
-         {MouseEvent(evMouseDown, 9, 4, mbLeftButton), MouseEvent(evMouseUp, 9, 4, 0)}},
+         {Mouse(evMouseDown, 9, 4, mbLeftButton), Mouse(evMouseUp, 9, 4, 0)}},
         {"\x1b[<2;300;40M\x1b[<2;300;40m",
-         {MouseEvent(evMouseDown, 299, 39, mbRightButton), MouseEvent(evMouseUp, 299, 39, 0)}},
+         {Mouse(evMouseDown, 299, 39, mbRightButton), Mouse(evMouseUp, 299, 39, 0)}},
         {"\x1b[<0;3;3M\x1b[<32;4;3M\x1b[<32;5;3M",
-         {MouseEvent(evMouseDown, 2, 2, mbLeftButton), MouseEvent(evMouseMove, 3, 2, mbLeftButton),
-          MouseEvent(evMouseMove, 4, 2, mbLeftButton)}},
+         {Mouse(evMouseDown, 2, 2, mbLeftButton), Mouse(evMouseMove, 3, 2, mbLeftButton),
+          Mouse(evMouseMove, 4, 2, mbLeftButton)}},
         {"\x1b[<35;7;8M", {}},               // a move with no button: not asked for
         {"\x1b[<64;1;1M\x1b[<65;1;1M", {}},  // the wheel
         {"\x1b[<1;2;2M\x1b[<1;2;2m", {}},    // the middle button
         {"\x1b[<0;1M", {}},                  // too few fields
-        {"\x1b[<0;0;0M", {MouseEvent(evMouseDown, 0, 0, mbLeftButton)}},
-        {"\x1b[<0;99999999999;2M", {MouseEvent(evMouseDown, 99998, 1, mbLeftButton)}},
+        {"\x1b[<0;0;0M", {Mouse(evMouseDown, 0, 0, mbLeftButton)}},
+        {"\x1b[<0;99999999999;2M", {Mouse(evMouseDown, 99998, 1, mbLeftButton)}},
         {"\x1b[M !!\x1b[M#!!",
-         {MouseEvent(evMouseDown, 0, 0, mbLeftButton),
-          MouseEvent(evMouseUp, 0, 0, 0)}},  // the old X10 form
+         {Mouse(evMouseDown, 0, 0, mbLeftButton), Mouse(evMouseUp, 0, 0, 0)}},  // the old X10 form
     });
     TInputDecoder decoder;
     decoder.SetPlainMotion(true);
     decoder.Feed("\x1b[<35;7;8M");
-    EXPECT_EQ(Drain(decoder), std::vector<std::string>{MouseEvent(evMouseMove, 6, 7, 0)});
+    EXPECT_EQ(Drain(decoder), std::vector<std::string>{Mouse(evMouseMove, 6, 7, 0)});
 }
 
 TEST(InputDecoder, RepliesGoToTheirOwnQueue) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 std::string Run(const std::string& command) {
@@ -50,16 +52,10 @@ class TTmux {
     TTmux() {
         static int counter = 0;
         socket_ = "vesk-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        char pattern[] = "/tmp/vesk-terminal-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
         Tmux("new-session -d -x 80 -y 25 -s main " + Quote("env PS1='$ ' sh"));
         WaitFor("$");
     }
-    ~TTmux() {
-        Tmux("kill-server");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    ~TTmux() { Tmux("kill-server"); }
 
     std::string Tmux(const std::string& args) const {
         return Run("LC_ALL=C.UTF-8 tmux -u -f /dev/null -L " + socket_ + " " + args + " 2>&1");
@@ -82,22 +78,22 @@ class TTmux {
     // Starts the smoke program from the shell, noting the terminal's settings before and after
     // and its exit status.
     void StartSmoke(const std::string& options = "") const {
-        const std::string d = dir_.string();
+        const std::string d = dir_.Path().string();
         Type("cd " + Quote(d) + " && stty -a > before; " + Quote(TERMINAL_SMOKE_PATH) + " pid " +
              options + "; echo \"EX\"\"IT=$?\"; stty -a > after");
         Keys("Enter");
     }
     // The smoke program alone as the shell's foreground job.
     void StartSmokeAlone() const {
-        Type("cd " + Quote(dir_.string()) + " && stty -a > before");
+        Type("cd " + Quote(dir_.Path().string()) + " && stty -a > before");
         Keys("Enter");
         Type(Quote(TERMINAL_SMOKE_PATH) + " pid");
         Keys("Enter");
     }
-    int SmokePid() const { return std::atoi(ReadFile(dir_ / "pid").c_str()); }
+    int SmokePid() const { return std::atoi(ReadFile(dir_.Path() / "pid").c_str()); }
     // The settings the shell saw, without the window size (a test may change it).
     std::string Settings(const char* name) const {
-        const std::string text = ReadFile(dir_ / name);
+        const std::string text = ReadFile(dir_.Path() / name);
         return text.substr(std::min(text.find('\n'), text.size()));
     }
     std::string Before() const { return Settings("before"); }
@@ -114,7 +110,7 @@ class TTmux {
 
   private:
     std::string socket_;
-    std::filesystem::path dir_;
+    TTempDir dir_{"vesk-terminal"};
 };
 
 class TerminalSmoke : public ::testing::Test {

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
 // A stored record: a 16-bit number and a name, keyed by the name.
 struct TPart : TStreamable {
@@ -59,7 +61,7 @@ TStreamRegistry TestRegistry() {
     return registry;
 }
 
-Bytes Stored(const TStreamable& object) {
+ByteList Stored(const TStreamable& object) {
     TStreamRegistry registry = TestRegistry();
     auto memory = std::make_unique<TMemoryDevice>();
     TMemoryDevice* device = memory.get();  // owned by stream
@@ -76,7 +78,7 @@ struct Loaded {
     int errorInfo;
 };
 
-Loaded Load(const Bytes& bytes, size_t bufferSize = TBufStream::DefaultBufferSize) {
+Loaded Load(const ByteList& bytes, size_t bufferSize = TBufStream::DefaultBufferSize) {
     TStreamRegistry registry = TestRegistry();
     TBufStream stream(std::make_unique<TMemoryDevice>(bytes), bufferSize);
     stream.SetRegistry(registry);
@@ -92,31 +94,26 @@ C* As(const Loaded& loaded) {
     return dynamic_cast<C*>(loaded.object.get());
 }
 
-Bytes Le16(int value) {
-    return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+ByteList Le16(int value) {
+    return Bytes().U16(static_cast<uint16_t>(value)).data;
 }
 
-Bytes Header(int type, int count, int limit, int delta) {
+ByteList Header(int type, int count, int limit, int delta) {
     Bytes bytes;
-    for (int value : {type, count, limit, delta}) {
-        Bytes field = Le16(value);
-        bytes.insert(bytes.end(), field.begin(), field.end());
-    }
-    return bytes;
+    for (int value : {type, count, limit, delta})
+        bytes.U16(static_cast<uint16_t>(value));
+    return bytes.data;
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
+ByteList Cat(std::initializer_list<ByteList> parts) {
+    ByteList all;
+    for (const ByteList& part : parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
-Bytes PartBytes(std::string_view name, int number) {
-    return Cat({Le16(200),
-                {static_cast<uint8_t>(name.size())},
-                Bytes(name.begin(), name.end()),
-                Le16(number)});
+ByteList PartBytes(std::string_view name, int number) {
+    return Bytes().U16(200).Str(std::string(name)).U16(static_cast<uint16_t>(number)).data;
 }
 
 void AddThreeParts(TPartCollection& parts) {
@@ -129,7 +126,7 @@ void AddThreeParts(TPartCollection& parts) {
 
 TEST(CollectionStream, CollectionsHaveTheirFramingByteForByte) {
     TStringCollection empty(100, 100);
-    EXPECT_EQ(Stored(empty), (Bytes{51, 0, 0, 0, 100, 0, 100, 0, 0}));
+    EXPECT_EQ(Stored(empty), (ByteList{51, 0, 0, 0, 100, 0, 100, 0, 0}));
 
     TOrderedTexts settings(4, 0);
     for (const char* text : {"*.dwg", "", "Epson", "5"})
@@ -189,7 +186,7 @@ TEST(CollectionStream, CollectionsReadBackWithTheirLimitDeltaAndFlags) {
 TEST(CollectionStream, ACutAtAnyByteKeepsTheWholeItemsBeforeIt) {
     struct Case {
         const char* what;
-        Bytes bytes;
+        ByteList bytes;
         std::vector<size_t> itemEnds;  // offsets just after each item
         std::vector<std::string> items;
     };
@@ -205,7 +202,7 @@ TEST(CollectionStream, ACutAtAnyByteKeepsTheWholeItemsBeforeIt) {
     for (const Case& c : cases) {
         for (size_t cut = 0; cut < c.bytes.size(); ++cut) {
             SCOPED_TRACE(testing::Message() << c.what << " cut at " << cut);
-            Loaded loaded = Load(Bytes(c.bytes.begin(), c.bytes.begin() + cut));
+            Loaded loaded = Load(ByteList(c.bytes.begin(), c.bytes.begin() + cut));
             EXPECT_EQ(loaded.status, stReadError);
             if (cut < 2) {
                 EXPECT_EQ(loaded.object, nullptr);
@@ -227,21 +224,34 @@ TEST(CollectionStream, ACutAtAnyByteKeepsTheWholeItemsBeforeIt) {
     }
 }
 
-TEST(CollectionStream, ImpossibleHeadersAreRefusedBeforeAnyItemIsRead) {
+TEST(CollectionStream, ImpossibleCountsAreRefusedAndImpossibleLimitsOrDeltasGiveWay) {
+    // The items need only the count: a damaged Limit or Delta must not cost them. Those give
+    // way to the loader's own (10 and 10), the limit never below the count.
     struct Case {
         int count;
         int limit;
         int delta;
         bool possible;
+        int limitRead;
+        int deltaRead;
     } cases[] = {
-        {-1, 10, 10, false}, {5, 4, 4, false},         {0, -1, 0, false},     {0, 16381, 0, false},
-        {1, 1, -1, false},   {16381, 16381, 0, false}, {-32768, 0, 0, false}, {0, 16380, 0, true},
-        {0, 0, 0, true},     {0, 4, 32767, true},
+        {-1, 10, 10, false, 0, 0},
+        {16381, 16381, 0, false, 0, 0},
+        {-32768, 0, 0, false, 0, 0},
+        {5, 4, 4, true, 10, 4},
+        {12, 4, 4, true, 12, 4},
+        {0, -1, 0, true, 10, 0},
+        {0, 16381, 0, true, 10, 0},
+        {1, 1, -1, true, 1, 10},
+        {3, -32768, -32768, true, 10, 10},
+        {0, 16380, 0, true, 16380, 0},
+        {0, 0, 0, true, 0, 0},
+        {0, 4, 32767, true, 4, 32767},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.limit << " " << c.delta);
         // Enough well-formed items follow to fill any count that is read.
-        Bytes bytes = Header(StringCollectionType, c.count, c.limit, c.delta);
+        ByteList bytes = Header(StringCollectionType, c.count, c.limit, c.delta);
         bytes.resize(bytes.size() + 20000, 0);
         Loaded loaded = Load(bytes);
         auto* texts = As<TStringCollection>(loaded);
@@ -249,27 +259,57 @@ TEST(CollectionStream, ImpossibleHeadersAreRefusedBeforeAnyItemIsRead) {
         EXPECT_EQ(loaded.status, c.possible ? stOk : stReadError);
         EXPECT_EQ(texts->Count(), c.possible ? c.count : 0);
         if (c.possible) {
-            EXPECT_EQ(texts->Limit(), c.limit);
-            EXPECT_EQ(texts->Delta(), c.delta);
+            EXPECT_EQ(texts->Limit(), c.limitRead);
+            EXPECT_EQ(texts->Delta(), c.deltaRead);
         }
+    }
+}
+
+TEST(CollectionStream, TheDuplicatesFlagIsZeroOrOneAndAnythingElseIsDamage) {
+    struct Case {
+        uint8_t flag;
+        int status;
+        bool duplicates;
+    } cases[] = {{0, stOk, false},
+                 {1, stOk, true},
+                 {2, stReadError, false},
+                 {0x64, stReadError, false},
+                 {0xFF, stReadError, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << int(c.flag));
+        const ByteList objects =
+            Cat({Header(201, 2, 10, 10), PartBytes("Alpha", 1), PartBytes("Zulu", 2), {c.flag}});
+        Loaded parts = Load(objects);
+        EXPECT_EQ(parts.status, c.status);
+        auto* partList = As<TPartCollection>(parts);
+        ASSERT_NE(partList, nullptr);
+        EXPECT_EQ(partList->Count(), 2);
+        EXPECT_EQ(partList->Duplicates(), c.duplicates);
+
+        Loaded texts = Load(Cat({Header(StringCollectionType, 1, 10, 10), {1, 'x', c.flag}}));
+        EXPECT_EQ(texts.status, c.status);
+        auto* textList = As<TStringCollection>(texts);
+        ASSERT_NE(textList, nullptr);
+        EXPECT_EQ(textList->Count(), 1);
+        EXPECT_EQ(textList->Duplicates(), c.duplicates);
     }
 }
 
 TEST(CollectionStream, ItemsThatAreNullOrOfAnotherTypeEndTheCollectionThere) {
     struct Case {
         const char* what;
-        Bytes badItem;
+        ByteList badItem;
         int status;
         int errorInfo;
     } cases[] = {
         {"null item", Le16(0), stGetError, 0},
         {"undeclared type", Cat({Le16(777), {1, 2, 3}}), stGetError, 777},
-        {"a collection for an item", Header(51, 0, 0, 0), stGetError, 51},
+        {"a collection for an item", Cat({Header(51, 0, 0, 0), {0}}), stGetError, 51},
         {"a cut item", Cat({Le16(200), {255, 'x'}}), stReadError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bytes = Cat(
+        ByteList bytes = Cat(
             {Header(201, 3, 10, 10), PartBytes("Alpha", 1), c.badItem, PartBytes("Zulu", 2), {0}});
         Loaded loaded = Load(bytes);
         EXPECT_EQ(loaded.status, c.status);
@@ -287,11 +327,11 @@ TEST(CollectionStream, AnyDamagedByteGivesAnErrorOrWholeItemsNeverANullEntry) {
     TStringCollection texts(10, 10);
     for (const char* text : {"Ep", "", "Epson"})
         texts.Insert(text);
-    for (const Bytes& valid : {Stored(parts), Stored(texts)}) {
+    for (const ByteList& valid : {Stored(parts), Stored(texts)}) {
         for (size_t at = 0; at < valid.size(); ++at) {
             for (uint8_t value : {0x00, 0x01, 0x33, 0x7F, 0x80, 0xC8, 0xFF}) {
                 SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(value));
-                Bytes damaged = valid;
+                ByteList damaged = valid;
                 damaged[at] = value;
                 Loaded loaded = Load(damaged, 4);
                 if (auto* objects = As<TPartCollection>(loaded)) {

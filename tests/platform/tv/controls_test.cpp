@@ -6,23 +6,12 @@
 #include "platform/tv/inputline.h"
 #include "platform/tv/pstring.h"
 #include "platform/tv/statictext.h"
+#include "support/events.h"
 #include "tv_test_support.h"
 
 namespace {
 
 class ControlsTest : public TvTest {};
-
-TEvent KeyEvent(uint16_t key, uint16_t shift = 0) {
-    TEvent e;
-    e.What = evKeyDown;
-    e.KeyDown.KeyCode = key;
-    e.KeyDown.ControlKeyState = shift;
-    return e;
-}
-
-uint16_t CharKey(char c) {
-    return static_cast<uint16_t>((ScanCodeOfLetter(c) << 8) | static_cast<uint8_t>(c));
-}
 
 // A dialog of an input line and the buttons ~Y~es (normal), ~N~o (normal), OK (default or not).
 struct Form {
@@ -172,10 +161,7 @@ TEST_F(ControlsTest, LabelsFocusTheirLinkAndLightWithIt) {
     EXPECT_FALSE(firstLabel->Light);
     const TPoint lit = At(secondLabel, 2, 0);
     EXPECT_EQ(Attr(lit.x, lit.y), 0x7F);
-    TEvent click;
-    click.What = evMouseDown;
-    click.Mouse.Where = At(firstLabel, 3, 0);
-    click.Mouse.Buttons = mbLeftButton;
+    TEvent click = MouseEvent(evMouseDown, At(firstLabel, 3, 0));
     d->HandleEvent(click);
     EXPECT_EQ(d->Current, first);
     e = KeyEvent(CharKey('s'));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/events.h"
 #include "tv_test_support.h"
 
 namespace {
@@ -55,9 +56,7 @@ TEST_F(GroupTest, TabMovesThroughSelectableViewsInInsertionOrder) {
     TDialog* d = dialog.get();
     TProgram::DeskTop->Insert(std::move(dialog));
     for (const auto& k : cases) {
-        TEvent e;
-        e.What = evKeyDown;
-        e.KeyDown.KeyCode = k.key;
+        TEvent e = KeyEvent(k.key);
         d->HandleEvent(e);
         EXPECT_EQ(d->Current, k.expected) << std::hex << k.key;
         EXPECT_TRUE(k.expected->GetState(sfFocused));
@@ -140,10 +139,7 @@ TEST_F(GroupTest, MousePressesReachTheViewUnderTheMouse) {
     };
     for (const auto& c : cases) {
         const int presses = c.target->Presses;
-        TEvent e;
-        e.What = evMouseDown;
-        e.Mouse.Where = At(c.target, 3, 0);
-        e.Mouse.Buttons = c.buttons;
+        TEvent e = MouseEvent(evMouseDown, At(c.target, 3, 0), c.buttons);
         TProgram::Application->HandleEvent(e);
         EXPECT_EQ(c.target->Presses, presses + 1);
         EXPECT_EQ(c.target->LastButtons, c.buttons);
@@ -174,12 +170,7 @@ TEST_F(GroupTest, NestedExecViewReturnsToTheOuterRun) {
     auto* nester = outer->Insert(std::make_unique<TNester>(TRect{2, 2, 10, 3}));
     Driver->Key(kbF2);
     Driver->Key(kbEsc);  // ends the inner dialog
-    Driver->Post([] {
-        TEvent e;
-        e.What = evCommand;
-        e.Message.Command = cmYes;
-        return e;
-    }());
+    Driver->Post(CommandEvent(cmYes));
     const uint16_t result = TProgram::DeskTop->ExecView(outer.get());
     EXPECT_EQ(nester->InnerResult, cmCancel);
     EXPECT_EQ(nester->TopAfterInner, outer.get());
@@ -233,10 +224,7 @@ TEST_F(GroupTest, DraggingTheTitleMovesAWindowThatMayMove) {
         w->Flags = c.flags;
         w->DrawView();
         const TPoint grab = At(w, 8, 0);
-        TEvent press;
-        press.What = evMouseDown;
-        press.Mouse.Where = grab;
-        press.Mouse.Buttons = mbLeftButton;
+        TEvent press = MouseEvent(evMouseDown, grab);
         Driver->MouseMove(grab + TPoint{3, 1});
         Driver->MouseMove(grab + TPoint{5, 2});
         Driver->MouseUp(grab + TPoint{5, 2});

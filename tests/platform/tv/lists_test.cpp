@@ -8,6 +8,7 @@
 #include "platform/tv/pstring.h"
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/scrollbar.h"
+#include "support/events.h"
 #include "tv_test_support.h"
 
 namespace {
@@ -41,13 +42,6 @@ class TSelectionProbe : public TView {
     int Scrolls = 0;
     void* From = nullptr;
 };
-
-TEvent Key(uint16_t key) {
-    TEvent e;
-    e.What = evKeyDown;
-    e.KeyDown.KeyCode = key;
-    return e;
-}
 
 class ListTest : public TvTest {
   protected:
@@ -94,7 +88,7 @@ TEST_F(ListTest, KeysMoveTheFocusAndTheScrollBarFollows) {
         {kbPgUp, 11, 11}, {kbUp, 10, 10}, {kbHome, 0, 0},  {kbUp, 0, 0},
     };
     for (const auto& s : steps) {
-        TEvent e = Key(s.key);
+        TEvent e = KeyEvent(s.key);
         Dialog->HandleEvent(e);
         EXPECT_EQ(List->Focused, s.focused) << std::hex << s.key;
         EXPECT_EQ(List->TopItem, s.top) << std::hex << s.key;
@@ -114,7 +108,7 @@ TEST_F(ListTest, ClicksFocusAndDoubleClicksSelect) {
     EXPECT_EQ(List->Focused, 4);
     EXPECT_EQ(Probe->Count, 1);
     EXPECT_EQ(Probe->From, List);
-    TEvent e = Key(kbEnter);
+    TEvent e = KeyEvent(kbEnter);
     Dialog->HandleEvent(e);
     EXPECT_EQ(Probe->Count, 2) << "Enter selects too";
     EXPECT_EQ(e.What, evNothing);
@@ -161,13 +155,13 @@ TEST_F(RadioTest, ArrowsMoveAndPressTogether) {
         uint16_t value;
         TView* focused;
     } steps[] = {
-        {Key(AltKey('B')), 1, kind},
-        {Key(kbDown), 2, kind},
-        {Key(kbDown), 0, kind},
-        {Key(kbUp), 2, kind},
-        {Key(static_cast<uint16_t>((ScanCodeOfLetter('b') << 8) | 'b')), 1, kind},
-        {Key(kbTab), 1, line},
-        {Key(static_cast<uint16_t>((ScanCodeOfLetter('d') << 8) | 'd')), 1, line},  // typed
+        {KeyEvent(AltKey('B')), 1, kind},
+        {KeyEvent(kbDown), 2, kind},
+        {KeyEvent(kbDown), 0, kind},
+        {KeyEvent(kbUp), 2, kind},
+        {KeyEvent(static_cast<uint16_t>((ScanCodeOfLetter('b') << 8) | 'b')), 1, kind},
+        {KeyEvent(kbTab), 1, line},
+        {KeyEvent(static_cast<uint16_t>((ScanCodeOfLetter('d') << 8) | 'd')), 1, line},  // typed
     };
     for (auto& s : steps) {
         d->HandleEvent(s.event);
@@ -178,10 +172,7 @@ TEST_F(RadioTest, ArrowsMoveAndPressTogether) {
     const TPoint p = At(kind, 0, 0);
     EXPECT_EQ(Text(p.x, p.y, 12), " ( ) Drawing");
     EXPECT_EQ(Text(p.x, p.y + 1, 10), " (\x07) Block");
-    TEvent click;
-    click.What = evMouseDown;
-    click.Mouse.Where = At(kind, 6, 2);
-    click.Mouse.Buttons = mbLeftButton;
+    TEvent click = MouseEvent(evMouseDown, At(kind, 6, 2));
     Driver->MouseUp(click.Mouse.Where);
     d->HandleEvent(click);
     EXPECT_EQ(kind->Value, 2);

@@ -5,6 +5,7 @@
 #include "platform/tv/palettes.h"
 #include "platform/tv/pstring.h"
 #include "platform/tv/statictext.h"
+#include "support/events.h"
 #include "tv_test_support.h"
 
 namespace {
@@ -65,9 +66,7 @@ TEST_F(ProgramTest, TheCursorShownIsTheFocusedInputLines) {
     auto* d = TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{5, 2, 55, 14}, "C"));
     auto* line = d->Insert(std::make_unique<TInputLine>(TRect{2, 2, 20, 3}, 10));
     line->SetText("abc");
-    TEvent end;
-    end.What = evKeyDown;
-    end.KeyDown.KeyCode = kbEnd;
+    TEvent end = KeyEvent(kbEnd);
     d->HandleEvent(end);
     App->FlushScreen();
     EXPECT_TRUE(Driver->FlushedCursorVisible());
@@ -91,9 +90,7 @@ TEST_F(ProgramTest, AltWithANumberSelectsThatWindow) {
     auto* one = TProgram::DeskTop->Insert(std::make_unique<TWindow>(TRect{0, 0, 30, 8}, "1", 1));
     auto* two = TProgram::DeskTop->Insert(std::make_unique<TWindow>(TRect{5, 3, 40, 12}, "2", 2));
     ASSERT_EQ(TProgram::DeskTop->Current, two);
-    TEvent e;
-    e.What = evKeyDown;
-    e.KeyDown.KeyCode = GetAltCode('1');
+    TEvent e = KeyEvent(GetAltCode('1'));
     App->HandleEvent(e);
     EXPECT_EQ(TProgram::DeskTop->Current, one);
     EXPECT_EQ(TProgram::DeskTop->Subviews().back().get(), one) << "brought to the front";
@@ -104,19 +101,14 @@ TEST_F(ProgramTest, MouseSelectsTextInAnInputLine) {
     auto* d = TProgram::DeskTop->Insert(std::make_unique<TDialog>(TRect{5, 2, 55, 14}, "M"));
     auto* line = d->Insert(std::make_unique<TInputLine>(TRect{2, 2, 20, 3}, 20));
     line->SetText("hello world");
-    TEvent press;
-    press.What = evMouseDown;
-    press.Mouse.Where = At(line, 2, 0);  // before the first 'e'
-    press.Mouse.Buttons = mbLeftButton;
+    TEvent press = MouseEvent(evMouseDown, At(line, 2, 0));  // before the first 'e'
     Driver->MouseMove(At(line, 5, 0));
     Driver->MouseUp(At(line, 5, 0));
     App->HandleEvent(press);
     EXPECT_EQ(line->SelStart, 1);
     EXPECT_EQ(line->SelEnd, 4);
     EXPECT_EQ(line->CurPos, 4);
-    TEvent key;
-    key.What = evKeyDown;
-    key.KeyDown.KeyCode = static_cast<uint16_t>((ScanCodeOfLetter('a') << 8) | 'a');
+    TEvent key = KeyEvent(CharKey('a'));
     App->HandleEvent(key);
     EXPECT_EQ(line->GetText(), "hao world");
 }

@@ -80,9 +80,11 @@ inline vga::PresenterFactory Recording(PresenterLog& log) {
     return [&log] { return std::make_unique<RecordingPresenter>(log); };
 }
 
+// No idle sleep, and no font of this machine's: a test that wants one writes its own.
 inline vga::Machine::Options QuickOptions() {
     vga::Machine::Options options;
     options.IdleSleep = std::chrono::milliseconds(0);
+    options.FontPath.clear();
     return options;
 }
 

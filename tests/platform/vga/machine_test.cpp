@@ -1,13 +1,13 @@
 #include "platform/vga/machine.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
-#include <filesystem>
+#include <string>
 
 #include "platform/vga/fake_driver.h"
 #include "platform/vga/font.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -49,6 +49,19 @@ std::array<uint8_t, 4> Planes(const Machine& m, uint16_t offset) {
 
 Machine GraphicsMachine(TDriver* driver = nullptr, vga::PresenterFactory factory = nullptr) {
     return Machine(driver, std::move(factory), QuickOptions());
+}
+
+// 256 glyphs of 16 rows, each row telling its place.
+std::string Glyphs() {
+    std::string glyphs(4096, '\0');
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        glyphs[i] = static_cast<char>(i * 7);
+    return glyphs;
+}
+
+// A PSF1 file of 8 x 16 glyphs.
+std::string PsfFile(const std::string& glyphs) {
+    return std::string("\x36\x04\x00\x10", 4) + glyphs;
 }
 
 void SetMode(Machine& m, uint8_t mode) {
@@ -293,19 +306,21 @@ TEST(VgaBios, RefreshControlAnswersOnlyWhenGraphicsCanBeShown) {
 }
 
 TEST(VgaBios, FontInformationPointsAtTheLoadedFont) {
-    const std::string path = "/usr/share/consolefonts/default8x16.psf.gz";
-    const auto font = vga::LoadPsfFont(path);
-    if (!font)
-        GTEST_SKIP() << "no " << path;
-    Machine m = GraphicsMachine();
+    const TTempDir dir("vesk-vga-font");
+    Machine::Options options = QuickOptions();
+    options.FontPath = dir.Write("font.psf", PsfFile(Glyphs()));
+    Machine m(nullptr, nullptr, options);
     ASSERT_TRUE(m.FontLoaded());
     vga::Registers regs;
     regs.ax = 0x1130;
     regs.bx = 0x0600;
     m.Int10(regs);
     EXPECT_EQ(regs.cx, 16);
+    const std::string glyphs = Glyphs();
     for (int i = 0; i < 4096; ++i)
-        ASSERT_EQ(m.ReadMem(regs.es, static_cast<uint16_t>(regs.bp + i)), (*font)[i]) << i;
+        ASSERT_EQ(m.ReadMem(regs.es, static_cast<uint16_t>(regs.bp + i)),
+                  static_cast<uint8_t>(glyphs[static_cast<size_t>(i)]))
+            << i;
 }
 
 TEST(VgaBios, KeyboardWordsFollowTheDriverAndFreezeWhileInterruptsAreOff) {
@@ -353,26 +368,32 @@ TEST(VgaIdle, ShowsAChangedFrameOnceAndLeavesWithTheMode) {
 }
 
 TEST(VgaFont, ReadsPsfFilesAndRefusesOthers) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vesk_vga_font_test." + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto write = [&dir](const std::string& name, const std::string& bytes) {
-        const auto path = dir / name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        return path.string();
-    };
-    std::string glyphs(4096, '\0');
-    for (int i = 0; i < 4096; ++i)
-        glyphs[i] = static_cast<char>(i * 7);
-    const std::string good = std::string("\x36\x04\x00\x10", 4) + glyphs;
-    const auto font = vga::LoadPsfFont(write("good.psf", good));
+    const TTempDir dir("vesk-vga-font");
+    const std::string glyphs = Glyphs();
+    const std::string good = PsfFile(glyphs);
+    const auto font = vga::LoadPsfFont(dir.Write("good.psf", good));
     ASSERT_TRUE(font);
     EXPECT_EQ(std::string(font->begin(), font->end()), glyphs);
-    EXPECT_FALSE(vga::LoadPsfFont(write("psf2.psf", "\x72\xb5\x4a\x86" + glyphs)));
-    EXPECT_FALSE(vga::LoadPsfFont(write("8x8.psf", std::string("\x36\x04\x00\x08", 4) + glyphs)));
-    EXPECT_FALSE(vga::LoadPsfFont(write("cut.psf", good.substr(0, 1000))));
-    EXPECT_FALSE(vga::LoadPsfFont((dir / "missing.psf").string()));
-    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(vga::LoadPsfFont(dir.Write("psf2.psf", "\x72\xb5\x4a\x86" + glyphs)));
+    EXPECT_FALSE(
+        vga::LoadPsfFont(dir.Write("8x8.psf", std::string("\x36\x04\x00\x08", 4) + glyphs)));
+    EXPECT_FALSE(vga::LoadPsfFont(dir.Write("cut.psf", good.substr(0, 1000))));
+    EXPECT_FALSE(vga::LoadPsfFont(dir.Path("missing.psf")));
+}
+
+// Console fonts are kept compressed; the same font read through gzip.
+TEST(VgaFont, ReadsACompressedPsfFile) {
+    const TTempDir dir("vesk-vga-font");
+    const std::string path = dir.Path("font.psf.gz");
+    const std::string good = PsfFile(Glyphs());
+    gzFile out = gzopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, good.data(), static_cast<unsigned>(good.size())),
+              static_cast<int>(good.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+    const auto font = vga::LoadPsfFont(path);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(std::string(font->begin(), font->end()), Glyphs());
+    const std::string packed = *dir.Read("font.psf.gz");
+    EXPECT_FALSE(vga::LoadPsfFont(dir.Write("cut.psf.gz", packed.substr(0, packed.size() / 2))));
 }

@@ -1,7 +1,5 @@
 #include "platform/vga/presenter.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <sixel.h>
 
@@ -12,6 +10,7 @@
 
 #include "platform/vga/encoders.h"
 #include "platform/vga/fake_driver.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -220,9 +219,8 @@ TEST(VgaKittyPresenter, SendsAPngOfTheWindowSizeAndDeletesItOnLeaving) {
 }
 
 TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vesk_vga_png_presenter." + std::to_string(::getpid())) / "shots";
-    std::filesystem::remove_all(dir.parent_path());
+    const TTempDir scratch("vesk-vga-png");
+    const auto dir = scratch.Path() / "shots";
     const auto presenter = vga::MakePngDirPresenter(dir.string());
     ASSERT_NE(presenter, nullptr);
     { std::ofstream(dir / "screen-0002.png") << "kept"; }
@@ -244,7 +242,6 @@ TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
     // A directory that cannot be made means no graphics.
     { std::ofstream(dir / "file") << "x"; }
     EXPECT_EQ(vga::MakePngDirPresenter((dir / "file" / "sub").string()), nullptr);
-    std::filesystem::remove_all(dir.parent_path());
 }
 
 namespace {
@@ -276,8 +273,8 @@ class EnvironmentScope {
 }  // namespace
 
 TEST(VgaDetection, FollowsTheEnvironment) {
-    const auto shots = std::filesystem::temp_directory_path() /
-                       ("vesk_vga_env_shots." + std::to_string(::getpid()));
+    const TTempDir scratch("vesk-vga-env");
+    const auto shots = scratch.Path() / "shots";
     struct Case {
         const char* graphics;
         const char* tmux;
@@ -310,5 +307,4 @@ TEST(VgaDetection, FollowsTheEnvironment) {
     FakeDriver driver;
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(shots));
-    std::filesystem::remove_all(shots);
 }
