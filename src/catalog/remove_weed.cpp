@@ -112,10 +112,10 @@ class TWeedPass {
         TDateText date = drawing.Updated;
         if (lookup_.Find(drawing.Name(), drawing.Dir(), size, date)) {
             if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
+                NoteCatalogueChange();
                 drawing.Size = size;
                 drawing.Updated = date;
-                CatalogDirty = true;
-                ++changes_;
+                ++refreshed_;
             }
             return false;
         }
@@ -167,6 +167,12 @@ class TWeedPass {
                    {count, places}, kNotice);
     }
 
+    // Each removal counts as it is made; the refreshed sizes and dates count once.
+    void CountRefreshed() const {
+        if (refreshed_ > 0)
+            CountTowardsAutoSave();
+    }
+
     // A key typed during the pass: Esc asks it to stop; any other is left for the next
     // question, and no more keys are looked at until that question took it. The keyboard is
     // looked at when the progress was shown or a question was asked, not at every entry.
@@ -185,12 +191,6 @@ class TWeedPass {
         TProgram::Application->PutEvent(event);
         keyLeft_ = event.What == evKeyDown;
         return false;
-    }
-
-    // A pass that refreshed or took out entries is one change towards the autosave.
-    void CountTowardsAutoSave() const {
-        if (changes_ > 0)
-            ::CountTowardsAutoSave();
     }
 
   private:
@@ -253,7 +253,7 @@ class TWeedPass {
             return false;
         Drawings->DeleteAt(index);
         NotifyApplication(cmCountChanged);
-        ++changes_;
+        CountTowardsAutoSave();
         return true;
     }
 
@@ -271,9 +271,9 @@ class TWeedPass {
     TFileFactsLookup lookup_;
     std::vector<TGoneDir> goneDirs_;
     std::vector<TUnchecked> unchecked_;
+    int refreshed_ = 0;
     bool keyLeft_ = false;
     bool asked_ = false;
-    int changes_ = 0;  // entries refreshed or taken out
 };
 
 }  // namespace
@@ -282,7 +282,7 @@ bool WeedOne(TDrawing& drawing) {
     TWeedPass pass;
     const bool takenOut = pass.Weed(drawing);
     pass.TakeOutGoneDirectories();
-    pass.CountTowardsAutoSave();
+    pass.CountRefreshed();
     pass.TellUnchecked();
     return takenOut;
 }
@@ -308,7 +308,7 @@ void WeedCatalogue() {
         }
     }
     pass.TakeOutGoneDirectories();
-    pass.CountTowardsAutoSave();
+    pass.CountRefreshed();
     if (done < total) {
         MessageBox("The update was stopped after %d of %d drawings; what it did is kept.",
                    {done, total}, kNotice);
