@@ -5,9 +5,9 @@
 #include "controls/pick_from_list.h"
 #include "controls/pick_input_line.h"
 #include "controls_fixture.h"
-#include "support/golden_screen.h"
 #include "platform/tv/collection.h"
 #include "platform/tv/statusline.h"
+#include "support/golden_screen.h"
 
 namespace {
 
