@@ -14,8 +14,8 @@
 #include "controls/file_picker.h"
 #include "controls_fixture.h"
 #include "platform/dos/file_system.h"
-#include "support/temp_dir.h"
 #include "platform/tv/collection.h"
+#include "support/temp_dir.h"
 
 namespace {
 
