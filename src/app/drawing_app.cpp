@@ -3,9 +3,12 @@
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
+#include "catalog/save_check.h"
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
+#include "platform/tv/statusline.h"
 #include "program/commands.h"
 #include "program/procedures.h"
 
@@ -17,6 +20,28 @@ void NotifyTheApplication(uint16_t command) {
     if (TProgram::Application != nullptr) {
         Message(TProgram::Application, evCommand, command, nullptr);
     }
+}
+
+// The commands that change the catalogue.
+bool ChangesCatalogue(uint16_t command) {
+    return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
+           command == cmUpdateWeed;
+}
+
+// A read-only session says so on the status line, whatever it shows.
+void MarkReadOnly() {
+    if (TProgram::StatusLine == nullptr)
+        return;
+    for (TStatusDef& def : TProgram::StatusLine->Defs)
+        def.Items.emplace_back("Read only", 0, 0);
+    TProgram::StatusLine->DrawView();
+}
+
+void ShowSaveOutcome(const std::string& failure) {
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
 }
 
 }  // namespace
@@ -33,7 +58,9 @@ TDrawingApp::TDrawingApp() {
     ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = OpenCatalogue();
+    if (CatalogueIsReadOnly())
+        MarkReadOnly();
 
     TRect count = GetExtent();
     count.a.x = count.b.x - 20;
@@ -42,6 +69,11 @@ TDrawingApp::TDrawingApp() {
     CountView->GrowMode = gfGrowLoX | gfGrowHiX;
     CountView->Update();
     ShowMessages(report.Messages);
+    // Told now, not after an afternoon's work; a file that may not be written was told above.
+    if (!report.ReadOnly) {
+        if (const std::string problem = CatalogueSaveCheck(); !problem.empty())
+            ShowMessages({problem});
+    }
 }
 
 void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
@@ -49,15 +81,51 @@ void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
         MessageBox("%s", {message}, mfWarning | mfOKButton);
 }
 
-void TDrawingApp::Done() {
-    const std::string failure = SaveCatalogue(true);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
+bool TDrawingApp::Valid(uint16_t command) {
+    if (!TApplication::Valid(command))
+        return false;
+    return command != cmQuit || SaveBeforeLeaving();
+}
+
+bool TDrawingApp::SaveBeforeLeaving() {
+    for (;;) {
+        const std::string failure = SaveCatalogue(false);
+        if (failure.empty()) {
+            if (LeaveRequested() == TLeaveRequest::None)
+                ShowSaveOutcome({});
+            leftSaved_ = true;
+            return true;
+        }
+        const uint16_t answer = MessageBox(
+            "%s Yes tries again, No leaves without saving the changes, Cancel goes back to VESK.",
+            {failure}, mfError | mfYesButton | mfNoButton | mfCancelButton);
+        if (answer == cmNo) {
+            leftSaved_ = true;  // knowingly
+            return true;
+        }
+        if (answer != cmYes)
+            return false;
+    }
+}
+
+std::string TDrawingApp::Done() {
+    std::string unsaved;
+    if (leftSaved_) {
+        // Written already, or left unsaved knowingly: the run is over, only the lists go.
+        CatalogDirty = false;
+        SaveCatalogue(true);
+    } else if (std::string failure = SaveCatalogue(true); !failure.empty()) {
+        if (LeaveRequested() == TLeaveRequest::None)
+            MessageBox("%s", {failure}, mfError | mfOKButton);
+        else
+            unsaved = std::move(failure);
+    }
     if (ClockView != nullptr) {
         Delete(ClockView);
         ClockView = nullptr;
     }
     SetApplicationNotifier(nullptr);
+    return unsaved;
 }
 
 std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
@@ -104,6 +172,10 @@ void TDrawingApp::HandleEvent(TEvent& event) {
 }
 
 void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
+    if (ChangesCatalogue(command) && CatalogueIsReadOnly()) {
+        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+        return;
+    }
     switch (command) {
         case cmAddDrawing:
             AddDrawing();

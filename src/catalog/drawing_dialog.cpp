@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
 #include "platform/dos/names.h"
@@ -31,19 +32,6 @@ TPickInputLine* InsertPickLine(TDialog& dialog, int y, const char* label, TStrin
     line->HelpCtx = helpCtx;
     dialog.Insert(std::make_unique<TLabel>(TRect(2, y, 13, y + 1), label, line));
     return line;
-}
-
-// Counts a confirmed dialog; every AutoSaveEvery of them write the catalogue as it stands.
-// A threshold lowered below the count so far (in the configuration dialog) saves at the next
-// one rather than after the counter has gone all the way round.
-void CountTowardsAutoSave() {
-    ++ChangeCount;
-    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
-        return;
-    ChangeCount = 0;
-    const std::string failure = SaveCatalogue(false);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
 }
 
 // Makes the record for a newly catalogued file and puts it into the catalogue. Its number is
@@ -76,6 +64,20 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
 
 }  // namespace
 
+// A threshold lowered below the count so far (in the configuration dialog) saves at the next
+// change rather than after the counter has gone all the way round.
+void CountTowardsAutoSave() {
+    ++ChangeCount;
+    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
+        return;
+    ChangeCount = 0;
+    const std::string failure = SaveCatalogue(false);
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+}
+
 std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawingData& data) {
     auto dialog =
         std::make_unique<TDialog>(TRect(10, 4, 70, 17), std::string(title.substr(0, kMaxTitle)));
@@ -103,11 +105,13 @@ void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawi
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
         return;
     dialog->GetData(&data);
-    // Before the data is applied: an autosave writes the catalogue as it stood.
-    CountTowardsAutoSave();
+    // Its pick lines show the name lists, which a save that merges makes anew.
+    dialog.reset();
     if (drawing != nullptr)
         drawing->ApplyData(data);
     else
         AddNewDrawing(path, data);
     NotifyApplication(cmCountChanged);
+    // After the change is applied, so that an automatic save holds it.
+    CountTowardsAutoSave();
 }

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
+#include "catalog/drawing_dialog.h"
 #include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
@@ -111,9 +112,10 @@ class TWeedPass {
         TDateText date = drawing.Updated;
         if (lookup_.Find(drawing.Name(), drawing.Dir(), size, date)) {
             if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
+                NoteCatalogueChange();
                 drawing.Size = size;
                 drawing.Updated = date;
-                CatalogDirty = true;
+                ++refreshed_;
             }
             return false;
         }
@@ -163,6 +165,12 @@ class TWeedPass {
         MessageBox(count == 1 ? "%d drawing could not be checked and is kept: %s."
                               : "%d drawings could not be checked and are kept: %s.",
                    {count, places}, kNotice);
+    }
+
+    // Each removal counts as it is made; the refreshed sizes and dates count once.
+    void CountRefreshed() const {
+        if (refreshed_ > 0)
+            CountTowardsAutoSave();
     }
 
     // A key typed during the pass: Esc asks it to stop; any other is left for the next
@@ -245,6 +253,7 @@ class TWeedPass {
             return false;
         Drawings->DeleteAt(index);
         NotifyApplication(cmCountChanged);
+        CountTowardsAutoSave();
         return true;
     }
 
@@ -262,6 +271,7 @@ class TWeedPass {
     TFileFactsLookup lookup_;
     std::vector<TGoneDir> goneDirs_;
     std::vector<TUnchecked> unchecked_;
+    int refreshed_ = 0;
     bool keyLeft_ = false;
     bool asked_ = false;
 };
@@ -272,6 +282,7 @@ bool WeedOne(TDrawing& drawing) {
     TWeedPass pass;
     const bool takenOut = pass.Weed(drawing);
     pass.TakeOutGoneDirectories();
+    pass.CountRefreshed();
     pass.TellUnchecked();
     return takenOut;
 }
@@ -297,6 +308,7 @@ void WeedCatalogue() {
         }
     }
     pass.TakeOutGoneDirectories();
+    pass.CountRefreshed();
     if (done < total) {
         MessageBox("The update was stopped after %d of %d drawings; what it did is kept.",
                    {done, total}, kNotice);
@@ -316,6 +328,7 @@ void RemoveDrawing() {
     MessageBox("\x03%s is now deleted", {path}, kNotice);
     Drawings->DeleteAt(index);
     NotifyApplication(cmCountChanged);
+    CountTowardsAutoSave();
 }
 
 void UpdateWeed() {

@@ -152,22 +152,63 @@ TEST_F(AddEditTest, ANewEntrysClientIsOfferedNextTimeAnEditedOneOnlyAfterARestar
     EXPECT_EQ(Texts(*Clients), (std::vector<std::string>{"Acme", "Zeta"}));
 }
 
-TEST_F(AddEditTest, AutoSaveAtOneWritesTheCatalogueAsItStoodBeforeTheSecondConfirmation) {
+TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
     AutoSaveEvery = 1;
     AddWithClient(0, "Acme");
-    EXPECT_FALSE(HostFileExists("vesk.dat"));  // nothing had changed before the first
-    EXPECT_EQ(ChangeCount, 0);
-
-    EditFirstWithClient("Zeta");
     ASSERT_TRUE(HostFileExists("vesk.dat"));
-    const auto bytes = ReadHostFile("vesk.dat");
-    const std::string text(bytes.begin(), bytes.end());
+    auto bytes = ReadHostFile("vesk.dat");
+    std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("A.DWG"), std::string::npos);
     EXPECT_NE(text.find("\x04"
                         "Acme"),
               std::string::npos);
-    EXPECT_EQ(text.find("Zeta"), std::string::npos);
     EXPECT_EQ(ChangeCount, 0);
+
+    EditFirstWithClient("Zeta");
+    bytes = ReadHostFile("vesk.dat");
+    text.assign(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("\x04"
+                        "Zeta"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Acme"), std::string::npos);
+    EXPECT_EQ(ChangeCount, 0);
+}
+
+// The autosave before an edit is applied may merge another user's save, which makes the
+// catalogue's records anew: the edit reaches the merged catalogue, whatever the other did.
+TEST_F(AddEditTest, AnEditWhoseAutoSaveMergesAnothersSaveIsApplied) {
+    for (const bool otherRemoves : {false, true}) {
+        SCOPED_TRACE(otherRemoves ? "the other removed the drawing" : "the other added one");
+        AutoSaveEvery = 0;
+        Catalogue("C:\\DWG\\A.DWG", "Acme");
+        ASSERT_EQ(SaveCatalogue(false), "");
+        const std::vector<uint8_t> mine = ReadHostFile("vesk.dat");
+        // The other session: the same catalogue with B added, or with A removed.
+        if (otherRemoves)
+            Drawings->DeleteAt(0);
+        else
+            Catalogue("C:\\DWG\\B.DWG", "Bolt");
+        ASSERT_EQ(SaveCatalogue(false), "");
+        const std::vector<uint8_t> theirs = ReadHostFile("vesk.dat");
+        WriteHostFile("vesk.dat", mine);
+        CatalogDirty = false;
+        Restart();
+        WriteHostFile("other.tmp", theirs);
+        std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
+
+        // A change of this session, so that the autosave writes.
+        Catalogue("C:\\DWG\\C.DWG", "Cogs");
+        AutoSaveEvery = 1;
+        EditFirstWithClient("Zeta");
+        EXPECT_NE(Find("C.DWG"), nullptr);
+        ASSERT_NE(Find("A.DWG"), nullptr);
+        EXPECT_EQ(ClientOf(Find("A.DWG")), "Zeta");
+        EXPECT_EQ(Find("B.DWG") != nullptr, !otherRemoves);
+        Restart();
+        EXPECT_EQ(ClientOf(Find("A.DWG")), "Zeta");
+        std::filesystem::remove(HostPath("vesk.dat"));
+        Restart();
+    }
 }
 
 TEST_F(AddEditTest, AutoSaveOffOrFurtherOffCountsWithoutWriting) {
@@ -191,7 +232,7 @@ TEST_F(AddEditTest, AThresholdLoweredBelowTheCountSavesAtTheNextConfirmation) {
     EXPECT_EQ(ChangeCount, 0);
     ASSERT_TRUE(HostFileExists("vesk.dat"));
     const auto bytes = ReadHostFile("vesk.dat");
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Bolt"), std::string::npos);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Cogs"), std::string::npos);
 }
 
 TEST_F(AddEditTest, CancelAndEscapeChangeNothing) {

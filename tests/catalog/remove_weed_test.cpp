@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "catalog/drawing_dialog.h"
 #include "catalog/weed.h"
 #include "catalog_screen_fixture.h"
 #include "program/commands.h"
@@ -89,6 +90,34 @@ TEST_F(RemoveWeedTest, RemovingAfterYesShowsTheNoticeAndTakesTheEntryOut) {
     EXPECT_TRUE(HostFileExists("DWG/B.DWG"));
     EXPECT_EQ(StampOf("DWG/B.DWG"), before);
     EXPECT_EQ(ReadHostFile("DWG/B.DWG").size(), 100u);
+}
+
+// With an autosave after every change, each removal and a weed that refreshed entries are
+// written at once, each with its change in it; a weed that changed nothing writes nothing.
+TEST_F(RemoveWeedTest, RemovalsAndWeedsThatChangedEntriesCountTowardsTheAutosave) {
+    CatalogueExisting({"A.DWG", "B.DWG"});
+    AutoSaveEvery = 1;
+    ChangeCount = 0;
+    Weed({});
+    EXPECT_FALSE(HostFileExists("vesk.dat"));
+
+    Driver->Key(kbDown);
+    Driver->Key(kbEnter);  // the chooser: B.DWG
+    Driver->Key(kbEnter);  // yes
+    Driver->Key(kbEnter);  // the notice
+    RemoveDrawing();
+    ASSERT_TRUE(HostFileExists("vesk.dat"));
+    auto saved = ReadHostFile("vesk.dat");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()).find("B.DWG"), std::string::npos);
+    EXPECT_EQ(ChangeCount, 0);
+
+    MakeDrawingFile("DWG/A.DWG", 150);
+    Weed({});
+    saved = ReadHostFile("vesk.dat");
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(std::string("\x96\x00\x00\x00", 4)),
+              std::string::npos)
+        << "the new size, 150";
+    EXPECT_EQ(ChangeCount, 0);
 }
 
 TEST_F(RemoveWeedTest, TheConfirmationNamesThePathCentred) {

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/faulty_io.h"
@@ -200,6 +204,29 @@ TEST_F(Files, AWriterDestroyedUnclosedChangesNothing) {
     EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat");
 }
 
+TEST_F(Files, AReplaceCheckDecidesAtTheLastMomentWhetherTheOldFileIsReplaced) {
+    for (const bool allowed : {false, true}) {
+        File file(*fs_);
+        ASSERT_EQ(file.Create("VESK.DAT"), Error::None);
+        ASSERT_EQ(file.Write("new catalogue", 13), Error::None);
+        bool asked = false;
+        file.SetReplaceCheck([&](std::string& reason) {
+            asked = true;
+            // By now every byte is written: only the replacement is left.
+            EXPECT_EQ(tree_.Listing("Data").find(".Vesk.dat.vesk-"), 0u) << tree_.Listing("Data");
+            reason = "changed meanwhile";
+            return allowed;
+        });
+        EXPECT_EQ(file.Close(), allowed ? Error::None : Error::AccessDenied);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Old(), allowed ? "new catalogue" : "old catalogue");
+        if (!allowed) {
+            EXPECT_NE(file.Reason().find("changed meanwhile"), std::string::npos);
+        }
+        EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat");
+    }
+}
+
 TEST_F(Files, FilesTheUserMayNotWriteAreNeverReplaced) {
     if (RunningAsRoot())
         GTEST_SKIP() << "running as root: permission bits do not stop root "
@@ -373,6 +400,66 @@ TEST_F(Printer, FailuresComeBackWithAReason) {
         std::string reason;
         EXPECT_EQ(Print("prn", c.lines, reason), c.error) << c.command;
         EXPECT_NE(reason.find(c.said), std::string::npos) << c.command << ": " << reason;
+    }
+}
+
+// Whether a process of that id still runs (one ended but not yet reaped does not).
+bool Running(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A print command that keeps the program waiting is ended, with what it started, and the
+// print fails with the reason; so does one the user stops.
+TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
+    // Each leaves the id of a process it started, to show that it went too.
+    Script("deaf-and-hung", "sleep 1000 & echo $! > \"$1\"; wait\n");
+    Script("reads-then-hangs", "cat > /dev/null; sleep 1000 & echo $! > \"$1\"; wait\n");
+    struct Case {
+        const char* name;
+        std::string command;
+        int lines;
+        bool userStops;
+        const char* said;
+    } cases[] = {
+        {"reads nothing, short", tree_.Path("deaf-and-hung"), 2, false,
+         "took nothing for 1 second and was stopped"},
+        {"reads nothing, fills the pipe", tree_.Path("deaf-and-hung"), 20000, false,
+         "took nothing for 1 second"},
+        {"reads all, never ends", tree_.Path("reads-then-hangs"), 2, false,
+         "did not finish for 1 second"},
+        {"stopped by the user", tree_.Path("deaf-and-hung"), 20000, true,
+         "the print was stopped before its end"},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string started = "started" + std::to_string(++run);
+        const std::string pidFile = tree_.Path(started);
+        const std::string command = c.command + " " + pidFile;
+        ScopedEnv env("VESK_PRINT_COMMAND", command.c_str());
+        int asked = 0;
+        PrintWaiting waiting;
+        waiting.StallLimitMs = c.userStops ? 60000 : 400;
+        waiting.KeepOn = [&] {
+            ++asked;
+            return !c.userStops;
+        };
+        SetPrintWaiting(waiting);
+        std::string reason;
+        EXPECT_EQ(Print("prn", c.lines, reason), Error::WriteFault);
+        SetPrintWaiting({});
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+        EXPECT_GT(asked, 0);
+        const int pid = std::atoi(tree_.Read(started).value_or("0").c_str());
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 100 && Running(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(Running(pid));
     }
 }
 
