@@ -12,5 +12,9 @@ int main() {
         std::fprintf(stderr, "vesk: %s\n", error.c_str());
         return 1;
     }
-    return RunVesk(std::move(driver));
+    const int status = RunVesk(std::move(driver));
+    // Left because of a signal, and saved: the shell is told which, as it would be otherwise.
+    if (const int signal = TTerminalDriver::LeaveSignal(); signal != 0)
+        return 128 + signal;
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/save_check.h"
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
@@ -42,6 +43,11 @@ TDrawingApp::TDrawingApp() {
     CountView->GrowMode = gfGrowLoX | gfGrowHiX;
     CountView->Update();
     ShowMessages(report.Messages);
+    // Told now, not after an afternoon's work; a file that may not be written was told above.
+    if (!report.ReadOnly) {
+        if (const std::string problem = CatalogueSaveCheck(); !problem.empty())
+            ShowMessages({problem});
+    }
 }
 
 void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
@@ -49,15 +55,49 @@ void TDrawingApp::ShowMessages(const std::vector<std::string>& messages) {
         MessageBox("%s", {message}, mfWarning | mfOKButton);
 }
 
-void TDrawingApp::Done() {
-    const std::string failure = SaveCatalogue(true);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
+bool TDrawingApp::Valid(uint16_t command) {
+    if (!TApplication::Valid(command))
+        return false;
+    return command != cmQuit || SaveBeforeLeaving();
+}
+
+bool TDrawingApp::SaveBeforeLeaving() {
+    for (;;) {
+        const std::string failure = SaveCatalogue(false);
+        if (failure.empty()) {
+            leftSaved_ = true;
+            return true;
+        }
+        const uint16_t answer = MessageBox(
+            "%s Yes tries again, No leaves without saving the changes, Cancel goes back to VESK.",
+            {failure}, mfError | mfYesButton | mfNoButton | mfCancelButton);
+        if (answer == cmNo) {
+            leftSaved_ = true;  // knowingly
+            return true;
+        }
+        if (answer != cmYes)
+            return false;
+    }
+}
+
+std::string TDrawingApp::Done() {
+    std::string unsaved;
+    if (leftSaved_) {
+        // Written already, or left unsaved knowingly: the run is over, only the lists go.
+        CatalogDirty = false;
+        SaveCatalogue(true);
+    } else if (std::string failure = SaveCatalogue(true); !failure.empty()) {
+        if (LeaveRequested() == TLeaveRequest::None)
+            MessageBox("%s", {failure}, mfError | mfOKButton);
+        else
+            unsaved = std::move(failure);
+    }
     if (ClockView != nullptr) {
         Delete(ClockView);
         ClockView = nullptr;
     }
     SetApplicationNotifier(nullptr);
+    return unsaved;
 }
 
 std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {

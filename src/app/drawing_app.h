@@ -16,9 +16,15 @@ class TDrawingApp : public TApplication {
   public:
     TDrawingApp();
 
-    // Saves the catalogue when it changed (telling the user when that failed) and lets the
-    // collections go. Call once, after Run and before the application is destroyed.
-    void Done();
+    // Saves the catalogue when it changed and was not saved on the way out, and lets the
+    // collections go. Call once, after Run and before the application is destroyed. Gives what
+    // could not be saved when the user could not be asked (the program was told to end from
+    // outside); the user has been told otherwise.
+    std::string Done();
+
+    // Leaving (cmQuit) saves first; when that fails the user may try again, leave without
+    // saving or stay.
+    bool Valid(uint16_t command) override;
 
     void HandleEvent(TEvent& event) override;
     void Idle() override;
@@ -34,6 +40,8 @@ class TDrawingApp : public TApplication {
   private:
     void Dispatch(uint16_t command, void* infoPtr);
     void RefreshDuringWork();
+    bool SaveBeforeLeaving();
 
     TView* idleTop_ = nullptr;  // the top view when the idle work last ran; only compared
+    bool leftSaved_ = false;    // the way out saved, or the user chose to leave without
 };

@@ -1,5 +1,6 @@
 #include "app/vesk_main.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "catalog/catalog_file.h"
 #include "catalog/drawing_dialog.h"
 #include "platform/dos/file_system.h"
+#include "platform/tv/cp437.h"
 #include "platform/tv/screen.h"
 #include "platform/vga/machine.h"
 #include "platform/vga/presenter.h"
@@ -17,7 +19,9 @@
 namespace {
 
 // The drawing commands' start-up step.
-void InitDrawingCommands() { ChangeCount = 0; }
+void InitDrawingCommands() {
+    ChangeCount = 0;
+}
 
 // Slides are read through the DOS drives, like the drawings they belong to, for the run only.
 class SlideReaderScope {
@@ -28,9 +32,8 @@ class SlideReaderScope {
     SlideReaderScope& operator=(const SlideReaderScope&) = delete;
 };
 
-}  // namespace
-
-int RunVesk(std::unique_ptr<TDriver> driver) {
+// What could not be saved when nobody could be asked; empty when all was saved.
+std::string RunOnScreen(std::unique_ptr<TDriver> driver) {
     TScreen screen(std::move(driver));
     // The graphics screen is found out (and the terminal asked) when a slide is first wanted.
     vga::Machine machine(&screen.Driver(), vga::EnvironmentPresenterFactory(screen.Driver()));
@@ -44,6 +47,16 @@ int RunVesk(std::unique_ptr<TDriver> driver) {
     TDrawingApp app;
     app.ShowMessages(messages);
     app.Run();
-    app.Done();
-    return 0;
+    return app.Done();
+}
+
+}  // namespace
+
+int RunVesk(std::unique_ptr<TDriver> driver) {
+    const std::string unsaved = RunOnScreen(std::move(driver));
+    if (unsaved.empty())
+        return 0;
+    // The screen is given back by now, so this is seen where the program was started.
+    std::fprintf(stderr, "vesk: %s\n", Cp437ToUtf8(unsaved, false).c_str());
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/file_picker.h"
+#include "platform/dos/names.h"
 #include "platform/dos/text_file.h"
 #include "program/procedures.h"
 
@@ -30,8 +31,8 @@ void AddDrawing() {
     const std::string path = PickFile(pattern, HandOffSuggestion()).substr(0, kMaxPath);
     if (path.empty())
         return;
-    TDrawing* drawing =
-        Drawings->FirstThat([&](const TDrawing& d) { return d.FullPath() == path; });
+    TDrawing* drawing = Drawings->FirstThat(
+        [&](const TDrawing& d) { return dos::EqualIgnoringCase(d.FullPath(), path); });
     TDrawingData data;
     if (drawing != nullptr)
         drawing->FillData(data);

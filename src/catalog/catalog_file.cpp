@@ -53,6 +53,11 @@ std::string KeepUnreadAside(const char* fileName, bool& unread) {
     return {};
 }
 
+// A save writes the one object and nothing after it; anything else read is damage.
+bool ReadWhole(TBufStream& stream) {
+    return stream.Status() == stOk && stream.GetPos() == stream.GetSize();
+}
+
 std::unique_ptr<TDrawingCollection> NewCatalogue() {
     return std::make_unique<TDrawingCollection>(100, 100);
 }
@@ -77,7 +82,7 @@ void ReadCatalogue(TLoadReport& report) {
         return;
     }
     Drawings = file.Stream->GetAs<TDrawingCollection>();
-    const bool damaged = file.Stream->Status() != stOk || !Drawings;
+    const bool damaged = !ReadWhole(*file.Stream) || !Drawings;
     file.Stream.reset();
     if (!Drawings)
         Drawings = NewCatalogue();
@@ -111,8 +116,7 @@ void ReadSettings(TLoadReport& report) {
         return;
     }
     Settings = file.Stream->GetAs<TSettingsList>();
-    const bool damaged =
-        file.Stream->Status() != stOk || !Settings || Settings->Count() != SettingCount;
+    const bool damaged = !ReadWhole(*file.Stream) || !Settings || Settings->Count() != SettingCount;
     file.Stream.reset();
     CompleteSettings();
     if (damaged) {
@@ -189,9 +193,12 @@ std::string SaveCatalogue(bool disposeLists) {
     if (CatalogDirty && Drawings) {
         TWaitWindowScope wait;
         message = KeepUnreadAside(CatalogFileName, catalogueUnread);
+        // Only where there was a file before can anything be said of the old one.
+        const char* consequence = DosFileExists(CatalogFileName)
+                                      ? "The old file is unchanged; the changes are not saved."
+                                      : "The changes are not saved.";
         if (message.empty())
-            message = WriteStoredObject(CatalogFileName, *Drawings,
-                                        "The old file is unchanged; the changes are not saved.");
+            message = WriteStoredObject(CatalogFileName, *Drawings, consequence);
     }
     if (disposeLists) {
         Drawings.reset();

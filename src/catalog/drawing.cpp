@@ -173,7 +173,11 @@ void TDrawingCollection::DeleteAt(int index) {
 }
 
 std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
-    return LoadSortedCollection<TDrawingCollection>(s, 100, 100);
+    auto catalogue = std::make_unique<TDrawingCollection>(100, 100);
+    LoadSortedCollectionItems(s, *catalogue);
+    // A catalogue holds one drawing of a name, whatever its file's flag says.
+    catalogue->SetDuplicates(false);
+    return catalogue;
 }
 
 void TDrawingCollection::Store(TStream& s) const {

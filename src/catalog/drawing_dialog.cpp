@@ -6,6 +6,7 @@
 #include "catalog/catalog_file.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
+#include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/program.h"
@@ -32,19 +33,6 @@ TPickInputLine* InsertPickLine(TDialog& dialog, int y, const char* label, TStrin
     return line;
 }
 
-// Counts a confirmed dialog; every AutoSaveEvery of them write the catalogue as it stands.
-// A threshold lowered below the count so far (in the configuration dialog) saves at the next
-// one rather than after the counter has gone all the way round.
-void CountTowardsAutoSave() {
-    ++ChangeCount;
-    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
-        return;
-    ChangeCount = 0;
-    const std::string failure = SaveCatalogue(false);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
-}
-
 // Makes the record for a newly catalogued file and puts it into the catalogue. Its number is
 // drawn and its texts join the name lists even when the catalogue refuses it; the user then
 // learns why it was not taken in.
@@ -52,10 +40,13 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
     auto drawing = std::make_unique<TDrawing>(data, path);
     AddNames(*drawing);
     const std::string name(drawing->Name());
-    int index = 0;
-    const bool holderFound = Drawings->Search(name, index);
-    const std::string holderDir = holderFound ? std::string(Drawings->At(index)->Dir()) : "";
-    switch (Drawings->Insert(std::move(drawing))) {
+    // Names are one name whatever their letter case: HOUSE.DWG and house.dwg are one drawing.
+    const TDrawing* holder = Drawings->FirstThat(
+        [&](const TDrawing& d) { return dos::EqualIgnoringCase(d.Name(), name); });
+    const std::string holderDir = holder != nullptr ? std::string(holder->Dir()) : "";
+    const CollectionResult result =
+        holder != nullptr ? CollectionResult::Duplicate : Drawings->Insert(std::move(drawing));
+    switch (result) {
         case CollectionResult::Ok:
             break;
         case CollectionResult::Duplicate:
@@ -71,6 +62,18 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
 }
 
 }  // namespace
+
+// A threshold lowered below the count so far (in the configuration dialog) saves at the next
+// change rather than after the counter has gone all the way round.
+void CountTowardsAutoSave() {
+    ++ChangeCount;
+    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
+        return;
+    ChangeCount = 0;
+    const std::string failure = SaveCatalogue(false);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+}
 
 std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawingData& data) {
     auto dialog =
@@ -99,11 +102,11 @@ void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawi
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
         return;
     dialog->GetData(&data);
-    // Before the data is applied: an autosave writes the catalogue as it stood.
-    CountTowardsAutoSave();
     if (drawing != nullptr)
         drawing->ApplyData(data);
     else
         AddNewDrawing(path, data);
     NotifyApplication(cmCountChanged);
+    // After the change is applied, so that an automatic save holds it.
+    CountTowardsAutoSave();
 }

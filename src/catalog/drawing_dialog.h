@@ -8,15 +8,19 @@
 
 class TDialog;
 
-// Confirmed drawing dialogs since the last automatic save (or since start).
+// Confirmed changes to the catalogue since the last automatic save (or since start).
 extern uint16_t ChangeCount;
+
+// Counts one change the catalogue already holds; every AutoSaveEvery of them the catalogue is
+// written (the user is told when that failed).
+void CountTowardsAutoSave();
 
 // The drawing dialog titled with the drawing's path, holding data; the caller runs and
 // destroys it.
 std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawingData& data);
 
-// Shows the drawing dialog for the file at path with data in it. Confirmed: counts towards
-// the autosave, then applies the data to drawing, or to a new record for path when drawing is
-// null; the user is told when the catalogue refuses the new record.
+// Shows the drawing dialog for the file at path with data in it. Confirmed: applies the data to
+// drawing, or to a new record for path when drawing is null (the user is told when the
+// catalogue refuses the new record), then counts towards the autosave.
 // drawing: an entry of Drawings, or null; it stays in Drawings throughout.
 void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawing);

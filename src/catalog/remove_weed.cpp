@@ -1,16 +1,20 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
+#include "catalog/drawing_dialog.h"
 #include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
+#include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/formatstr.h"
 #include "platform/tv/program.h"
+#include "platform/tv/screen.h"
 #include "platform/tv/statictext.h"
 #include "platform/tv/window.h"
 #include "program/commands.h"
@@ -46,6 +50,9 @@ class TWeedProgress {
             std::make_unique<TWindow>(TRect(25, 8, 55, 13), "Update database", wnNoNumber);
         window->Flags = 0;
         text_ = window->Insert(std::make_unique<TStaticText>(TRect(2, 2, 28, 3), ""));
+        window->Insert(std::make_unique<TStaticText>(TRect(2, 3, 28, 4),
+                                                     "\x03"
+                                                     "Esc stops"));
         window_ = TProgram::DeskTop->Insert(std::move(window));
         Show(0);
     }
@@ -56,10 +63,13 @@ class TWeedProgress {
     TWeedProgress(const TWeedProgress&) = delete;
     TWeedProgress& operator=(const TWeedProgress&) = delete;
 
-    // Shown every hundredth of the way, so a long pass costs little more than its look-ups.
-    void Done(int count) {
-        if (count % step_ == 0 || count == total_)
-            Show(count);
+    // Shown every hundredth of the way, so a long pass costs little more than its look-ups;
+    // whether it was shown this time.
+    bool Done(int count) {
+        if (count % step_ != 0 && count != total_)
+            return false;
+        Show(count);
+        return true;
     }
 
   private:
@@ -81,54 +91,229 @@ class TWeedProgress {
     TStaticText* text_ = nullptr;  // owned by window_
 };
 
-// See WeedOne; facts are looked up through the pass's own look-up.
-bool WeedEntry(TDrawing& drawing, TFileFactsLookup& lookup) {
-    NotifyApplication(cmIdleRefresh);
-    if (!Drawings)
+// Whether dir is place or lies below it, without regard to case.
+bool WithinPlace(std::string_view dir, std::string_view place) {
+    if (dir.size() < place.size() || !dos::EqualIgnoringCase(dir.substr(0, place.size()), place))
         return false;
-    int32_t size = drawing.Size;
-    TDateText date = drawing.Updated;
-    if (lookup.Find(drawing.Name(), drawing.Dir(), size, date)) {
-        if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
-            drawing.Size = size;
-            drawing.Updated = date;
-            CatalogDirty = true;
+    return dir.size() == place.size() || dir[place.size()] == '\\';
+}
+
+// The weed over some entries: files found are refreshed; a file that has gone is asked about
+// (a whole directory that has gone once, for all of its entries); an entry whose file could not
+// be looked at is kept, and the places and reasons are told at the end.
+class TWeedPass {
+  public:
+    // Whether the entry was taken out.
+    bool Weed(TDrawing& drawing) {
+        NotifyApplication(cmIdleRefresh);
+        if (!Drawings)
+            return false;
+        int32_t size = drawing.Size;
+        TDateText date = drawing.Updated;
+        if (lookup_.Find(drawing.Name(), drawing.Dir(), size, date)) {
+            if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
+                drawing.Size = size;
+                drawing.Updated = date;
+                CatalogDirty = true;
+                ++refreshed_;
+            }
+            return false;
+        }
+        const TFileAbsence absence = lookup_.WhyNotFound(drawing.Name(), drawing.Dir());
+        switch (absence.Kind) {
+            case TFileAbsence::TKind::Unchecked:
+                NoteUnchecked(absence);
+                return false;
+            case TFileAbsence::TKind::DirGone:
+                if (AskedDirectory(drawing, absence.Place))
+                    return DirectoryAnswer(absence.Place) && TakeOut(drawing);
+                break;
+            case TFileAbsence::TKind::FileGone:
+                break;
+        }
+        return AskAboutFile(drawing);
+    }
+
+    // Takes out the entries of every directory the user let go that are still there (those the
+    // pass did not reach, or, for a single entry's step, all the others).
+    void TakeOutGoneDirectories() {
+        for (const TGoneDir& dir : goneDirs_) {
+            if (!dir.Delete)
+                continue;
+            for (int i = Drawings ? Drawings->Count() - 1 : -1; i >= 0; --i) {
+                if (WithinPlace(Drawings->At(i)->Dir(), dir.Place))
+                    TakeOut(*Drawings->At(i));
+            }
+        }
+    }
+
+    // What the user must still be told: the entries that could not be checked.
+    void TellUnchecked() const {
+        if (unchecked_.empty())
+            return;
+        std::string places;
+        int count = 0;
+        for (size_t i = 0; i < unchecked_.size(); ++i) {
+            count += unchecked_[i].Count;
+            if (i < kPlacesTold)
+                places +=
+                    (i > 0 ? "; " : "") + unchecked_[i].Place + " (" + unchecked_[i].Reason + ")";
+        }
+        if (unchecked_.size() > kPlacesTold)
+            places += FormatStr("; %d more places",
+                                {static_cast<int32_t>(unchecked_.size() - kPlacesTold)});
+        MessageBox(count == 1 ? "%d drawing could not be checked and is kept: %s."
+                              : "%d drawings could not be checked and are kept: %s.",
+                   {count, places}, kNotice);
+    }
+
+    // Each removal counts as it is made; the refreshed sizes and dates count once.
+    void CountRefreshed() const {
+        if (refreshed_ > 0)
+            CountTowardsAutoSave();
+    }
+
+    // A key typed during the pass: Esc asks it to stop; any other is left for the next
+    // question, and no more keys are looked at until that question took it. The keyboard is
+    // looked at when the progress was shown or a question was asked, not at every entry.
+    bool StopAsked(bool progressShown) {
+        TScreen* screen = TScreen::Instance;
+        const bool look = progressShown || asked_;
+        asked_ = false;
+        if (!look || screen == nullptr || keyLeft_ || TProgram::Application == nullptr ||
+            !screen->Driver().KeyPending())
+            return false;
+        TEvent event;
+        if (!screen->NextEvent(event, 0))
+            return false;
+        if (event.What == evKeyDown && event.KeyDown.KeyCode == kbEsc)
+            return true;
+        TProgram::Application->PutEvent(event);
+        keyLeft_ = event.What == evKeyDown;
+        return false;
+    }
+
+  private:
+    static constexpr size_t kPlacesTold = 3;
+
+    struct TUnchecked {
+        std::string Place;
+        std::string Reason;
+        int Count = 0;
+    };
+    struct TGoneDir {
+        std::string Place;
+        bool Delete = false;
+    };
+
+    bool Ask(std::string_view message, std::initializer_list<TFormatParam> params,
+             uint16_t options) {
+        keyLeft_ = false;
+        asked_ = true;
+        return MessageBox(message, params, options) == cmYes;
+    }
+
+    bool AskAboutFile(TDrawing& drawing) {
+        const std::string path = drawing.FullPath();
+        if (!Ask("%s no longer exists! Do you want to delete it from the database?", {path},
+                 kQuestion))
+            return false;
+        return TakeOut(drawing);
+    }
+
+    // A directory gone with more than one entry in it is asked about once; false when the
+    // entry is to be asked about on its own.
+    bool AskedDirectory(const TDrawing& drawing, const std::string& place) {
+        for (const TGoneDir& dir : goneDirs_) {
+            if (dos::EqualIgnoringCase(dir.Place, place))
+                return true;
+        }
+        int32_t entries = 0;
+        Drawings->ForEach([&](const TDrawing& d) { entries += WithinPlace(d.Dir(), place); });
+        if (entries <= 1 && WithinPlace(drawing.Dir(), place))
+            return false;
+        const bool yes =
+            Ask("%s no longer exists! Do you want to delete its %d drawings from the database?",
+                {place, entries}, kQuestion | mfNoIsDefault);
+        goneDirs_.push_back({place, yes});
+        return true;
+    }
+
+    bool DirectoryAnswer(const std::string& place) const {
+        for (const TGoneDir& dir : goneDirs_) {
+            if (dos::EqualIgnoringCase(dir.Place, place))
+                return dir.Delete;
         }
         return false;
     }
-    const std::string path = drawing.FullPath();
-    if (MessageBox("%s no longer exists! Do you want to delete it from the database?", {path},
-                   kQuestion) != cmYes)
-        return false;
-    const int index = Drawings->IndexOf(&drawing);
-    if (index < 0)
-        return false;
-    Drawings->DeleteAt(index);
-    NotifyApplication(cmCountChanged);
-    return true;
-}
+
+    bool TakeOut(TDrawing& drawing) {
+        const int index = Drawings->IndexOf(&drawing);
+        if (index < 0)
+            return false;
+        Drawings->DeleteAt(index);
+        NotifyApplication(cmCountChanged);
+        CountTowardsAutoSave();
+        return true;
+    }
+
+    void NoteUnchecked(const TFileAbsence& absence) {
+        for (TUnchecked& place : unchecked_) {
+            if (dos::EqualIgnoringCase(place.Place, absence.Place) &&
+                place.Reason == absence.Reason) {
+                ++place.Count;
+                return;
+            }
+        }
+        unchecked_.push_back({absence.Place, absence.Reason, 1});
+    }
+
+    TFileFactsLookup lookup_;
+    std::vector<TGoneDir> goneDirs_;
+    std::vector<TUnchecked> unchecked_;
+    int refreshed_ = 0;
+    bool keyLeft_ = false;
+    bool asked_ = false;
+};
 
 }  // namespace
 
 bool WeedOne(TDrawing& drawing) {
-    TFileFactsLookup lookup;
-    return WeedEntry(drawing, lookup);
+    TWeedPass pass;
+    const bool takenOut = pass.Weed(drawing);
+    pass.TakeOutGoneDirectories();
+    pass.CountRefreshed();
+    pass.TellUnchecked();
+    return takenOut;
 }
 
 void WeedCatalogue() {
     if (!Drawings)
         return;
     const int total = Drawings->Count();
-    TWeedProgress progress(total);
-    TFileFactsLookup lookup;
-    // An entry taken out moves those after it up one place: the index stays on the next.
-    int index = 0;
-    for (int done = 0; done < total && index < Drawings->Count(); ++done) {
-        TDrawing& drawing = *Drawings->At(index);
-        if (!WeedEntry(drawing, lookup))
-            ++index;
-        progress.Done(done + 1);
+    TWeedPass pass;
+    int done = 0;
+    {
+        TWeedProgress progress(total);
+        // An entry taken out moves those after it up one place: the index stays on the next.
+        int index = 0;
+        for (; done < total && index < Drawings->Count(); ++done) {
+            TDrawing& drawing = *Drawings->At(index);
+            if (!pass.Weed(drawing))
+                ++index;
+            if (pass.StopAsked(progress.Done(done + 1))) {
+                ++done;
+                break;
+            }
+        }
     }
+    pass.TakeOutGoneDirectories();
+    pass.CountRefreshed();
+    if (done < total) {
+        MessageBox("The update was stopped after %d of %d drawings; what it did is kept.",
+                   {done, total}, kNotice);
+    }
+    pass.TellUnchecked();
 }
 
 void RemoveDrawing() {
@@ -143,6 +328,7 @@ void RemoveDrawing() {
     MessageBox("\x03%s is now deleted", {path}, kNotice);
     Drawings->DeleteAt(index);
     NotifyApplication(cmCountChanged);
+    CountTowardsAutoSave();
 }
 
 void UpdateWeed() {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "controls/message_box.h"
 #include "controls/pick_from_list.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/names.h"
 #include "platform/tv/collection.h"
 #include "program/commands.h"
 
@@ -50,27 +53,44 @@ dos::Error EnterDirectory(dos::FileSystem& fs, std::string_view dir) {
     return fs.ChDir(target);
 }
 
-// Every entry of the current directory matching mask, by name, but those named with dots.
-std::unique_ptr<TStringCollection> ListNames(dos::FileSystem& fs, std::string_view mask) {
-    auto names = std::make_unique<TStringCollection>(50, 20);
+// Every entry of the current directory matching mask, by name, but those named with dots; a
+// list holds at most MaxCollectionSize of them, the first by name, and found tells how many
+// there were.
+std::unique_ptr<TStringCollection> ListNames(dos::FileSystem& fs, std::string_view mask,
+                                             size_t& found) {
+    std::vector<std::string> all;
     dos::SearchRec rec;
     for (dos::Error error = fs.FindFirst(mask, dos::kAnyFile, rec); error == dos::Error::None;
          error = fs.FindNext(rec)) {
         if (!rec.name.empty() && rec.name.front() != '.')
-            names->Insert(rec.name);
+            all.push_back(rec.name);
     }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    found = all.size();
+    auto names = std::make_unique<TStringCollection>(50, 20);
+    for (size_t i = 0; i < all.size() && i < static_cast<size_t>(MaxCollectionSize); ++i)
+        names->AtInsert(names->Count(), std::move(all[i]));
     return names;
 }
 
 // The entry to focus first: the suggested file's place when the suggestion lies in the
-// directory listed (compared byte for byte), else the first entry.
+// directory listed, else the first entry. Both are compared without regard to case, so a path
+// written in DOS capitals finds the file the host spells in lower case.
 int16_t StartIndex(const TStringCollection& names, std::string_view suggestion,
                    const std::string& currentDir) {
     const size_t slash = suggestion.rfind('\\');
-    if (slash == std::string_view::npos || suggestion.substr(0, slash) != currentDir)
+    if (slash == std::string_view::npos ||
+        !dos::EqualIgnoringCase(suggestion.substr(0, slash), currentDir))
         return 0;
+    const std::string name(suggestion.substr(slash + 1));
     int index = 0;
-    names.Search(std::string(suggestion.substr(slash + 1)), index);
+    if (names.Search(name, index))
+        return static_cast<int16_t>(index);
+    for (int i = 0; i < names.Count(); ++i) {
+        if (dos::EqualIgnoringCase(names.At(i), name))
+            return static_cast<int16_t>(i);
+    }
     return static_cast<int16_t>(index);
 }
 
@@ -105,7 +125,15 @@ std::string PickFile(std::string_view pattern, std::string_view suggestion) {
 
     std::string chosen;
     {
-        auto names = ListNames(fs, parts.Mask);
+        size_t found = 0;
+        auto names = ListNames(fs, parts.Mask, found);
+        if (found > static_cast<size_t>(names->Count())) {
+            MessageBox(
+                "%d entries match %s; the list can show the first %d of them by name. A "
+                "narrower file pattern lists the others.",
+                {static_cast<int32_t>(found), Cut(pattern), names->Count()},
+                mfInformation | mfOKButton);
+        }
         int16_t index = StartIndex(*names, Cut(suggestion), fs.CurrentDir());
         const int width = std::clamp(static_cast<int>(parts.Dir.size()) + 5, kMinWidth, kMaxWidth);
         if (names->Count() > 0)

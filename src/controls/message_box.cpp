@@ -147,7 +147,7 @@ uint16_t MessageBox(std::string_view message, std::initializer_list<TFormatParam
         auto* button = dialog->Insert(
             std::make_unique<TButton>(TRect(x, height - 3, x + kButtonWidth, height - 1),
                                       kind->title, kind->command, bfNormal));
-        if (first == nullptr)
+        if (first == nullptr || (kind->command == cmNo && (options & mfNoIsDefault)))
             first = button;
         x += kButtonWidth + kButtonGap;
     }

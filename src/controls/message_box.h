@@ -17,11 +17,13 @@ inline constexpr uint16_t mfYesButton = 0x0100;
 inline constexpr uint16_t mfNoButton = 0x0200;
 inline constexpr uint16_t mfOKButton = 0x0400;
 inline constexpr uint16_t mfCancelButton = 0x0800;
+// The focus starts on No rather than on the first button, so Enter answers no.
+inline constexpr uint16_t mfNoIsDefault = 0x1000;
 
 // A modal box titled "Warning" on the desktop with the message (formatted with params) and the
-// buttons the options ask for; the focus starts on the first button. Answers the command of the
-// button pressed, cmCancel for Esc and the close box. A message too long for the box makes the
-// box grow, up to the desktop, so that every word is shown.
+// buttons the options ask for; the focus starts on the first button (see mfNoIsDefault). Answers
+// the command of the button pressed, cmCancel for Esc and the close box. A message too long for the
+// box makes the box grow, up to the desktop, so that every word is shown.
 uint16_t MessageBox(std::string_view message, std::initializer_list<TFormatParam> params,
                     uint16_t options);
 uint16_t MessageBox(std::string_view message, uint16_t options);

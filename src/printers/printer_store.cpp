@@ -1,5 +1,7 @@
 #include "printers/printer_store.h"
 
+#include <optional>
+
 #include "catalog/stream_file.h"
 #include "platform/dos/file_system.h"
 #include "printers/control_codes.h"
@@ -33,8 +35,27 @@ std::string KeptForThisRun() {
 
 }  // namespace
 
+namespace {
+
+// KAVELOR as a host directory ("/srv/printers"), seen through the drive that shows it; the
+// text as it stands when it is no host path, empty when no drive shows it.
+std::optional<std::string> KavelorDirectory() {
+    const std::string value = dos::GetEnv("KAVELOR");
+    if (value.empty() || value.front() != '/')
+        return value;
+    std::string dosPath;
+    if (dos::FileSystem::Instance().ToDosPath(value, dosPath) != dos::Error::None)
+        return std::nullopt;
+    if (!dosPath.empty() && dosPath.back() == '\\')
+        dosPath.pop_back();
+    return dosPath;
+}
+
+}  // namespace
+
 std::string MakePrinterFileName() {
-    return (dos::GetEnv("KAVELOR") + kFileName).substr(0, PrinterFileNameLength);
+    return (KavelorDirectory().value_or(dos::GetEnv("KAVELOR")) + kFileName)
+        .substr(0, PrinterFileNameLength);
 }
 
 TPrinterData StartPrinterData() {
@@ -56,6 +77,11 @@ void DecodeControls(TPrinterData& data) {
 std::string LoadPrinters() {
     PrinterFileName = MakePrinterFileName();
     unkeptFile = false;
+    if (!KavelorDirectory()) {
+        PrinterList = std::make_unique<TPrinterCollection>();
+        return "KAVELOR names the directory " + dos::GetEnv("KAVELOR") +
+               ", which no drive shows (see VESK_DRIVES): the printer list starts empty.";
+    }
     // Read only: a shared directory of definitions may be read-only, and reading needs no more.
     TStreamFile file = OpenStreamFile(PrinterFileName, stOpenRead);
     if (!file.Opened()) {

@@ -17,7 +17,8 @@ extern std::string PrinterFileName;
 
 inline constexpr size_t PrinterFileNameLength = 80;
 
-// KAVELOR's value as it stands, then "\kavelor.dat", cut at PrinterFileNameLength.
+// KAVELOR's value as it stands (a host directory such as /srv/printers through the drive that
+// shows it), then "\kavelor.dat", cut at PrinterFileNameLength.
 std::string MakePrinterFileName();
 
 // The current printer before the user chooses one: no texts, 64 lines per page.

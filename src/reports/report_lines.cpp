@@ -64,7 +64,8 @@ std::optional<int32_t> ReportLineNumber(std::string_view line) {
 }
 
 bool InRange(std::string_view field, std::string_view from, std::string_view to) {
-    return CompareBytes(from, field) <= 0 && CompareBytes(field, to) <= 0;
+    const std::string_view upper = to.size() >= RangeLength ? field.substr(0, to.size()) : field;
+    return CompareBytes(from, field) <= 0 && CompareBytes(upper, to) <= 0;
 }
 
 int TReportCollection::Compare(const std::string& a, const std::string& b) const {

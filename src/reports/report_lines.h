@@ -22,7 +22,11 @@ std::string ReportLine(const TDrawing& drawing, ReportKind kind);
 // The drawing number a report line begins with; none when its first 5 characters are no number.
 std::optional<int32_t> ReportLineNumber(std::string_view line);
 
-// Whether from <= field <= to, by character codes.
+// How many characters each end of a range holds.
+inline constexpr size_t RangeLength = 25;
+
+// Whether from <= field <= to, by character codes. An upper end of RangeLength characters may
+// be a longer name cut to fit: it takes in every field that begins with it.
 bool InRange(std::string_view field, std::string_view from, std::string_view to);
 
 // Report lines in the order of their text after the number (the last character left out).

@@ -6,10 +6,12 @@
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
+#include "platform/dos/names.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
 #include "program/commands.h"
+#include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
 #include "slides/info_dialog.h"
@@ -71,7 +73,14 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     }
     if (fileName.empty())
         return;
-    const std::string failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+    std::string failure;
+    // A file named "prn" is the printer too.
+    if (dos::IsPrinterDevice(fileName)) {
+        const TPrintingScope printing;
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+    } else {
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+    }
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
 }

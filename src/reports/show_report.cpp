@@ -19,7 +19,7 @@ PString<25>& RangeTo = ReportRange.To;
 
 namespace {
 
-constexpr int kRangeLength = 25;
+constexpr int kRangeLength = static_cast<int>(RangeLength);
 
 struct TKindFacts {
     TStringCollection* NameList;  // one of the global lists; null for the directory report

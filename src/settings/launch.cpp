@@ -163,10 +163,25 @@ std::string LaunchFailureText(std::string_view setting, std::string_view reason)
     return std::string(setting) + " could not be started: " + std::string(reason) + ".";
 }
 
+namespace {
+// The other program may never give the terminal back (a closed window ends both), so the
+// catalogue is saved before it starts. False when the user would rather not launch unsaved.
+bool SavedForLaunch() {
+    const std::string failure = SaveCatalogue(false);
+    if (failure.empty())
+        return true;
+    return MessageBox("%s Launch the program all the same?", {failure},
+                      mfConfirmation | mfYesButton | mfNoButton) == cmYes;
+}
+
+}  // namespace
+
 void LaunchProgram() {
     const std::string setting = SettingText(ProgramSetting);
     TLaunchPlan plan;
     std::string failure = PlanLaunch(ParseLaunchCommand(setting), plan);
+    if (failure.empty() && !SavedForLaunch())
+        return;
     if (failure.empty()) {
         // Owned by the screen, which outlives every command.
         TDriver* driver = TScreen::Instance ? &TScreen::Instance->Driver() : nullptr;

@@ -4,12 +4,12 @@
 
 #include "catalog/catalog.h"
 #include "controls/color_text.h"
+#include "platform/dos/free_memory.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/banner.h"
 #include "program/procedures.h"
-#include "settings/free_memory.h"
 
 namespace {
 
@@ -29,7 +29,13 @@ std::string MemoryFiguresLine(const TStatistics& s) {
     return std::to_string(s.FreeMemory) + " bytes memory available, which";
 }
 
+// The memory's estimate, unless the catalogue's own limit comes first.
 std::string EstimateLine(const TStatistics& s) {
+    if (s.RoomLeft() == 0)
+        return "is enough, but the catalogue is full.";
+    if (s.RoomLeft() < s.MoreDrawings())
+        return "is enough, but the catalogue takes only " + std::to_string(s.RoomLeft()) +
+               (s.RoomLeft() == 1 ? " more drawing." : " more drawings.");
     return std::string("is enough for ") + kPlusMinus + " " + std::to_string(s.MoreDrawings()) +
            " more drawings.";
 }
@@ -49,7 +55,7 @@ TStatistics TakeStatistics() {
     s.Products = CountOf(Products);
     s.Clients = CountOf(Clients);
     s.Salesmen = CountOf(Salesmen);
-    s.FreeMemory = FreeMemory();
+    s.FreeMemory = dos::FreeMemory();
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/tv/collection.h"
 #include "platform/tv/dialog.h"
 
 // The bytes a catalogued drawing takes, for the estimate of how many more would fit.
@@ -16,7 +17,13 @@ struct TStatistics {
     uint32_t Clients = 0;
     uint32_t Salesmen = 0;
     uint64_t FreeMemory = 0;  // bytes
+    // How many more drawings the free memory would hold.
     uint64_t MoreDrawings() const noexcept { return FreeMemory / BytesPerDrawing; }
+    // How many more the catalogue takes, whatever the memory.
+    uint32_t RoomLeft() const noexcept {
+        const auto most = static_cast<uint32_t>(MaxCollectionSize);
+        return Drawings < most ? most - Drawings : 0;
+    }
 };
 
 // The counts of the catalogue and the name lists, and the free memory figure.

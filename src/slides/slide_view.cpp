@@ -5,6 +5,7 @@
 
 #include "catalog/drawing.h"
 #include "platform/tv/frame.h"
+#include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "slides/facts.h"
 #include "slides/slide.h"
@@ -84,7 +85,8 @@ void TSlideView::Draw() {
     DrawDrawingFacts(*Drawing);
     const bool drawn = DrawSlide(Drawing->FullPath());
     if (drawn) {
-        while (!KeyWaiting()) {
+        // A request to end the program is a key press too: it must not wait on the slide.
+        while (!KeyWaiting() && TProgram::LeaveRequested() == TLeaveRequest::None) {
         }
     }
     SetVideoMode(kColourTextMode);

@@ -158,21 +158,25 @@ TEST_F(AddEditTest, ANewEntrysClientIsOfferedNextTimeAnEditedOneOnlyAfterARestar
     EXPECT_EQ(Texts(*Clients), (std::vector<std::string>{"Acme", "Zeta"}));
 }
 
-TEST_F(AddEditTest, AutoSaveAtOneWritesTheCatalogueAsItStoodBeforeTheSecondConfirmation) {
+TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
     AutoSaveEvery = 1;
     AddWithClient(0, "Acme");
-    EXPECT_FALSE(HostFileExists("vesk.dat"));  // nothing had changed before the first
-    EXPECT_EQ(ChangeCount, 0);
-
-    EditFirstWithClient("Zeta");
     ASSERT_TRUE(HostFileExists("vesk.dat"));
-    const auto bytes = ReadHostFile("vesk.dat");
-    const std::string text(bytes.begin(), bytes.end());
+    auto bytes = ReadHostFile("vesk.dat");
+    std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("A.DWG"), std::string::npos);
     EXPECT_NE(text.find("\x04"
                         "Acme"),
               std::string::npos);
-    EXPECT_EQ(text.find("Zeta"), std::string::npos);
+    EXPECT_EQ(ChangeCount, 0);
+
+    EditFirstWithClient("Zeta");
+    bytes = ReadHostFile("vesk.dat");
+    text.assign(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("\x04"
+                        "Zeta"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Acme"), std::string::npos);
     EXPECT_EQ(ChangeCount, 0);
 }
 
@@ -197,7 +201,7 @@ TEST_F(AddEditTest, AThresholdLoweredBelowTheCountSavesAtTheNextConfirmation) {
     EXPECT_EQ(ChangeCount, 0);
     ASSERT_TRUE(HostFileExists("vesk.dat"));
     const auto bytes = ReadHostFile("vesk.dat");
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Bolt"), std::string::npos);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Cogs"), std::string::npos);
 }
 
 TEST_F(AddEditTest, CancelAndEscapeChangeNothing) {
@@ -274,17 +278,66 @@ TEST_F(AddEditTest, ANameCataloguedFromAnotherDirectoryIsRefusedAndTheUserTold) 
     EXPECT_EQ(Texts(*Clients), (std::vector<std::string>{"Acme", "Newco"}));
 }
 
-TEST_F(AddEditTest, ADirectoryOtherThanThePatternsSpellingIsAnotherDirectory) {
-    // The picker gives the directory as the pattern spells it; an entry catalogued as
-    // C:\DWG\A.DWG is not found by c:\dwg\A.DWG, so it counts as another directory's.
-    Catalogue("C:\\DWG\\A.DWG", "Acme");
-    SetPattern("c:\\dwg\\*.dwg");
+TEST_F(AddEditTest, AnEntryInAnotherLetterCaseIsTheSameDrawing) {
+    // Entries written under DOS in capitals, files the host spells otherwise: Add finds the
+    // entry, opens it filled and updates it; its stored texts keep their spelling.
+    struct Case {
+        const char* what;
+        const char* catalogued;
+        const char* hostFile;
+        const char* pattern;
+    } cases[] = {
+        {"the pattern in lower case", "C:\\DWG\\A.DWG", "DWG/A.DWG", "c:\\dwg\\*.dwg"},
+        {"the host file in lower case", "C:\\PLANS\\HOUSE.DWG", "plans/house.dwg",
+         "C:\\PLANS\\*.DWG"},
+        {"both", "C:\\PLANS\\HOUSE.DWG", "plans/house.dwg", "c:\\plans\\*.dwg"},
+        // The PC code page's capitals: \x8E is \u00c4, \x84 its small letter.
+        {"accented capitals", "C:\\PL\\\x8ERGER.DWG", "pl/\u00e4rger.dwg", "C:\\PL\\*.DWG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawings->FreeAll();
+        MakeDrawingFile(c.hostFile, 777, 1995, 5, 5);
+        Catalogue(c.catalogued, "Acme");
+        SetPattern(c.pattern);
+        Driver->Key(kbEnter);
+        Driver->Pause();
+        Driver->Key(AltKey('o'));
+        AddDrawing();
+        EXPECT_EQ(Shown(kDialog.x + 16, kDialog.y + 2, 4), "Acme");
+        EXPECT_EQ(Driver->Remaining(), 0u);  // no refusal took a key
+        ASSERT_EQ(Drawings->Count(), 1);
+        EXPECT_EQ(Drawings->At(0)->FullPath(), c.catalogued);
+        EXPECT_EQ(Drawings->At(0)->Size, 777);
+        std::filesystem::remove(HostPath(c.hostFile));
+    }
+}
+
+TEST_F(AddEditTest, ANameCataloguedInOtherCapitalsFromAnotherDirectoryIsRefused) {
+    Catalogue("C:\\OLD\\A.DWG", "Acme");
+    MakeDrawingFile("NEW/a.dwg", 10);
+    SetPattern("C:\\NEW\\*.DWG");
     Driver->Key(kbEnter);
     Driver->Key(AltKey('o'));
-    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEnter);  // closes the message
     AddDrawing();
-    EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
-    EXPECT_EQ(Drawings->At(0)->Dir(), "C:\\DWG");
+    EXPECT_TRUE(ShownAnywhere("a.dwg is not added"));
+    EXPECT_TRUE(ShownAnywhere("C:\\OLD"));
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    ASSERT_EQ(Drawings->Count(), 1);
+    EXPECT_EQ(Drawings->At(0)->FullPath(), "C:\\OLD\\A.DWG");
+}
+
+TEST_F(AddEditTest, TheHandOffSuggestionInCapitalsFocusesTheLowerCaseFile) {
+    MakeDrawingFile("plans/aaa.dwg", 1);
+    MakeDrawingFile("plans/house.dwg", 1);
+    SetPattern("C:\\PLANS\\*.DWG");
+    WriteHostFile("vesk.$$$", "C:\\PLANS\\HOUSE.DWG\r\n");
+    Driver->Key(kbEnter);
+    Driver->Key(AltKey('o'));
+    AddDrawing();
+    EXPECT_EQ(Names(), std::vector<std::string>{"house.dwg"});
 }
 
 TEST_F(AddEditTest, TheHandOffFileSuggestsTheDrawingToFocus) {

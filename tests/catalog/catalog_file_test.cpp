@@ -148,7 +148,7 @@ TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
     } cases[] = {
         {"a settings list in place of the catalogue", SettingsBytes({"a", "b", "c", "d"})},
         {"an undeclared record type", Bytes().U16(101).U16(1).U16(100).U16(100).U16(777).data},
-        {"a count above the limit", Bytes().U16(101).U16(5).U16(2).U16(100).data},
+        {"a count of records that are not there", Bytes().U16(101).U16(5).U16(2).U16(100).data},
         {"a negative count", Bytes().U16(101).U16(0xFFFF).U16(100).U16(100).data},
     };
     for (const auto& c : cases) {
@@ -159,6 +159,82 @@ TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
         EXPECT_EQ(Drawings->Count(), 0);
         SaveCatalogueQuietly();
     }
+}
+
+TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
+    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x"),
+                                      RecordBytes(2, "B.DWG", "C:", 2, "", "", "y"),
+                                      RecordBytes(3, "C.DWG", "C:", 3, "", "", "z")});
+    const auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+        auto changed = file;
+        changed.resize(std::max(changed.size(), at + bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), changed.begin() + static_cast<long>(at));
+        return changed;
+    };
+    const size_t flag = file.size() - 1;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool damaged;
+        int records;
+        int limit;
+        int delta;
+    } cases[] = {
+        {"count lowered: the flag would be read from a record", with(2, {2}), true, 2, 100, 100},
+        {"count lowered to none", with(2, {0}), true, 0, 100, 100},
+        {"count raised", with(2, {4}), true, 3, 100, 100},
+        {"count's high byte set", with(3, {0x40}), true, 0, 100, 100},
+        {"end flag 2", with(flag, {2}), true, 3, 100, 100},
+        {"end flag 0x80", with(flag, {0x80}), true, 3, 100, 100},
+        {"a byte after the end flag", with(flag + 1, {0}), true, 3, 100, 100},
+        {"a record after the end flag",
+         with(flag + 1, RecordBytes(4, "D.DWG", "C:", 4, "", "", "w").data), true, 3, 100, 100},
+        {"end flag 1", with(flag, {1}), false, 3, 100, 100},
+        {"limit negative", with(4, {0x64, 0x80}), false, 3, 100, 100},
+        {"limit below the count", with(4, {0x01, 0x00}), false, 3, 100, 100},
+        {"limit above any collection", with(4, {0x64, 0x40}), false, 3, 100, 100},
+        {"limit a little higher", with(4, {0x65, 0x00}), false, 3, 101, 100},
+        {"delta negative", with(6, {0x64, 0x80}), false, 3, 100, 100},
+        {"delta 0", with(6, {0x00, 0x00}), false, 3, 100, 0},
+        {"delta flipped high", with(6, {0x64, 0x40}), false, 3, 100, 0x4064},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        WriteHostFile("vesk.dat", c.bytes);
+        const TLoadReport report = LoadCatalogue();
+        ASSERT_EQ(Drawings->Count(), c.records);
+        EXPECT_EQ(Drawings->Limit(), c.limit);
+        EXPECT_EQ(Drawings->Delta(), c.delta);
+        EXPECT_FALSE(Drawings->Duplicates());
+        if (c.damaged) {
+            ASSERT_EQ(report.Messages.size(), 1u);
+            EXPECT_NE(report.Messages[0].find("vesk.dat is damaged: " + std::to_string(c.records) +
+                                              " drawings could be read"),
+                      std::string::npos);
+            EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), c.bytes);
+        } else {
+            EXPECT_TRUE(report.Messages.empty());
+            EXPECT_FALSE(HostFileExists("vesk.dat.damaged"));
+        }
+        // Whatever the flag said, a second drawing of a name already held is refused.
+        EXPECT_EQ(Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\A.DWG")),
+                  c.records > 0 ? CollectionResult::Duplicate : CollectionResult::Ok);
+        SaveCatalogueQuietly();
+    }
+}
+
+TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
+    auto file = SettingsBytes({"*.DXF", "c:\\cad.bat", "Epson", "7"});
+    file.push_back(0);
+    WriteHostFile("vesk.cfg", file);
+    const TLoadReport report = LoadCatalogue();
+    ASSERT_EQ(report.Messages.size(), 1u);
+    EXPECT_NE(report.Messages[0].find("vesk.cfg is damaged"), std::string::npos);
+    EXPECT_EQ(SettingText(FileTypeSetting), "*.DXF");
+    EXPECT_EQ(SettingText(AutoSaveSetting), "7");
+    EXPECT_TRUE(HostFileExists("vesk.cfg.damaged"));
 }
 
 TEST_F(CatalogTest, SettingsOfOtherThanFourStringsAreCompleted) {
@@ -213,4 +289,17 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
     EXPECT_NE(message.find("vesk.dat could not be written"), std::string::npos);
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
     EXPECT_EQ(Drawings->Count(), 2);
+}
+
+TEST_F(CatalogTest, ACatalogueOrSettingsThatArePipesAreToldAndNotRead) {
+    // Reading a pipe that nobody writes would wait for ever.
+    ASSERT_EQ(mkfifo(HostPath("vesk.dat").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(HostPath("vesk.cfg").c_str(), 0644), 0);
+    const TLoadReport report = LoadCatalogue();
+    ASSERT_EQ(report.Messages.size(), 2u);
+    EXPECT_NE(report.Messages[0].find("it is a pipe or a device, not a file"), std::string::npos)
+        << report.Messages[0];
+    EXPECT_NE(report.Messages[1].find("vesk.cfg could not be read"), std::string::npos);
+    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(SettingText(FileTypeSetting), "*.dwg");
 }

@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
+#include "catalog/drawing_dialog.h"
 #include "catalog/weed.h"
 #include "catalog_screen_fixture.h"
 #include "program/commands.h"
@@ -18,6 +22,23 @@ Keys Press(std::vector<uint16_t> keys) {
     };
 }
 
+// The disk as a user whom permissions bind sees it: as root, the effective user is nobody for
+// the scope (the real and saved user stay root, so the test can take root back).
+class TAsPlainUser {
+  public:
+    TAsPlainUser() : changed_(geteuid() == 0 && seteuid(65534) == 0) {}
+    ~TAsPlainUser() {
+        if (changed_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    TAsPlainUser(const TAsPlainUser&) = delete;
+    TAsPlainUser& operator=(const TAsPlainUser&) = delete;
+
+  private:
+    bool changed_;
+};
+
 }  // namespace
 
 class RemoveWeedTest : public CatalogScreenTest {
@@ -30,12 +51,21 @@ class RemoveWeedTest : public CatalogScreenTest {
         }
         CatalogDirty = false;
     }
-    // Answers the weed dialog with yes, then each question with the keys given.
+    // Answers the weed dialog with yes, then each question with the keys given, each typed
+    // once the pass waits for it (a key typed while the pass runs may stop it).
     void Weed(const std::vector<uint16_t>& answers) {
         Driver->Key(AltKey('y'));
-        for (const uint16_t key : answers)
+        for (const uint16_t key : answers) {
+            Driver->Pause();
             Driver->Key(key);
+        }
         UpdateWeed();
+    }
+    std::string ShownScreen() const {
+        std::string text;
+        for (int y = 0; y < 25; ++y)
+            text += ShownRow(y) + "\n";
+        return text;
     }
     std::filesystem::file_time_type StampOf(const std::string& name) const {
         return std::filesystem::last_write_time(HostPath(name));
@@ -61,6 +91,34 @@ TEST_F(RemoveWeedTest, RemovingAfterYesShowsTheNoticeAndTakesTheEntryOut) {
     EXPECT_TRUE(HostFileExists("DWG/B.DWG"));
     EXPECT_EQ(StampOf("DWG/B.DWG"), before);
     EXPECT_EQ(ReadHostFile("DWG/B.DWG").size(), 100u);
+}
+
+// With an autosave after every change, each removal and a weed that refreshed entries are
+// written at once, each with its change in it; a weed that changed nothing writes nothing.
+TEST_F(RemoveWeedTest, RemovalsAndWeedsThatChangedEntriesCountTowardsTheAutosave) {
+    CatalogueExisting({"A.DWG", "B.DWG"});
+    AutoSaveEvery = 1;
+    ChangeCount = 0;
+    Weed({});
+    EXPECT_FALSE(HostFileExists("vesk.dat"));
+
+    Driver->Key(kbDown);
+    Driver->Key(kbEnter);  // the chooser: B.DWG
+    Driver->Key(kbEnter);  // yes
+    Driver->Key(kbEnter);  // the notice
+    RemoveDrawing();
+    ASSERT_TRUE(HostFileExists("vesk.dat"));
+    auto saved = ReadHostFile("vesk.dat");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()).find("B.DWG"), std::string::npos);
+    EXPECT_EQ(ChangeCount, 0);
+
+    MakeDrawingFile("DWG/A.DWG", 150);
+    Weed({});
+    saved = ReadHostFile("vesk.dat");
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(std::string("\x96\x00\x00\x00", 4)),
+              std::string::npos)
+        << "the new size, 150";
+    EXPECT_EQ(ChangeCount, 0);
 }
 
 TEST_F(RemoveWeedTest, TheConfirmationNamesThePathCentred) {
@@ -268,7 +326,7 @@ TEST_F(RemoveWeedTest, ALongPassShowsHowFarItHasGot) {
     // The progress window was shown on the way and last showed the whole count.
     EXPECT_GE(Driver->Flushes() - flushes, 50);
     EXPECT_LE(Driver->Flushes() - flushes, 150);
-    EXPECT_TRUE(ShownAnywhere("Checked 501 of 501")) << ShownRow(10);
+    EXPECT_TRUE(ShownAnywhere("Checked 501 of 501")) << ShownScreen();
     // It is gone from the screen when the pass ends.
     for (int y = 0; y < 25; ++y)
         EXPECT_EQ(Row(y).find("Checked"), std::string::npos) << Row(y);
@@ -283,4 +341,135 @@ TEST_F(RemoveWeedTest, WeedOneRefreshesOrAsksForOneEntry) {
     Driver->Key(kbEnter);
     EXPECT_TRUE(WeedOne(*Drawings->At(0)));
     EXPECT_EQ(Drawings->Count(), 0);
+}
+
+TEST_F(RemoveWeedTest, FilesThatCannotBeLookedAtAreKeptAndToldOnce) {
+    // A exists; B has gone; the two in SECRET are there but may not be looked at.
+    CatalogueExisting({"A.DWG"});
+    Catalogue("C:\\DWG\\B.DWG");
+    for (const char* name : {"S1.DWG", "S2.DWG"}) {
+        MakeDrawingFile(std::string("SECRET/") + name, 10);
+        Catalogue(std::string("C:\\SECRET\\") + name);
+    }
+    CatalogDirty = false;
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(HostPath("SECRET").c_str(), 0), 0);
+    {
+        const TAsPlainUser plain;
+        Weed({AltKey('n')});  // B only: the question is not asked about S1 and S2
+    }
+    chmod(HostPath("SECRET").c_str(), 0755);
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "B.DWG", "S1.DWG", "S2.DWG"}));
+    EXPECT_FALSE(CatalogDirty);
+    EXPECT_TRUE(ShownAnywhere("2 drawings could not be checked")) << ShownScreen();
+    EXPECT_TRUE(ShownAnywhere("are kept: C:\\SECRET (access")) << ShownScreen();
+}
+
+TEST_F(RemoveWeedTest, ADriveThatIsNotThereIsToldOnceAndNothingOnItIsRemoved) {
+    // D: is mapped to a directory that has gone, E: to an empty one (a disk not mounted), F:
+    // to nothing at all; C:\DWG\GONE.DWG has really gone.
+    const std::string other = root_.string() + "-other";
+    dos::DriveMap drives;
+    drives['C' - 'A'] = root_.string();
+    drives['D' - 'A'] = other + "/d";
+    drives['E' - 'A'] = other + "/e";
+    drives['F' - 'A'] = other + "/f";
+    for (const char* dir : {"/d/PLANS", "/e/PLANS", "/f"})
+        std::filesystem::create_directories(other + dir);
+    dos::FileSystem fs(drives, 'C');
+    const dos::InstanceScope scope(fs);
+    CatalogueExisting({"A.DWG"});
+    Catalogue("C:\\DWG\\GONE.DWG");
+    for (const char* path : {"D:\\PLANS\\P1.DWG", "D:\\PLANS\\P2.DWG", "D:\\P3.DWG",
+                             "E:\\PLANS\\P4.DWG", "F:\\P5.DWG"})
+        Catalogue(path);
+    std::filesystem::remove_all(other + "/d");
+    std::filesystem::remove_all(other + "/e/PLANS");
+    std::filesystem::remove_all(other + "/f");
+    CatalogDirty = false;
+    Weed({kbEnter});  // yes to GONE.DWG, the old question's answer
+    std::filesystem::remove_all(other);
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "P1.DWG", "P2.DWG", "P3.DWG", "P4.DWG",
+                                                 "P5.DWG"}));
+    EXPECT_TRUE(ShownAnywhere("5 drawings could not be checked")) << ShownScreen();
+    EXPECT_TRUE(ShownAnywhere("kept: D: (the drive is not there); E:")) << ShownScreen();
+    EXPECT_TRUE(ShownAnywhere("(the drive is empty: is it mounted?);")) << ShownScreen();
+    EXPECT_TRUE(ShownAnywhere("F: (the drive is not there).")) << ShownScreen();
+}
+
+TEST_F(RemoveWeedTest, ADirectoryGoneAsAWholeIsAskedAboutOnceAndEnterKeepsIt) {
+    CatalogueExisting({"A.DWG"});
+    for (const char* path : {"C:\\OLD\\O1.DWG", "C:\\OLD\\O2.DWG", "C:\\old\\SUB\\O3.DWG"})
+        Catalogue(path);
+    CatalogDirty = false;
+    // The question as the user sees it, asked for the first of them; Enter answers no.
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    EXPECT_FALSE(WeedOne(*Drawings->At(1)));
+    EXPECT_EQ(Drawings->Count(), 4);
+    EXPECT_TRUE(ShownAnywhere("C:\\OLD no longer exists! Do you")) << ShownScreen();
+    EXPECT_TRUE(ShownAnywhere("want to delete its 3 drawings from")) << ShownScreen();
+    struct Case {
+        const char* what;
+        uint16_t answer;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"Enter answers no", kbEnter, {"A.DWG", "O1.DWG", "O2.DWG", "O3.DWG"}},
+        {"Esc answers no", kbEsc, {"A.DWG", "O1.DWG", "O2.DWG", "O3.DWG"}},
+        {"yes takes out all three", AltKey('y'), {"A.DWG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Weed({c.answer});
+        EXPECT_EQ(Driver->Remaining(), 0u);
+        EXPECT_EQ(Names(), c.left);
+    }
+    EXPECT_EQ(SentCount(cmCountChanged), 3);
+    // One entry's step asks the same, and yes takes out the directory's others with it.
+    for (const char* path : {"C:\\OLD\\O1.DWG", "C:\\OLD\\O2.DWG", "C:\\old\\SUB\\O3.DWG"})
+        Catalogue(path);
+    Driver->Key(AltKey('y'));
+    EXPECT_TRUE(WeedOne(*Drawings->At(2)));
+    EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
+}
+
+TEST_F(RemoveWeedTest, EscDuringThePassStopsItAndKeepsWhatWasDone) {
+    // A and C grew; B and D have gone.
+    CatalogueExisting({"A.DWG", "C.DWG"});
+    Catalogue("C:\\DWG\\B.DWG");
+    Catalogue("C:\\DWG\\D.DWG");
+    MakeDrawingFile("DWG/A.DWG", 200);
+    MakeDrawingFile("DWG/C.DWG", 300);
+    CatalogDirty = false;
+    Driver->Key(AltKey('y'));
+    Driver->Pause();
+    Driver->Key(AltKey('y'));  // B: yes
+    Driver->Key(kbEsc);        // typed while the pass goes on
+    UpdateWeed();
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "C.DWG", "D.DWG"}));
+    const auto at = [&](const std::string& name) {
+        return Drawings->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
+    };
+    EXPECT_EQ(at("A.DWG")->Size, 200);
+    EXPECT_EQ(at("C.DWG")->Size, 100);  // not reached
+    EXPECT_TRUE(CatalogDirty);
+    EXPECT_TRUE(ShownAnywhere("stopped after 2 of 4")) << ShownScreen();
+}
+
+TEST_F(RemoveWeedTest, EntriesInDosCapitalsFindTheirLowerCaseFiles) {
+    MakeDrawingFile("plans/house.dwg", 10);
+    MakeDrawingFile("Drawings/Sub/Roof.Dwg", 20);
+    Catalogue("C:\\PLANS\\HOUSE.DWG");
+    Catalogue("C:\\DRAWINGS\\SUB\\ROOF.DWG");
+    MakeDrawingFile("plans/house.dwg", 11);
+    MakeDrawingFile("Drawings/Sub/Roof.Dwg", 21);
+    Weed({});
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"HOUSE.DWG", "ROOF.DWG"}));
+    EXPECT_EQ(Drawings->At(0)->Size, 11);
+    EXPECT_EQ(Drawings->At(1)->Size, 21);
+    EXPECT_EQ(Drawings->At(1)->Dir(), "C:\\DRAWINGS\\SUB");
 }

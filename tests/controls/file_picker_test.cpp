@@ -1,4 +1,8 @@
+#include <stdlib.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include "controls/file_picker.h"
 #include "controls_fixture.h"
 #include "platform/dos/file_system.h"
+#include "platform/tv/collection.h"
 #include "support/golden_screen.h"
 #include "support/temp_dir.h"
 
@@ -129,29 +134,68 @@ TEST_F(FilePickerTest, ADriveLetterBeforeTheMaskListsThatDrivesCurrentDirectory)
     EXPECT_EQ(Dir(), "C:\\");
 }
 
-TEST_F(FilePickerTest, SuggestionFocusesItsFileWhenItsDirectoryMatchesByteForByte) {
+TEST_F(FilePickerTest, SuggestionFocusesItsFileWhateverItsLetterCase) {
     MakeC({"DWG/AAA.DWG", "DWG/FOO.DWG", "DWG/ZZZ.DWG"});
     struct Case {
         const char* suggestion;
         std::string result;
     } cases[] = {
         {"C:\\DWG\\FOO.DWG", "c:\\dwg\\FOO.DWG"},
-        {"c:\\dwg\\foo.dwg", "c:\\dwg\\AAA.DWG"},   // another letter case: the first entry
-        {"C:\\DWG\\BBB.DWG", "c:\\dwg\\FOO.DWG"},   // absent: the first that sorts after it
-        {"C:\\DWG\\ZZZZ.DWG", "c:\\dwg\\ZZZ.DWG"},  // after them all: the last
-        {"FOO.DWG", "c:\\dwg\\AAA.DWG"},            // no directory
+        {"c:\\dwg\\foo.dwg", "c:\\dwg\\FOO.DWG"},    // another letter case: the same file
+        {"C:\\DWG\\BBB.DWG", "c:\\dwg\\FOO.DWG"},    // absent: the first that sorts after it
+        {"C:\\DWG\\ZZZZ.DWG", "c:\\dwg\\ZZZ.DWG"},   // after them all: the last
+        {"C:\\OTHER\\FOO.DWG", "c:\\dwg\\AAA.DWG"},  // another directory
+        {"FOO.DWG", "c:\\dwg\\AAA.DWG"},             // no directory
         {"", "c:\\dwg\\AAA.DWG"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pick("c:\\dwg\\*.dwg", c.suggestion), c.result) << c.suggestion;
 }
 
-TEST_F(FilePickerTest, SuggestionInDosUpperCaseMissesADirectoryTheHostSpellsInLowerCase) {
-    // The system reports the directory as the host spells it (C:\dwg), and the comparison is
-    // byte for byte.
-    MakeC({"dwg/AAA.DWG", "dwg/FOO.DWG"});
-    EXPECT_EQ(Pick("c:\\dwg\\*.dwg", "C:\\DWG\\FOO.DWG"), "c:\\dwg\\AAA.DWG");
-    EXPECT_EQ(Pick("c:\\dwg\\*.dwg", "C:\\dwg\\FOO.DWG"), "c:\\dwg\\FOO.DWG");
+TEST_F(FilePickerTest, SuggestionInDosCapitalsFindsTheFileTheHostSpellsInLowerCase) {
+    // An old catalogue's hand-off path in capitals; the host spells directory and file in
+    // lower case, and the system reports the directory that way (C:\dwg).
+    MakeC({"dwg/aaa.dwg", "dwg/foo.dwg", "dwg/Zed.dwg"});
+    struct Case {
+        const char* suggestion;
+        std::string result;
+    } cases[] = {
+        {"C:\\DWG\\FOO.DWG", "c:\\dwg\\foo.dwg"},
+        {"C:\\dwg\\FOO.DWG", "c:\\dwg\\foo.dwg"},
+        {"C:\\DWG\\ZED.DWG", "c:\\dwg\\Zed.dwg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pick("c:\\dwg\\*.dwg", c.suggestion), c.result) << c.suggestion;
+}
+
+TEST_F(FilePickerTest, MoreMatchesThanAListHoldsAreToldAndTheFirstByNameListed) {
+    const std::filesystem::path dir = c_ / "HUGE";
+    std::filesystem::create_directories(dir);
+    const int files = MaxCollectionSize + 3;
+    for (int i = 0; i < files; ++i) {
+        const int fd = open((dir / ("F" + std::to_string(100000 + i) + ".DWG")).c_str(),
+                            O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    Driver->Pause();
+    Driver->Key(kbEnter);  // the notice
+    Driver->Pause();
+    Driver->Key(kbEnd);
+    Driver->Key(kbEnter);
+    EXPECT_EQ(PickFile("c:\\huge\\*.dwg", ""),
+              "c:\\huge\\F" + std::to_string(100000 + MaxCollectionSize - 1) + ".DWG");
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    // The notice as it was shown: the list's Esc follows at once, so the screen is not shown
+    // again after it.
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Driver->Key(kbEsc);
+    EXPECT_EQ(PickFile("c:\\huge\\*.dwg", ""), "");
+    EXPECT_TRUE(ScreenContains(Driver->Flushed(), "16383 entries match c:\\huge\\*.dwg;"))
+        << ShownRow(10);
+    EXPECT_TRUE(ScreenContains(Driver->Flushed(), "the list can show the first 16380"))
+        << ShownRow(11);
 }
 
 TEST_F(FilePickerTest, ListsSubdirectoriesAndReadOnlyFilesButNeverDotEntries) {

@@ -26,9 +26,10 @@ class ReportEndToEnd : public ::testing::Test {
         // Drawings in C:\ whose files were never found, each with a client.
         dir_.Write("vesk.dat", CatalogueBytes({{.Number = 7, .Name = "A1.DWG", .Client = "ACME"},
                                                {.Number = 3, .Name = "B2.DWG", .Client = "BETA"}}));
-        vesk_ = StartVesk(dir_);
+        vesk_ = StartVesk(dir_, Environment());
         ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     }
+    virtual std::vector<std::string> Environment() const { return {}; }
 
     // Reports -> Show by client -> the output chosen -> OK -> the default range -> OK.
     void ShowByClient(int downs) {
@@ -55,6 +56,61 @@ class ReportEndToEnd : public ::testing::Test {
 };
 
 }  // namespace
+
+// The screen's text as one line of words: frames, shadows and the desktop become blanks, so a
+// message a box wraps reads as written.
+std::string Flowing(const std::string& screen) {
+    std::string text;
+    for (const char c : screen) {
+        const bool blank = c == '\n' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
+        if (!blank)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    return text;
+}
+
+// A print command that never reads: the print is stopped after a few seconds, or at once with
+// Esc; either way the user is told and the program goes on.
+class HungPrinterEndToEnd : public ReportEndToEnd {
+  protected:
+    std::vector<std::string> Environment() const override {
+        return {"VESK_PRINT_COMMAND=sleep 1000"};
+    }
+
+    void ExpectTold(const std::string& text, std::chrono::seconds limit) {
+        std::string last;
+        EXPECT_TRUE(vesk_->WaitFor(
+            [&](const std::string& s) { return Flowing(s).find(text) != std::string::npos; }, last,
+            limit))
+            << last;
+        vesk_->SendKeys("Enter");
+        EXPECT_TRUE(vesk_->WaitFor(
+            [&](const std::string& s) { return Flowing(s).find(text) == std::string::npos; }, last))
+            << last;
+    }
+};
+
+TEST_F(HungPrinterEndToEnd, APrintThatIsNeverReadIsStoppedAndTold) {
+    ShowByClient(1);
+    ASSERT_TRUE(vesk_->WaitForText("Printing...")) << vesk_->Screen();
+    EXPECT_TRUE(vesk_->WaitForText("Esc stops the print")) << vesk_->Screen();
+    ExpectTold(
+        "The report could not be written to prn (write fault: the print command \"sleep 1000\" "
+        "took "
+        "nothing for 5 seconds and was stopped).",
+        std::chrono::seconds(15));
+
+    for (const char* stop : {"Escape", "C-c"}) {
+        SCOPED_TRACE(stop);
+        ShowByClient(1);
+        ASSERT_TRUE(vesk_->WaitForText("Printing...")) << vesk_->Screen();
+        vesk_->SendKeys(stop);
+        ExpectTold("the print was stopped before its end", std::chrono::seconds(3));
+    }
+    Quit();
+}
 
 TEST_F(ReportEndToEnd, ShowByClientOnTheScreenListsTheLines) {
     ShowByClient(0);

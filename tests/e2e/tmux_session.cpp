@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -135,4 +136,12 @@ bool TmuxSession::WaitForEnd(std::chrono::milliseconds limit) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+int TmuxSession::PanePid() const {
+    return std::atoi(Tmux("display-message -p -t " + target_ + " '#{pane_pid}'").c_str());
+}
+
+void TmuxSession::CloseTerminal() {
+    Tmux("kill-server");
 }

@@ -44,6 +44,12 @@ class TmuxSession {
     bool Ended() const;
     bool WaitForEnd(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // The process id of the command the pane runs, 0 when there is none.
+    int PanePid() const;
+    // Closes the terminal under the program, as closing its window does: the pane's processes
+    // get the hang-up.
+    void CloseTerminal();
+
   private:
     std::string Tmux(const std::string& arguments) const;
 

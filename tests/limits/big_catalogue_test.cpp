@@ -9,8 +9,8 @@
 
 #include "catalog/catalog_file.h"
 #include "limits_fixture.h"
+#include "platform/dos/free_memory.h"
 #include "program/commands.h"
-#include "settings/free_memory.h"
 
 namespace {
 
@@ -142,11 +142,11 @@ TEST_F(BigCatalogueTest, AClientReportOnTheScreenScrollsToItsLastLine) {
 }
 
 TEST_F(BigCatalogueTest, StatisticsCountTheWholeCatalogue) {
-    const TMemoryFigure before = SetMemoryFigure(&AMegabyte);
+    const dos::TMemoryFigure before = dos::SetMemoryFigure(&AMegabyte);
     Driver->Pause();
     Driver->Key(kbEnter);
     Command(cmShowTotals);
-    SetMemoryFigure(before);
+    dos::SetMemoryFigure(before);
     const int box = LastShotHolding("System statistics");
     ASSERT_GE(box, 0) << LastShot();
     const std::string shot = ShotDump(box);

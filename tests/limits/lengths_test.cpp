@@ -111,16 +111,21 @@ TEST_F(LengthsTest, ReportLinesAndEntriesHoldTheLongestTextsWhole) {
                                         kSalesman + "\r\n" + kComments + "\r\n\r\n\r\n\f\r\n");
 }
 
-// The default range ends at the last directory cut to the range's 25 characters, so a longer
-// directory sorts after it; a "To" typed past it takes it in.
-TEST_F(LengthsTest, ALongDirectoryIsReportedWithARangeTypedPastIt) {
+// The default range ends at the last directory cut to the range's 25 characters, and takes in
+// the longer directory it begins; so does a "To" typed past it.
+TEST_F(LengthsTest, ALongDirectoryIsReportedWithTheDefaultRangeOrOneTypedPastIt) {
     const std::string dir = DirForPathOf(79);
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
     Driver->Key(kbEnter);
     Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEsc);
     Command(cmShowByDirectory);
-    EXPECT_FALSE(AnyShotHolding("Show by directory")) << LastShot();
+    const int byDefault = LastShotHolding("Show by directory");
+    ASSERT_GE(byDefault, 0) << LastShot();
+    EXPECT_NE(ShotDump(byDefault).find("65535 " + dir.substr(0, 60)), std::string::npos)
+        << ShotDump(byDefault);
 
     std::string past = dir.substr(0, 25);
     past.back() = static_cast<char>(past.back() + 1);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "limits_fixture.h"
+#include "platform/dos/free_memory.h"
 #include "program/commands.h"
-#include "settings/free_memory.h"
 
 namespace {
 
@@ -36,11 +36,11 @@ class ScreenSizeTest : public LimitsTest, public ::testing::WithParamInterface<T
         d.Client = "ACME";
         d.Comments = "First issue";
         WriteHostFile("vesk.dat", CatalogueBytes({d}));
-        figure_ = SetMemoryFigure(&AMegabyte);
+        figure_ = dos::SetMemoryFigure(&AMegabyte);
         UseScreen(GetParam().Width, GetParam().Height);
         Start();
     }
-    void TearDown() override { SetMemoryFigure(figure_); }
+    void TearDown() override { dos::SetMemoryFigure(figure_); }
 
     // Every screen shown was of the size asked for.
     void ExpectEveryShotOfTheSize(int width, int height) const {
@@ -51,7 +51,7 @@ class ScreenSizeTest : public LimitsTest, public ::testing::WithParamInterface<T
         }
     }
 
-    TMemoryFigure figure_ = nullptr;
+    dos::TMemoryFigure figure_ = nullptr;
 };
 
 }  // namespace
@@ -139,11 +139,11 @@ class ResizeTest : public LimitsTest, public ::testing::WithParamInterface<TResi
         d.Client = "ACME";
         WriteHostFile("vesk.dat", CatalogueBytes({d}));
         WriteHostFile("PLAN.DWG", "plan");
-        figure_ = SetMemoryFigure(&AMegabyte);
+        figure_ = dos::SetMemoryFigure(&AMegabyte);
         Start();
     }
-    void TearDown() override { SetMemoryFigure(figure_); }
-    TMemoryFigure figure_ = nullptr;
+    void TearDown() override { dos::SetMemoryFigure(figure_); }
+    dos::TMemoryFigure figure_ = nullptr;
 };
 
 void PrintTo(const TResizeCase& c, std::ostream* out) {

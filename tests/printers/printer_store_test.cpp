@@ -83,6 +83,38 @@ TEST_F(PrinterTest, TheFileIsFoundWhereKavelorPoints) {
     }
 }
 
+TEST_F(PrinterTest, KavelorAsAHostDirectoryIsSeenThroughItsDriveOrTold) {
+    // C: is the temporary directory, D: its "shared" folder, where the definitions lie.
+    const SampleFile sample;
+    dos::DriveMap drives;
+    drives['C' - 'A'] = root_.string();
+    drives['D' - 'A'] = (root_ / "shared").string();
+    dos::FileSystem fs(drives, 'C');
+    const dos::InstanceScope scope(fs);
+    WriteHostFile("shared/printers/kavelor.dat", sample.bytes);
+    struct Case {
+        std::string kavelor;
+        std::string fileName;
+        bool found;
+        const char* told;
+    } cases[] = {
+        {(root_ / "shared/printers").string(), "D:\\printers\\kavelor.dat", true, ""},
+        {(root_ / "shared/printers/").string(), "D:\\printers\\kavelor.dat", true, ""},
+        {(root_ / "shared").string(), "D:\\kavelor.dat", false, ""},
+        {"/nowhere-a-drive-shows", "/nowhere-a-drive-shows\\kavelor.dat", false,
+         "KAVELOR names the directory /nowhere-a-drive-shows, which no drive shows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kavelor);
+        setenv("KAVELOR", c.kavelor.c_str(), 1);
+        EXPECT_EQ(MakePrinterFileName(), c.fileName);
+        const std::string message = LoadPrinters();
+        EXPECT_EQ(message.substr(0, std::string(c.told).size()), c.told) << message;
+        EXPECT_EQ(message.empty(), std::string(c.told).empty()) << message;
+        EXPECT_EQ(PrinterNames(), c.found ? sample.names : std::vector<std::string>{});
+    }
+}
+
 TEST_F(PrinterTest, NoFileGivesAnEmptyListAndTheStartPrinterWithoutAMessage) {
     UseDirectory("C:\\PRN", "PRN");
     CurrentPrinter = PrinterData("Left over", "1B", "", "", 10);

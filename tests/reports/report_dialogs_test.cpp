@@ -139,14 +139,15 @@ TEST_F(ReportDialogTest, RangesChooseTheDrawingsFiled) {
          {kbF2, kbDown, kbEnter, kbEnter},
          "",
          "",
-         {"C:\\OLD\\ALPHA.DWG"}},
-        {"a long last directory falls outside the default range",
+         {"C:\\OLD\\ALPHA.DWG", "C:\\PROJECTS\\CLIENTS\\LONG\\NAMES\\X.DWG"}},
+        {"a long last directory lies inside the default range",
          4,
          {kbEnter},
          "",
          "",
          {"C:\\DWG\\A1.DWG", "C:\\DWG\\B.DWG", "C:\\DWG\\BAKER.DWG", "C:\\DWG\\BLANK.DWG",
-          "C:\\DWG\\LOW.DWG", "C:\\DWG\\ZED.DWG", "C:\\OLD\\ALPHA.DWG"}},
+          "C:\\DWG\\LOW.DWG", "C:\\DWG\\ZED.DWG", "C:\\OLD\\ALPHA.DWG",
+          "C:\\PROJECTS\\CLIENTS\\LONG\\NAMES\\X.DWG"}},
     };
     AddDrawing(7, "C:\\DWG\\A1.DWG", "ACME");
     AddDrawing(3, "C:\\DWG\\ZED.DWG", "ACME");

@@ -63,9 +63,19 @@ TEST_F(ReportTest, RangeIsWholeFieldAndCaseSensitive) {
         const char* to;
         bool in;
     } cases[] = {
-        {"B", "A", "B", true},    {"Baker", "A", "B", false}, {"Acme", "a", "z", false},
-        {"acme", "a", "z", true}, {" ", "A", "Z", false},     {"A", "A", "A", true},
+        {"B", "A", "B", true},
+        {"Baker", "A", "B", false},
+        {"Acme", "a", "z", false},
+        {"acme", "a", "z", true},
+        {" ", "A", "Z", false},
+        {"A", "A", "A", true},
         {"M", "Z", "A", false},
+        // An upper end that fills the range line stands for the longer names it begins.
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\NAMES", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\N", true},
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\NAMES", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\M", false},
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\O", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\N", false},
+        {"C:\\PROJECTS\\CLIENTS\\LONG\\N", "A", "C:\\PROJECTS\\CLIENTS\\LONG\\N", true},
+        {"Bakery", "A", "Baker", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InRange(c.field, c.from, c.to), c.in)

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "catalog/catalog.h"
+
 #include "settings_fixture.h"
 
 namespace {
@@ -121,4 +123,50 @@ TEST_F(SettingsTest, TerminalThatCannotBeHandedOverRunsNothing) {
               std::string::npos)
         << ShownWords();
     EXPECT_FALSE(HostFileExists("launched.txt"));
+}
+
+// The launched program may never hand the terminal back (its window is closed): what was
+// changed is saved before it starts. When that fails the user chooses whether to go on.
+TEST_F(SettingsTest, LaunchSavesTheCatalogueFirst) {
+    WriteHostFile(
+        "bin/look.sh",
+        "#!/bin/sh\nif test -f vesk.dat; then echo saved; else echo unsaved; fi > seen\n");
+    std::filesystem::permissions(HostPath("bin/look.sh"), std::filesystem::perms::owner_all);
+    const struct {
+        const char* name;
+        bool diskFull;
+        uint16_t answer;
+        bool launched;
+    } cases[] = {
+        {"saved", false, 0, true},
+        {"not saved, launch anyway", true, kbEnter, true},
+        {"not saved, stay", true, kbEsc, false},
+    };
+    Start();
+    Settings->AtPut(ProgramSetting, "c:\\BIN\\look.sh");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(HostPath("vesk.dat"));
+        std::filesystem::remove(HostPath("seen"));
+        Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, std::string("C:\\") + c.name));
+        CatalogDirty = true;
+        io_.DiskFull = c.diskFull;
+        Driver->Calls.clear();
+        if (c.answer != 0) {
+            Driver->Pause();
+            Driver->Key(c.answer);
+        }
+        Command(cmLaunch);
+        io_.DiskFull = false;
+        EXPECT_EQ(HostFileExists("vesk.dat"), !c.diskFull);
+        const auto seen = ReadHostFile("seen");
+        EXPECT_EQ(std::string(seen.begin(), seen.end()), !c.launched  ? ""
+                                                         : c.diskFull ? "unsaved\n"
+                                                                      : "saved\n");
+        EXPECT_EQ(Driver->Calls.empty(), !c.launched);
+        if (c.diskFull) {
+            EXPECT_NE(ShownWords().find("vesk.dat could not be written"), std::string::npos);
+            EXPECT_NE(ShownWords().find("Launch the program all the same?"), std::string::npos);
+        }
+    }
 }

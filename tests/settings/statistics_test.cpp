@@ -7,8 +7,8 @@
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "controls/color_text.h"
+#include "platform/dos/free_memory.h"
 #include "platform/tv/inputline.h"
-#include "settings/free_memory.h"
 #include "settings_fixture.h"
 #include "support/golden_screen.h"
 
@@ -26,13 +26,13 @@ uint64_t InjectedMemory() {
 // Puts a known free memory figure in place of the machine's for one test.
 class MemoryFigureScope {
   public:
-    explicit MemoryFigureScope(uint64_t bytes) : previous_(SetMemoryFigure(&InjectedMemory)) {
+    explicit MemoryFigureScope(uint64_t bytes) : previous_(dos::SetMemoryFigure(&InjectedMemory)) {
         injectedMemory = bytes;
     }
-    ~MemoryFigureScope() { SetMemoryFigure(previous_); }
+    ~MemoryFigureScope() { dos::SetMemoryFigure(previous_); }
 
   private:
-    TMemoryFigure previous_;
+    dos::TMemoryFigure previous_;
 };
 
 struct Record {
@@ -117,6 +117,7 @@ TEST_F(SettingsTest, EstimateIsOneDrawingPer121BytesWithTheRemainderDropped) {
         {121, 1},
         {241, 1},
         {0, 0},
+        {16380 * 121, 16380},
         // Figures past 32 bits neither wrap nor lose digits.
         {5000000000000, 41322314049},
     };
@@ -124,9 +125,34 @@ TEST_F(SettingsTest, EstimateIsOneDrawingPer121BytesWithTheRemainderDropped) {
         TStatistics s;
         s.FreeMemory = c.bytes;
         EXPECT_EQ(s.MoreDrawings(), c.drawings) << c.bytes;
-        EXPECT_EQ(MemoryText(s), std::to_string(c.bytes) +
-                                     " bytes memory available, which\r\ris enough for \xF1 " +
-                                     std::to_string(c.drawings) + " more drawings.");
+        if (c.drawings <= 16380) {
+            EXPECT_EQ(MemoryText(s), std::to_string(c.bytes) +
+                                         " bytes memory available, which\r\ris enough for \xF1 " +
+                                         std::to_string(c.drawings) + " more drawings.");
+        }
+    }
+}
+
+TEST_F(SettingsTest, TheEstimateNeverPromisesMoreThanTheCatalogueTakes) {
+    struct Case {
+        uint32_t drawings;
+        uint64_t bytes;
+        const char* estimate;
+    } cases[] = {
+        {0, 5000000000000, "is enough, but the catalogue takes only 16380 more drawings."},
+        {16000, 121000, "is enough, but the catalogue takes only 380 more drawings."},
+        {16000, 121 * 380, "is enough for \xF1 380 more drawings."},
+        {16000, 121 * 379, "is enough for \xF1 379 more drawings."},
+        {16379, 121000, "is enough, but the catalogue takes only 1 more drawing."},
+        {16380, 121000, "is enough, but the catalogue is full."},
+        {16380, 0, "is enough, but the catalogue is full."},
+    };
+    for (const auto& c : cases) {
+        TStatistics s;
+        s.Drawings = c.drawings;
+        s.FreeMemory = c.bytes;
+        const std::string text = MemoryText(s);
+        EXPECT_EQ(text.substr(text.rfind('\r') + 1), c.estimate) << c.drawings << " " << c.bytes;
     }
 }
 
@@ -154,7 +180,7 @@ TEST_F(SettingsTest, TheBoxWidensSoThatAModernMemoryFigureKeepsItsThreeRows) {
     Driver->Key(kbEsc);
     Command(cmShowTotals);
     const std::string figures = "68719476736 bytes memory available, which";
-    const std::string estimate = "is enough for \xF1 567929559 more drawings.";
+    const std::string estimate = "is enough, but the catalogue takes only 16380 more drawings.";
     const auto at = ShownRow(kMemoryRow).find(figures);
     ASSERT_NE(at, std::string::npos) << ShownRow(kMemoryRow);
     EXPECT_EQ(ShownRow(kMemoryRow + 1).substr(at, figures.size()),
@@ -170,7 +196,7 @@ TEST_F(SettingsTest, TheBoxWidensSoThatAModernMemoryFigureKeepsItsThreeRows) {
 }
 
 TEST(MemoryLimits, FreeMemoryIsThisMachinesFigure) {
-    const uint64_t figure = FreeMemory();
+    const uint64_t figure = dos::FreeMemory();
     EXPECT_GT(figure, 0u);
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
@@ -195,9 +221,9 @@ TEST(MemoryLimits, AnAddressSpaceLimitCapsTheFigure) {
         const rlimit limit{used + room, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(2);
-        const auto left = ReadMemoryLimits().AddressSpaceLeft;
+        const auto left = dos::ReadMemoryLimits().AddressSpaceLeft;
         // Reading the files may itself take a little of the room.
-        const bool capped = left && *left <= room && *left > room / 2 && FreeMemory() <= *left;
+        const bool capped = left && *left <= room && *left > room / 2 && dos::FreeMemory() <= *left;
         _exit(capped ? 0 : 1);
     }
     int status = 0;
@@ -208,7 +234,7 @@ TEST(MemoryLimits, AnAddressSpaceLimitCapsTheFigure) {
 
 TEST(MemoryLimits, TheSmallestKnownLimitCounts) {
     struct Case {
-        TMemoryLimits limits;
+        dos::TMemoryLimits limits;
         uint64_t left;
     } cases[] = {
         {{}, 0},
@@ -219,28 +245,28 @@ TEST(MemoryLimits, TheSmallestKnownLimitCounts) {
         {{std::nullopt, std::nullopt, 7}, 7},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MemoryLeft(c.limits), c.left);
+        EXPECT_EQ(dos::MemoryLeft(c.limits), c.left);
 }
 
 TEST(MemoryLimits, SystemFilesAreRead) {
-    EXPECT_EQ(ParseMemAvailable("MemTotal:       65799748 kB\n"
-                                "MemFree:         1234567 kB\n"
-                                "MemAvailable:   33554432 kB\n"
-                                "Buffers:          123456 kB\n"),
+    EXPECT_EQ(dos::ParseMemAvailable("MemTotal:       65799748 kB\n"
+                                     "MemFree:         1234567 kB\n"
+                                     "MemAvailable:   33554432 kB\n"
+                                     "Buffers:          123456 kB\n"),
               uint64_t{34359738368});
-    EXPECT_EQ(ParseMemAvailable("MemTotal: 100 kB\nMemFree: 50 kB\n"), std::nullopt);
-    EXPECT_EQ(ParseMemAvailable("MemAvailable: lots kB\n"), std::nullopt);
+    EXPECT_EQ(dos::ParseMemAvailable("MemTotal: 100 kB\nMemFree: 50 kB\n"), std::nullopt);
+    EXPECT_EQ(dos::ParseMemAvailable("MemAvailable: lots kB\n"), std::nullopt);
 
-    EXPECT_EQ(ParseByteCount("max\n"), std::nullopt);
-    EXPECT_EQ(ParseByteCount("1073741824\n"), uint64_t{1073741824});
-    EXPECT_EQ(ParseByteCount(""), std::nullopt);
+    EXPECT_EQ(dos::ParseByteCount("max\n"), std::nullopt);
+    EXPECT_EQ(dos::ParseByteCount("1073741824\n"), uint64_t{1073741824});
+    EXPECT_EQ(dos::ParseByteCount(""), std::nullopt);
 
     bool unified = false;
-    EXPECT_EQ(ParseMemoryGroup("0::/user.slice/session-2.scope\n", unified),
+    EXPECT_EQ(dos::ParseMemoryGroup("0::/user.slice/session-2.scope\n", unified),
               "/user.slice/session-2.scope");
     EXPECT_TRUE(unified);
-    EXPECT_EQ(ParseMemoryGroup("12:cpu,cpuacct:/a\n4:memory:/docker/abc\n0::/\n", unified),
+    EXPECT_EQ(dos::ParseMemoryGroup("12:cpu,cpuacct:/a\n4:memory:/docker/abc\n0::/\n", unified),
               "/docker/abc");
     EXPECT_FALSE(unified);
-    EXPECT_EQ(ParseMemoryGroup("12:cpu:/a\n", unified), std::nullopt);
+    EXPECT_EQ(dos::ParseMemoryGroup("12:cpu:/a\n", unified), std::nullopt);
 }

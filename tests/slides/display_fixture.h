@@ -38,6 +38,7 @@ class ScriptDriver : public TDriver {
     int keyPendingCalls = 0;
     bool ranDry = false;
     TPoint size{80, 25};
+    TLeaveRequest leave = TLeaveRequest::None;  // what LeaveRequested answers
 
     void Key(uint16_t code) { events.push_back(KeyEvent(code)); }
     void Click(TPoint where) {
@@ -74,6 +75,7 @@ class ScriptDriver : public TDriver {
     }
     uint64_t Milliseconds() override { return 0; }
     TTimeOfDay TimeOfDay() override { return {12, 0, 0}; }
+    TLeaveRequest LeaveRequested() override { return leave; }
 };
 
 // A font whose glyphs tell their code in row 0, with row 1 all foreground and row 2 all

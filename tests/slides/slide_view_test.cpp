@@ -114,6 +114,22 @@ TEST_F(SlideRun, AnyKeyEndsTheGraphicsScreenAndClosesTheView) {
     }
 }
 
+// A signal while the slide waits for its key: the slide ends without one, the text screen
+// comes back, and nothing more is read.
+TEST_F(SlideRun, ALeaveRequestEndsTheSlideWithoutAKey) {
+    Driver->Click({5, 5});  // input that is no key: the slide would wait on
+    Driver->onKeyPending = [this] {
+        if (Driver->keyPendingCalls == 3)
+            Driver->leave = TLeaveRequest::HangUp;
+    };
+    ShowDrawing(*House);
+    EXPECT_EQ(Log.shows, 1);
+    EXPECT_EQ(Log.leaves, 1);
+    EXPECT_EQ(Driver->events.size(), 2u);
+    EXPECT_FALSE(Driver->ranDry);
+    EXPECT_EQ(Machine->Mode(), 0x03);
+}
+
 TEST_F(SlideRun, MouseInputDoesNotEndTheGraphicsScreen) {
     Driver->Click({40, 12});
     Driver->Click({2, 24});

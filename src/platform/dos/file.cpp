@@ -135,6 +135,9 @@ Error File::Open(std::string_view dosPath, OpenMode mode) {
         return Fail(error);
     if (S_ISDIR(resolved.st.st_mode))
         return Fail(Error::AccessDenied, "it is a directory");
+    // A pipe or a device may never end or never answer: reading one would hang the program.
+    if (!S_ISREG(resolved.st.st_mode))
+        return Fail(Error::AccessDenied, "it is a pipe or a device, not a file");
     const int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     fd_ = fs_->Io().Open(resolved.host.c_str(), flags, 0);
     if (fd_ < 0)

@@ -1,13 +1,16 @@
 #include "platform/dos/print_pipe.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +22,37 @@ namespace dos {
 namespace {
 
 constexpr size_t kQuotedOutput = 160;
+constexpr int kTickMs = 100;
+constexpr int kNapMs = 20;
+// How long an ended command has to go before it is killed.
+constexpr int kEndGraceMs = 1000;
+
+PrintWaiting& Waiting() {
+    static PrintWaiting waiting;
+    return waiting;
+}
+
+uint64_t NowMs() noexcept {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void Nap() noexcept {
+    poll(nullptr, 0, kNapMs);
+}
+
+// Bytes written that the command has not taken yet.
+size_t Untaken(int fd) noexcept {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+// The command has closed its end: what is left in the pipe is never taken.
+bool ReaderGone(int fd) noexcept {
+    pollfd pfd{fd, POLLOUT, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLHUP)) != 0;
+}
 
 std::string Quoted(const std::string& command) {
     // Built piecewise: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of + here.
@@ -89,6 +123,10 @@ std::vector<std::string> SplitCommandLine(std::string_view command) {
     return words;
 }
 
+void SetPrintWaiting(PrintWaiting waiting) {
+    Waiting() = std::move(waiting);
+}
+
 std::string PrintCommand() {
     const char* command = getenv("VESK_PRINT_COMMAND");
     return command ? command : "lp";
@@ -103,8 +141,11 @@ PrintPipe::PrintPipe(PrintPipe&& other) noexcept
       input_(other.input_),
       output_(other.output_),
       command_(std::move(other.command_)),
-      broken_(other.broken_) {
+      broken_(other.broken_),
+      failure_(std::move(other.failure_)),
+      waiting_(std::move(other.waiting_)) {
     other.pid_ = other.input_ = other.output_ = -1;
+    other.failure_.clear();
 }
 
 PrintPipe& PrintPipe::operator=(PrintPipe&& other) noexcept {
@@ -115,7 +156,10 @@ PrintPipe& PrintPipe::operator=(PrintPipe&& other) noexcept {
         output_ = other.output_;
         command_ = std::move(other.command_);
         broken_ = other.broken_;
+        failure_ = std::move(other.failure_);
+        waiting_ = std::move(other.waiting_);
         other.pid_ = other.input_ = other.output_ = -1;
+        other.failure_.clear();
     }
     return *this;
 }
@@ -124,6 +168,8 @@ Error PrintPipe::Start(const std::string& command, std::string& reason) {
     Abandon();
     command_ = command;
     broken_ = false;
+    failure_.clear();
+    waiting_ = Waiting();
     std::vector<std::string> words = SplitCommandLine(command);
     if (words.empty()) {
         reason = "no print command is set (VESK_PRINT_COMMAND)";
@@ -158,7 +204,10 @@ Error PrintPipe::Start(const std::string& command, std::string& reason) {
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, so that ending it ends what it started too.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = -1;
     const int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -177,42 +226,110 @@ Error PrintPipe::Start(const std::string& command, std::string& reason) {
     }
     pid_ = pid;
     input_ = fds[1];
+    fcntl(input_, F_SETFL, fcntl(input_, F_GETFL) | O_NONBLOCK);
+    lastAsked_ = NowMs();
     return Error::None;
 }
 
+bool PrintPipe::StillWaiting(uint64_t progress, const char* stall) {
+    const uint64_t now = NowMs();
+    const int limit = waiting_.StallLimitMs;
+    if (now - progress >= static_cast<uint64_t>(limit)) {
+        EndCommand();
+        const int seconds = (limit + 999) / 1000;
+        failure_ = "the print command " + Quoted(command_) + " " + stall + " for " +
+                   std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                   " and was stopped";
+        return false;
+    }
+    if (!waiting_.KeepOn || now - lastAsked_ < static_cast<uint64_t>(kTickMs))
+        return true;
+    lastAsked_ = now;
+    if (waiting_.KeepOn())
+        return true;
+    EndCommand();
+    failure_ = "the print was stopped before its end";
+    return false;
+}
+
 Error PrintPipe::Write(const void* buffer, size_t size, std::string& reason) {
+    if (!failure_.empty()) {
+        reason = failure_;
+        return Error::WriteFault;
+    }
     if (pid_ <= 0 || input_ < 0) {
         reason = "the printer is not open";
         return Error::InvalidHandle;
     }
     const auto* bytes = static_cast<const char*>(buffer);
+    uint64_t progress = NowMs();
     while (size > 0) {
         const ssize_t written = WriteWithoutSigpipe(input_, bytes, size);
+        if (written > 0) {
+            bytes += written;
+            size -= static_cast<size_t>(written);
+            progress = NowMs();
+            continue;
+        }
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
-            broken_ = true;
-            reason = "the print command " + Quoted(command_) + " stopped reading";
-            return Error::WriteFault;
+        if (written < 0 && errno == EAGAIN) {
+            pollfd pfd{input_, POLLOUT, 0};
+            poll(&pfd, 1, kTickMs);
+            if (!StillWaiting(progress, "took nothing")) {
+                reason = failure_;
+                return Error::WriteFault;
+            }
+            continue;
         }
-        bytes += written;
-        size -= static_cast<size_t>(written);
+        broken_ = true;
+        reason = "the print command " + Quoted(command_) + " stopped reading";
+        return Error::WriteFault;
     }
     return Error::None;
 }
 
 Error PrintPipe::Finish(std::string& reason) {
+    if (!failure_.empty()) {
+        reason = failure_;
+        Abandon();
+        return Error::WriteFault;
+    }
     if (pid_ <= 0) {
         reason = "the printer is not open";
         return Error::InvalidHandle;
+    }
+    // All that was written must be taken before the input ends: a command that never reads
+    // shows here, where closing the pipe would leave it waiting for good.
+    uint64_t progress = NowMs();
+    for (size_t left = Untaken(input_); left > 0 && !ReaderGone(input_);) {
+        Nap();
+        const size_t now = Untaken(input_);
+        if (now < left)
+            progress = NowMs();
+        left = now;
+        if (left > 0 && !StillWaiting(progress, "took nothing")) {
+            reason = failure_;
+            Abandon();
+            return Error::WriteFault;
+        }
     }
     close(input_);
     input_ = -1;
     int status = 0;
     pid_t waited;
-    do {
-        waited = waitpid(pid_, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    progress = NowMs();
+    for (;;) {
+        waited = waitpid(pid_, &status, WNOHANG);
+        if (waited == pid_ || (waited < 0 && errno != EINTR))
+            break;
+        Nap();
+        if (!StillWaiting(progress, "did not finish")) {
+            reason = failure_;
+            Abandon();
+            return Error::WriteFault;
+        }
+    }
     pid_ = -1;
     const std::string said = LastLineOf(output_);
     if (output_ >= 0)
@@ -236,16 +353,51 @@ Error PrintPipe::Finish(std::string& reason) {
     return Error::WriteFault;
 }
 
+void PrintPipe::EndCommand() noexcept {
+    if (input_ >= 0)
+        close(input_);
+    input_ = -1;
+    if (pid_ <= 0)
+        return;
+    kill(-pid_, SIGTERM);
+    const uint64_t deadline = NowMs() + kEndGraceMs;
+    int status = 0;
+    for (;;) {
+        const pid_t waited = waitpid(pid_, &status, WNOHANG);
+        if (waited == pid_ || (waited < 0 && errno != EINTR))
+            break;
+        if (NowMs() >= deadline) {
+            kill(-pid_, SIGKILL);
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        Nap();
+    }
+    // What it started and what shrugged off the request go with it.
+    kill(-pid_, SIGKILL);
+    pid_ = -1;
+}
+
+// Given up half way: the command may still end by itself with what it has, within the limit.
 void PrintPipe::Abandon() noexcept {
     if (input_ >= 0)
         close(input_);
     input_ = -1;
     if (pid_ > 0) {
+        const uint64_t deadline = NowMs() + static_cast<uint64_t>(waiting_.StallLimitMs);
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (NowMs() < deadline) {
+            const pid_t waited = waitpid(pid_, &status, WNOHANG);
+            if (waited == pid_ || (waited < 0 && errno != EINTR)) {
+                pid_ = -1;
+                break;
+            }
+            Nap();
         }
+        EndCommand();
     }
-    pid_ = -1;
+    failure_.clear();
     if (output_ >= 0)
         close(output_);
     output_ = -1;

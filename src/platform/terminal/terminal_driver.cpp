@@ -36,14 +36,17 @@ constexpr char kLeaveSequence[] =
 constexpr int kDefaultEscapeDelayMs = 30;
 constexpr int kStringDelayMs = 500;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// These end the program at once, with the terminal given back.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// These ask it to leave through its normal exit, which saves; the handler only notes them.
+constexpr int kLeaveSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal handlers and atexit need; touched by the handlers only with
 // async-signal-safe calls.
 struct TTerminalState {
     termios original{};
-    volatile sig_atomic_t raw = 0;  // the terminal is in our modes and must be given back
+    volatile sig_atomic_t raw = 0;    // the terminal is in our modes and must be given back
+    volatile sig_atomic_t leave = 0;  // the first leave signal that came, 0 before one did
     int wakeRead = -1;
     int wakeWrite = -1;
     bool open = false;
@@ -52,6 +55,7 @@ struct TTerminalState {
     struct sigaction previousWinch {};
     struct sigaction previousTstp {};
     struct sigaction previousCont {};
+    struct sigaction previousPipe {};
 };
 TTerminalState g;
 
@@ -72,13 +76,18 @@ void WriteAllRaw(int fd, const char* data, size_t size) noexcept {
     }
 }
 
+bool TerminalGone() noexcept {
+    return g.leave == SIGHUP;
+}
+
 // Gives the terminal back; safe inside a signal handler.
 void RestoreTerminal() noexcept {
     if (!g.raw)
         return;
     g.raw = 0;
     const int saved = errno;
-    WriteAllRaw(kOut, kLeaveSequence, sizeof kLeaveSequence - 1);
+    if (!TerminalGone())
+        WriteAllRaw(kOut, kLeaveSequence, sizeof kLeaveSequence - 1);
     ::tcsetattr(kIn, TCSADRAIN, &g.original);
     errno = saved;
 }
@@ -111,6 +120,12 @@ void Wake(char reason) noexcept {
     errno = saved;
 }
 
+void OnLeaveSignal(int sig) {
+    if (g.leave == 0)
+        g.leave = sig;
+    Wake('q');
+}
+
 void OnWinch(int) {
     Wake('w');
 }
@@ -141,20 +156,34 @@ bool OursToHandle(int sig) {
     struct sigaction current {};
     ::sigaction(sig, nullptr, &current);
     return (current.sa_flags & SA_SIGINFO) ? current.sa_sigaction == OnFatalSignal
-                                           : current.sa_handler == OnInterruptWhileHandedOver;
+                                           : current.sa_handler == OnInterruptWhileHandedOver ||
+                                                 current.sa_handler == OnLeaveSignal;
+}
+
+bool Ignored(int sig) {
+    struct sigaction current {};
+    ::sigaction(sig, nullptr, &current);
+    return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
 }
 
 void InstallHandlers() {
+    // nohup and the like: what is ignored stays ignored.
     for (int sig : kFatalSignals) {
-        struct sigaction current {};
-        ::sigaction(sig, nullptr, &current);
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
-            continue;  // nohup and the like: leave it ignored
-        InstallFatal(sig, &g.previous[sig]);
+        if (!Ignored(sig))
+            InstallFatal(sig, &g.previous[sig]);
+    }
+    for (int sig : kLeaveSignals) {
+        if (!Ignored(sig))
+            Install(sig, OnLeaveSignal, &g.previous[sig]);
     }
     Install(SIGWINCH, OnWinch, &g.previousWinch);
     Install(SIGTSTP, OnTstp, &g.previousTstp);
     Install(SIGCONT, OnCont, &g.previousCont);
+    // A terminal that went away must not end the program while it saves.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &g.previousPipe);
 }
 
 void RemoveHandlers() {
@@ -162,9 +191,14 @@ void RemoveHandlers() {
         if (OursToHandle(sig))
             ::sigaction(sig, &g.previous[sig], nullptr);
     }
+    for (int sig : kLeaveSignals) {
+        if (OursToHandle(sig))
+            ::sigaction(sig, &g.previous[sig], nullptr);
+    }
     ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
     ::sigaction(SIGTSTP, &g.previousTstp, nullptr);
     ::sigaction(SIGCONT, &g.previousCont, nullptr);
+    ::sigaction(SIGPIPE, &g.previousPipe, nullptr);
 }
 
 // Another program gets the terminal: Ctrl-C and Ctrl-\ do not end us, Ctrl-Z stops us with it.
@@ -179,7 +213,7 @@ void HandOverSignals() {
 void TakeBackSignals() {
     for (int sig : {SIGINT, SIGQUIT}) {
         if (OursToHandle(sig))
-            InstallFatal(sig, nullptr);
+            Install(sig, OnLeaveSignal, nullptr);
     }
     Install(SIGTSTP, OnTstp, nullptr);
 }
@@ -302,7 +336,9 @@ void TTerminalDriver::Enter() noexcept {
 }
 
 void TTerminalDriver::Write(std::string_view bytes) noexcept {
-    WriteAllRaw(kOut, bytes.data(), bytes.size());
+    // Nobody reads a hung-up terminal, and a write there could only fail or wait.
+    if (!TerminalGone())
+        WriteAllRaw(kOut, bytes.data(), bytes.size());
 }
 
 bool TTerminalDriver::UpdateSize() noexcept {
@@ -386,6 +422,8 @@ bool TTerminalDriver::HandleWakeups(TEvent& event) {
 bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
     const uint64_t start = NowMs();
     for (;;) {
+        if (g.leave != 0)
+            return false;
         if (resizePending_ && HandleWakeups(event))
             return true;
         decoder_.ClearReplies();  // answers that came too late for their question
@@ -422,6 +460,16 @@ bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
         if (timeoutMs >= 0 && NowMs() >= start + static_cast<uint64_t>(timeoutMs))
             return false;
     }
+}
+
+TLeaveRequest TTerminalDriver::LeaveRequested() {
+    if (g.leave == 0)
+        return TLeaveRequest::None;
+    return TerminalGone() ? TLeaveRequest::HangUp : TLeaveRequest::Terminate;
+}
+
+int TTerminalDriver::LeaveSignal() noexcept {
+    return g.leave;
 }
 
 bool TTerminalDriver::KeyPending() {

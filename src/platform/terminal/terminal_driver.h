@@ -11,9 +11,11 @@
 #include "platform/tv/driver.h"
 
 // The driver for a real terminal on standard input and output: alternate screen, raw keys,
-// SGR mouse reports. Whichever way the program ends (destruction, exit, INT/TERM/HUP/QUIT, a
-// crash) the terminal is given back as it was found. One instance at a time. While suspended
-// for another program, Ctrl-C and Ctrl-\ reach only that program and Ctrl-Z stops both.
+// SGR mouse reports. Whichever way the program ends (destruction, exit, a crash) the terminal is
+// given back as it was found. INT, TERM, HUP and QUIT only ask the program to leave
+// (LeaveRequested); after HUP nothing more is written to the terminal. One instance at a time.
+// While suspended for another program, Ctrl-C and Ctrl-\ reach only that program and Ctrl-Z
+// stops both.
 class TTerminalDriver final : public TDriver {
   public:
     // Takes over the terminal; null, with the reason in error, when there is none to take.
@@ -37,6 +39,9 @@ class TTerminalDriver final : public TDriver {
                       const std::function<bool(std::string_view)>& complete,
                       int timeoutMs) override;
     TPoint CellPixelSize() override;
+    TLeaveRequest LeaveRequested() override;
+    // The signal that asked the program to leave, 0 when none did; it outlives the driver.
+    static int LeaveSignal() noexcept;
 
     term::TColorMode ColorMode() const noexcept { return encoder_.Mode(); }
     // Mouse moves are reported while a button is held; on: also without one.

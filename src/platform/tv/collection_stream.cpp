@@ -12,11 +12,30 @@ bool ReadCollectionHeader(TStream& s, TCollectionHeader& header) {
     header.Delta = s.ReadI16();
     if (s.Status() != stOk)
         return false;
-    bool possible = header.Count >= 0 && header.Limit >= header.Count &&
-                    header.Limit <= MaxCollectionSize && header.Delta >= 0;
+    const bool possible = header.Count >= 0 && header.Count <= MaxCollectionSize;
     if (!possible)
         s.Error(stReadError, 0);
     return possible;
+}
+
+bool IsPossibleLimit(const TCollectionHeader& header) noexcept {
+    return header.Limit >= header.Count && header.Limit <= MaxCollectionSize;
+}
+
+bool IsPossibleDelta(const TCollectionHeader& header) noexcept {
+    return header.Delta >= 0;
+}
+
+bool ReadDuplicatesFlag(TStream& s, bool& duplicates) {
+    const uint8_t flag = s.ReadU8();
+    if (s.Status() != stOk)
+        return false;
+    if (flag > 1) {
+        s.Error(stReadError, 0);
+        return false;
+    }
+    duplicates = flag == 1;
+    return true;
 }
 
 void StoreStringCollection(TStream& s, const TStringCollection& c) {
@@ -36,6 +55,9 @@ bool LoadStringCollectionItems(TStream& s, TStringCollection& c) {
             return false;
         c.AtInsert(c.Count(), std::move(item));
     }
-    c.SetDuplicates(s.ReadU8() != 0);
-    return s.Status() == stOk;
+    bool duplicates = false;
+    if (!ReadDuplicatesFlag(s, duplicates))
+        return false;
+    c.SetDuplicates(duplicates);
+    return true;
 }

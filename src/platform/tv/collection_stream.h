@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -10,11 +11,13 @@
 // the Count items, then for sorted collections the Duplicates byte. Object items are stored
 // objects with their own type numbers; string items are length-prefixed texts.
 //
-// Loading never leaves a null item and never trusts the numbers: an impossible header (Count
-// or Limit negative, Count above Limit, Limit above MaxCollectionSize, Delta negative), an item
-// that is null, of another type or cut short, or any read failure puts the stream in error and
-// stops. The items read whole before that stay in the collection: its Count says how many there
-// are, the stream's Status that the rest was lost.
+// Loading never leaves a null item and never trusts the numbers: an impossible Count (negative
+// or above MaxCollectionSize), an item that is null, of another type or cut short, a Duplicates
+// byte other than 0 or 1, or any read failure puts the stream in error and stops. The items read
+// whole before that stay in the collection: its Count says how many there are, the stream's
+// Status that the rest was lost. Limit and Delta are not needed to read the items, so impossible
+// ones (Limit negative, below Count or above MaxCollectionSize; Delta negative) give way to the
+// collection's own and cost no item.
 //
 // A stored sorted collection of records is then a few lines:
 //   class TPartList : public TSortedCollection<TPart>, public TStreamable {
@@ -39,23 +42,29 @@ struct TCollectionHeader {
 };
 
 void WriteCollectionHeader(TStream& s, const TCollectionHeader& header);
-// False, with the stream in stReadError, for impossible numbers.
+// False, with the stream in stReadError, for an impossible Count; Limit and Delta as stored.
 bool ReadCollectionHeader(TStream& s, TCollectionHeader& header);
+bool IsPossibleLimit(const TCollectionHeader& header) noexcept;
+bool IsPossibleDelta(const TCollectionHeader& header) noexcept;
+// Reads the Duplicates byte after the items: false, with the stream in stReadError, unless it
+// is 0 or 1.
+bool ReadDuplicatesFlag(TStream& s, bool& duplicates);
 
 template <class Item>
 void WriteCollectionHeader(TStream& s, const TBasicCollection<Item>& c) {
     WriteCollectionHeader(s, {c.Count(), c.Limit(), c.Delta()});
 }
 
-// Reads the header and takes its Limit and Delta; the collection is emptied first.
+// Reads the header and takes its possible Limit and Delta; the collection is emptied first.
 template <class Item>
 bool LoadCollectionHeader(TStream& s, TBasicCollection<Item>& c, int& count) {
     c.FreeAll();
     TCollectionHeader header;
     if (!ReadCollectionHeader(s, header))
         return false;
-    c.SetLimit(header.Limit);
-    c.SetDelta(header.Delta);
+    c.SetLimit(IsPossibleLimit(header) ? header.Limit : std::max(c.Limit(), header.Count));
+    if (IsPossibleDelta(header))
+        c.SetDelta(header.Delta);
     count = header.Count;
     return true;
 }
@@ -96,8 +105,11 @@ template <class T, class Key>
 bool LoadSortedCollectionItems(TStream& s, TSortedCollection<T, Key>& c) {
     if (!LoadCollectionItems(s, c))
         return false;
-    c.SetDuplicates(s.ReadU8() != 0);
-    return s.Status() == stOk;
+    bool duplicates = false;
+    if (!ReadDuplicatesFlag(s, duplicates))
+        return false;
+    c.SetDuplicates(duplicates);
+    return true;
 }
 
 void StoreStringCollection(TStream& s, const TStringCollection& c);

@@ -12,6 +12,10 @@
 // Sent by a driver (as evCommand) when the screen changed size.
 inline constexpr uint16_t cmScreenResized = 65000;
 
+// Why the program is asked from outside to end: a termination signal while the terminal is
+// still there, or a hang-up, after which nothing can be shown to or asked of the user.
+enum class TLeaveRequest : uint8_t { None, Terminate, HangUp };
+
 struct TTimeOfDay {
     uint8_t Hour = 0;
     uint8_t Minute = 0;
@@ -65,6 +69,9 @@ class TDriver {
 
     // Pixel size of one cell, {0, 0} when unknown.
     virtual TPoint CellPixelSize() { return {0, 0}; }
+
+    // Once asked to end it stays so; a WaitEvent under way then returns at once.
+    virtual TLeaveRequest LeaveRequested() { return TLeaveRequest::None; }
 };
 
 // Sent by a driver (as evCommand) when its input has ended for good; only the headless driver

@@ -5,6 +5,16 @@ void THeadlessDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cur
     cursor_ = cursor;
     cursorVisible_ = cursorVisible;
     ++flushes_;
+    for (int y = 0; y < screen.Height(); ++y)
+        shownRows_.insert(ScreenRow(screen, y));
+}
+
+bool THeadlessDriver::EverShown(std::string_view text) const {
+    for (const auto& row : shownRows_) {
+        if (row.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool THeadlessDriver::Settle(bool& paused, bool polling) {
@@ -13,6 +23,9 @@ bool THeadlessDriver::Settle(bool& paused, bool polling) {
         Step& s = script_.front();
         if (s.What == Kind::Advance) {
             now_ += s.Ms;
+            script_.pop_front();
+        } else if (s.What == Kind::Leave) {
+            leave_ = s.Leave;
             script_.pop_front();
         } else if (s.What == Kind::Pause) {
             // A poll sees nothing; the wait that follows it takes the pause.
@@ -29,7 +42,10 @@ bool THeadlessDriver::Settle(bool& paused, bool polling) {
 
 bool THeadlessDriver::WaitEvent(TEvent& event, int timeoutMs) {
     bool paused = false;
-    if (!Settle(paused, timeoutMs == 0)) {
+    const bool ready = Settle(paused, timeoutMs == 0);
+    if (leave_ != TLeaveRequest::None)
+        return false;
+    if (!ready) {
         if (paused || timeoutMs == 0)
             return false;
         // Dry: the input has ended for good.
@@ -60,6 +76,21 @@ bool THeadlessDriver::KeyPending() {
             return false;
     }
     return false;
+}
+
+void THeadlessDriver::RequestLeave(TLeaveRequest request) {
+    Step s;
+    s.What = Kind::Leave;
+    s.Leave = request;
+    script_.push_back(s);
+}
+
+TLeaveRequest THeadlessDriver::LeaveRequested() {
+    // A request the script has reached, even when nobody waited for input since.
+    bool paused = false;
+    if (leave_ == TLeaveRequest::None && !script_.empty() && script_.front().What == Kind::Leave)
+        Settle(paused, true);
+    return leave_;
 }
 
 void THeadlessDriver::Post(const TEvent& event) {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/tv/driver.h"
@@ -36,6 +37,9 @@ class THeadlessDriver : public TDriver {
     void Pause();
     void Resize(int width, int height);
     void Post(const TEvent& event);
+    // The program is asked to end (a signal) when the script reaches this point.
+    void RequestLeave(TLeaveRequest request);
+    TLeaveRequest LeaveRequested() override;
 
     // The test's clock.
     void SetMilliseconds(uint64_t ms) { now_ = ms; }
@@ -53,14 +57,17 @@ class THeadlessDriver : public TDriver {
     TPoint FlushedCursor() const { return cursor_; }
     bool FlushedCursorVisible() const { return cursorVisible_; }
     int Flushes() const { return flushes_; }
+    // Whether any flushed screen so far had the text in one row: what a user may have seen.
+    bool EverShown(std::string_view text) const;
 
   private:
-    enum class Kind { Event, Advance, Pause, Resize };
+    enum class Kind { Event, Advance, Pause, Resize, Leave };
     struct Step {
         Kind What = Kind::Event;
         TEvent Event;
         uint64_t Ms = 0;
         TPoint Size;
+        TLeaveRequest Leave = TLeaveRequest::None;
     };
     // Runs the clock and pause steps at the head of the script; true when an event heads it.
     bool Settle(bool& paused, bool polling);
@@ -70,10 +77,12 @@ class THeadlessDriver : public TDriver {
     uint64_t now_ = 0;
     TTimeOfDay time_{};
     bool ranDry_ = false;
+    TLeaveRequest leave_ = TLeaveRequest::None;
     TScreenBuffer flushed_;
     TPoint cursor_;
     bool cursorVisible_ = false;
     int flushes_ = 0;
+    std::unordered_set<std::string> shownRows_;
 };
 
 // Screens as text, for tests: a row's characters (CP437), a cell's attribute, all rows.

@@ -122,7 +122,9 @@ void TProgram::GetEvent(TEvent& event) {
     if (!TGroup::Dispatching())
         DestroyDeferred();
     event = TEvent{};
-    if (!pending_.empty()) {
+    if (LeaveRequested() != TLeaveRequest::None) {
+        pending_.clear();  // nothing more is handled: the program only unwinds to its exit
+    } else if (!pending_.empty()) {
         event = pending_.front();
         pending_.pop_front();
     } else if (TScreen* screen = TScreen::Instance) {
@@ -140,6 +142,13 @@ void TProgram::GetEvent(TEvent& event) {
                 }
             }
         }
+    }
+    if (LeaveRequested() != TLeaveRequest::None) {
+        InputEnded = true;
+        if (TView* top = TopView())
+            top->EndModal(cmCancel);
+        event = TEvent{};
+        return;
     }
     if (event.What == evCommand && event.Message.Command == cmScreenResized) {
         OnScreenResized();
@@ -159,6 +168,11 @@ void TProgram::GetEvent(TEvent& event) {
                                                                     return v->ContainsMouse(event);
                                                                 }) == StatusLine)))
         StatusLine->HandleEvent(event);
+}
+
+TLeaveRequest TProgram::LeaveRequested() {
+    return TScreen::Instance != nullptr ? TScreen::Instance->Driver().LeaveRequested()
+                                        : TLeaveRequest::None;
 }
 
 void TProgram::HandleEvent(TEvent& event) {

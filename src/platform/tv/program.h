@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/tv/desktop.h"
+#include "platform/tv/driver.h"
 #include "platform/tv/group.h"
 
 class TStatusLine;
@@ -31,8 +32,11 @@ class TProgram : public TGroup {
     virtual std::unique_ptr<TMenuBar> InitMenuBar(TRect r);
     virtual std::unique_ptr<TDeskTop> InitDeskTop(TRect r);
 
-    // Runs the event loop until cmQuit.
+    // Runs the event loop until cmQuit, or until the program is asked from outside to end.
     virtual void Run();
+    // Whether, and how, the program has been asked from outside to end (see TDriver). From then
+    // on every modal run ends with cmCancel as soon as it asks for an event.
+    static TLeaveRequest LeaveRequested();
     void GetEvent(TEvent& event) override;
     void PutEvent(const TEvent& event) override;
     void HandleEvent(TEvent& event) override;

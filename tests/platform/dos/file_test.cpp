@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/faulty_io.h"
@@ -37,6 +41,9 @@ class Files : public ::testing::Test {
 };
 
 TEST_F(Files, OpeningExistingFiles) {
+    // A pipe that nobody writes and a device that never ends are refused, not read.
+    ASSERT_EQ(mkfifo((tree_.Root() + "/Data/Pipe.dat").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (tree_.Root() + "/Data/Zero.dat").c_str()), 0);
     struct Case {
         const char* path;
         OpenMode mode;
@@ -49,6 +56,9 @@ TEST_F(Files, OpeningExistingFiles) {
         {"Q:\\vesk.dat", OpenMode::Read, Error::InvalidDrive},
         {"C:\\Data", OpenMode::Read, Error::AccessDenied},
         {"prn", OpenMode::Read, Error::AccessDenied},
+        {"PIPE.DAT", OpenMode::Read, Error::AccessDenied},
+        {"PIPE.DAT", OpenMode::ReadWrite, Error::AccessDenied},
+        {"ZERO.DAT", OpenMode::Read, Error::AccessDenied},
     };
     for (const auto& c : cases) {
         File file(*fs_);
@@ -367,6 +377,66 @@ TEST_F(Printer, FailuresComeBackWithAReason) {
         std::string reason;
         EXPECT_EQ(Print("prn", c.lines, reason), c.error) << c.command;
         EXPECT_NE(reason.find(c.said), std::string::npos) << c.command << ": " << reason;
+    }
+}
+
+// Whether a process of that id still runs (one ended but not yet reaped does not).
+bool Running(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A print command that keeps the program waiting is ended, with what it started, and the
+// print fails with the reason; so does one the user stops.
+TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
+    // Each leaves the id of a process it started, to show that it went too.
+    Script("deaf-and-hung", "sleep 1000 & echo $! > \"$1\"; wait\n");
+    Script("reads-then-hangs", "cat > /dev/null; sleep 1000 & echo $! > \"$1\"; wait\n");
+    struct Case {
+        const char* name;
+        std::string command;
+        int lines;
+        bool userStops;
+        const char* said;
+    } cases[] = {
+        {"reads nothing, short", tree_.Path("deaf-and-hung"), 2, false,
+         "took nothing for 1 second and was stopped"},
+        {"reads nothing, fills the pipe", tree_.Path("deaf-and-hung"), 20000, false,
+         "took nothing for 1 second"},
+        {"reads all, never ends", tree_.Path("reads-then-hangs"), 2, false,
+         "did not finish for 1 second"},
+        {"stopped by the user", tree_.Path("deaf-and-hung"), 20000, true,
+         "the print was stopped before its end"},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string started = "started" + std::to_string(++run);
+        const std::string pidFile = tree_.Path(started);
+        const std::string command = c.command + " " + pidFile;
+        ScopedEnv env("VESK_PRINT_COMMAND", command.c_str());
+        int asked = 0;
+        PrintWaiting waiting;
+        waiting.StallLimitMs = c.userStops ? 60000 : 400;
+        waiting.KeepOn = [&] {
+            ++asked;
+            return !c.userStops;
+        };
+        SetPrintWaiting(waiting);
+        std::string reason;
+        EXPECT_EQ(Print("prn", c.lines, reason), Error::WriteFault);
+        SetPrintWaiting({});
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+        EXPECT_GT(asked, 0);
+        const int pid = std::atoi(tree_.Read(started).value_or("0").c_str());
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 100 && Running(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(Running(pid));
     }
 }
 

@@ -224,16 +224,29 @@ TEST(CollectionStream, ACutAtAnyByteKeepsTheWholeItemsBeforeIt) {
     }
 }
 
-TEST(CollectionStream, ImpossibleHeadersAreRefusedBeforeAnyItemIsRead) {
+TEST(CollectionStream, ImpossibleCountsAreRefusedAndImpossibleLimitsOrDeltasGiveWay) {
+    // The items need only the count: a damaged Limit or Delta must not cost them. Those give
+    // way to the loader's own (10 and 10), the limit never below the count.
     struct Case {
         int count;
         int limit;
         int delta;
         bool possible;
+        int limitRead;
+        int deltaRead;
     } cases[] = {
-        {-1, 10, 10, false}, {5, 4, 4, false},         {0, -1, 0, false},     {0, 16381, 0, false},
-        {1, 1, -1, false},   {16381, 16381, 0, false}, {-32768, 0, 0, false}, {0, 16380, 0, true},
-        {0, 0, 0, true},     {0, 4, 32767, true},
+        {-1, 10, 10, false, 0, 0},
+        {16381, 16381, 0, false, 0, 0},
+        {-32768, 0, 0, false, 0, 0},
+        {5, 4, 4, true, 10, 4},
+        {12, 4, 4, true, 12, 4},
+        {0, -1, 0, true, 10, 0},
+        {0, 16381, 0, true, 10, 0},
+        {1, 1, -1, true, 1, 10},
+        {3, -32768, -32768, true, 10, 10},
+        {0, 16380, 0, true, 16380, 0},
+        {0, 0, 0, true, 0, 0},
+        {0, 4, 32767, true, 4, 32767},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.limit << " " << c.delta);
@@ -246,9 +259,39 @@ TEST(CollectionStream, ImpossibleHeadersAreRefusedBeforeAnyItemIsRead) {
         EXPECT_EQ(loaded.status, c.possible ? stOk : stReadError);
         EXPECT_EQ(texts->Count(), c.possible ? c.count : 0);
         if (c.possible) {
-            EXPECT_EQ(texts->Limit(), c.limit);
-            EXPECT_EQ(texts->Delta(), c.delta);
+            EXPECT_EQ(texts->Limit(), c.limitRead);
+            EXPECT_EQ(texts->Delta(), c.deltaRead);
         }
+    }
+}
+
+TEST(CollectionStream, TheDuplicatesFlagIsZeroOrOneAndAnythingElseIsDamage) {
+    struct Case {
+        uint8_t flag;
+        int status;
+        bool duplicates;
+    } cases[] = {{0, stOk, false},
+                 {1, stOk, true},
+                 {2, stReadError, false},
+                 {0x64, stReadError, false},
+                 {0xFF, stReadError, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << int(c.flag));
+        const ByteList objects =
+            Cat({Header(201, 2, 10, 10), PartBytes("Alpha", 1), PartBytes("Zulu", 2), {c.flag}});
+        Loaded parts = Load(objects);
+        EXPECT_EQ(parts.status, c.status);
+        auto* partList = As<TPartCollection>(parts);
+        ASSERT_NE(partList, nullptr);
+        EXPECT_EQ(partList->Count(), 2);
+        EXPECT_EQ(partList->Duplicates(), c.duplicates);
+
+        Loaded texts = Load(Cat({Header(StringCollectionType, 1, 10, 10), {1, 'x', c.flag}}));
+        EXPECT_EQ(texts.status, c.status);
+        auto* textList = As<TStringCollection>(texts);
+        ASSERT_NE(textList, nullptr);
+        EXPECT_EQ(textList->Count(), 1);
+        EXPECT_EQ(textList->Duplicates(), c.duplicates);
     }
 }
 
@@ -261,7 +304,7 @@ TEST(CollectionStream, ItemsThatAreNullOrOfAnotherTypeEndTheCollectionThere) {
     } cases[] = {
         {"null item", Le16(0), stGetError, 0},
         {"undeclared type", Cat({Le16(777), {1, 2, 3}}), stGetError, 777},
-        {"a collection for an item", Header(51, 0, 0, 0), stGetError, 51},
+        {"a collection for an item", Cat({Header(51, 0, 0, 0), {0}}), stGetError, 51},
         {"a cut item", Cat({Le16(200), {255, 'x'}}), stReadError, 0},
     };
     for (const Case& c : cases) {

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
         Draw(screen, last, probe, driver->Size());
         driver->Flush(screen, {8 + static_cast<int>(last.size()), 6}, true);
         TEvent event;
+        if (driver->LeaveRequested() != TLeaveRequest::None)
+            break;
         if (!driver->WaitEvent(event, 1000))
             continue;
         if (event.What == evKeyDown && event.KeyDown.KeyCode == kbAltX)
@@ -149,5 +151,7 @@ int main(int argc, char** argv) {
             probe = driver->KeyPending() ? "Pending yes" : "Pending no";
         }
     }
-    return 0;
+    driver.reset();
+    const int signal = TTerminalDriver::LeaveSignal();
+    return signal != 0 ? 128 + signal : 0;
 }

@@ -1,4 +1,4 @@
-#include "settings/free_memory.h"
+#include "platform/dos/free_memory.h"
 
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+namespace dos {
 namespace {
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
@@ -196,3 +197,5 @@ TMemoryFigure SetMemoryFigure(TMemoryFigure figure) noexcept {
     memoryFigure = figure ? figure : &SystemMemoryFigure;
     return previous;
 }
+
+}  // namespace dos

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace dos {
+
 // How much memory the program could still take on this machine. Each limit is in bytes and
 // absent when the host does not impose or report it.
 struct TMemoryLimits {
@@ -31,3 +33,5 @@ uint64_t FreeMemory();
 using TMemoryFigure = uint64_t (*)();
 // Replaces the figure's source (null puts the system's back); gives the one it replaces.
 TMemoryFigure SetMemoryFigure(TMemoryFigure figure) noexcept;
+
+}  // namespace dos

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vesk_e2e.h"
+
+namespace {
+
+// vesk itself: the child of the shell the pane runs.
+int VeskPid(const TmuxSession& session) {
+    const std::string shell = std::to_string(session.PanePid());
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
+}
+
+// A process that has ended but was not yet reaped counts as gone.
+bool Running(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool WaitUntilGone(int pid, std::chrono::seconds limit = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Running(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Catalogues PLAN.DWG for Acme Ltd; nothing is saved yet (the autosave comes after five).
+void AddPlan(TmuxSession& vesk) {
+    ASSERT_TRUE(vesk.WaitForText("0 drawings")) << vesk.Screen();
+    vesk.SendKeys("M-d");
+    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
+    vesk.SendKeys("a");
+    ASSERT_TRUE(vesk.WaitForText("PLAN.DWG")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
+    vesk.SendText("Acme Ltd");
+    vesk.SendKeys("M-o");
+    ASSERT_TRUE(vesk.WaitForText("1 drawings")) << vesk.Screen();
+}
+
+void MakePlan(const TTempDir& dir) {
+    std::ofstream(dir.Path() / "PLAN.DWG") << std::string(321, 'x');
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    std::vector<std::string> keys;  // what the user had begun when the signal came
+    const char* shown;
+};
+
+}  // namespace
+
+// A change not yet saved survives each termination signal, whatever is open at the time: the
+// program leaves through its exit, saves, and tells the shell which signal ended it. An open
+// question is not answered (the drawing stays) and an open dialog is not confirmed.
+TEST(EndToEnd, EachTerminationSignalSavesThePendingChangeAndEndsTheProgram) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    const SignalCase cases[] = {
+        {"TERM at the desktop", SIGTERM, {}, "1 drawings"},
+        {"INT in an open menu", SIGINT, {"M-d"}, "Remove a drawing"},
+        {"QUIT in a question", SIGQUIT, {"M-d", "r", "Enter"}, "Do you really want to delete"},
+        {"HUP in the drawing dialog", SIGHUP, {"M-d", "a", "Enter"}, "Salesman"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        MakePlan(dir);
+        auto vesk = StartVesk(dir);
+        AddPlan(*vesk);
+        for (const auto& key : c.keys)
+            vesk->SendKeys(key);
+        ASSERT_TRUE(vesk->WaitForText(c.shown)) << vesk->Screen();
+        if (c.signal == SIGHUP)
+            vesk->SendText("Unconfirmed");
+        const int pid = VeskPid(*vesk);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        EXPECT_TRUE(WaitUntilGone(pid)) << vesk->Screen();
+        EXPECT_TRUE(vesk->WaitForText("vesk-ended-" + std::to_string(128 + c.signal)))
+            << vesk->Screen();
+        const std::string saved = ReadText(dir.Path() / "vesk.dat");
+        EXPECT_NE(saved.find("Acme Ltd"), std::string::npos);
+        EXPECT_NE(saved.find("PLAN.DWG"), std::string::npos);
+        EXPECT_EQ(saved.find("Unconfirmed"), std::string::npos);
+    }
+}
+
+// The terminal window closes with a change pending: the program gets the hang-up from the
+// system, with nobody to see it, and still saves.
+TEST(EndToEnd, ClosingTheTerminalSavesThePendingChange) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TTempDir dir;
+    MakePlan(dir);
+    auto vesk = StartVesk(dir);
+    AddPlan(*vesk);
+    const int pid = VeskPid(*vesk);
+    ASSERT_GT(pid, 0);
+    vesk->CloseTerminal();
+    EXPECT_TRUE(WaitUntilGone(pid));
+    EXPECT_NE(ReadText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
+}
