@@ -339,10 +339,28 @@ TEST_F(ReportDialogTest, TheScreenReportListsTheLinesAndEnterShowsTheDrawing) {
         )"));
     EXPECT_NE(Shot(0, 0, 24, 80).find("Context 5"), std::string::npos) << ShotDump(0);
     // The information box (15,3)-(70,20) on the desktop: its values from column 14, row 2.
+    ASSERT_GE(Driver->Shots.size(), 3u);
     for (size_t shot : {1u, 2u}) {
-        EXPECT_TRUE(ShotHolds(shot, "C:\\DWG\\ZED.DWG")) << shot << "\n" << ShotDump(shot);
-        EXPECT_EQ(Shot(shot, 15 + 14, 4 + 2, 2), "3 ") << ShotDump(shot);
-        EXPECT_EQ(Shot(shot, 15 + 14, 4 + 6, 5), "BETA ") << ShotDump(shot);
+        EXPECT_TRUE(ShowsBlock(Driver->Shots[shot], {15, 4, 70, 21}, R"(
+            ╔═[■]══════════════ C:\DWG\ZED.DWG ═══════════════════╗
+            ║                                                     ║
+            ║  Number:    3       Drawing    Size:  0 bytes       ║
+            ║                                                     ║
+            ║  Created:              Last updated:                ║
+            ║                                                     ║
+            ║  Client:    BETA                                    ║
+            ║                                                     ║
+            ║  Product:                                           ║
+            ║                                                     ║
+            ║  Salesman:                                          ║
+            ║                                                     ║
+            ║                                                     ║
+            ║                                                     ║
+            ║                           OK    ▄                   ║
+            ║                         ▀▀▀▀▀▀▀▀▀                   ║
+            ╚═════════════════════════════════════════════════════╝
+            )"))
+            << "shot " << shot;
         EXPECT_TRUE(ShotHolds(shot, "Show by client")) << "the report stays behind the box";
     }
     EXPECT_TRUE(ShotHolds(3, "C:\\OLD\\ALPHA.DWG")) << ShotDump(3);
