@@ -42,6 +42,9 @@ std::string LoadPrintersFromDrive(std::span<const uint8_t> bytes);
 // The bytes as a slide: its records drawn on an emulated VGA, shown through the display's path
 // and rendered to a picture; nothing may be written beyond the screen.
 std::string DrawSlideBytes(std::span<const uint8_t> bytes);
+// The bytes as a drawing's file: its preview found, decoded and laid out on the screen; as a
+// bitmap and as a PNG decoded straight. What decodes must be a picture within the size limit.
+std::string ReadPreviewBytes(std::span<const uint8_t> bytes);
 
 // A valid file as the program writes it.
 struct TSeed {

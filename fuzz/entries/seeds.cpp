@@ -5,6 +5,8 @@
 #include "catalog/drawing.h"
 #include "fuzz_entries.h"
 #include "platform/tv/objstream.h"
+#include "platform/vga/encoders.h"
+#include "previews/preview_support.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
 #include "scratch_drive.h"
@@ -164,6 +166,37 @@ std::vector<TSeed> SlideSeeds() {
     return seeds;
 }
 
+// Drawing heads with every kind of picture, and pictures alone, small enough to be cut at every
+// byte by the replay.
+std::vector<TSeed> PreviewSeeds() {
+    using previews_test::Bmp24;
+    using previews_test::DwgHead;
+    using previews_test::Telling;
+    std::vector<TSeed> seeds;
+    const std::string bmp = Bmp24(Telling(5, 3));
+    const std::string topDown = Bmp24(Telling(3, 2), true);
+    const std::string png = vga::EncodePng(Telling(4, 2));
+    seeds.push_back({"bmp.dwg", BytesOf(DwgHead({{1, std::string(80, '\0')}, {2, bmp}}))});
+    seeds.push_back(
+        {"png-and-bmp.dwg", BytesOf(DwgHead({{2, topDown}, {6, png}}, "AC1032", 0x58))});
+    seeds.push_back({"wmf-only.dwg", BytesOf(DwgHead({{3, std::string(40, 'W')}}, "AC1015"))});
+    std::string dxf =
+        "  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n" + std::to_string(bmp.size()) + "\n";
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char c : bmp) {
+        hex += kDigits[static_cast<uint8_t>(c) >> 4];
+        hex += kDigits[static_cast<uint8_t>(c) & 15];
+    }
+    for (size_t at = 0; at < hex.size(); at += 80)
+        dxf += "310\n" + hex.substr(at, 80) + "\n";
+    dxf += "  0\nENDSEC\n  0\nEOF\n";
+    seeds.push_back({"thumbnail.dxf", BytesOf(dxf)});
+    seeds.push_back({"picture.bmp", BytesOf(bmp)});
+    seeds.push_back({"picture.png", BytesOf(png)});
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<TSeed> SeedsOf(std::string_view target) {
@@ -181,6 +214,8 @@ std::vector<TSeed> SeedsOf(std::string_view target) {
         return PrinterSeeds();
     if (target == "slide_reader")
         return SlideSeeds();
+    if (target == "preview_reader")
+        return PreviewSeeds();
     return {};
 }
 

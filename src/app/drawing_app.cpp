@@ -3,10 +3,12 @@
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
 #include "catalog/save_check.h"
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
+#include "platform/tv/statusline.h"
 #include "program/commands.h"
 #include "program/procedures.h"
 
@@ -18,6 +20,28 @@ void NotifyTheApplication(uint16_t command) {
     if (TProgram::Application != nullptr) {
         Message(TProgram::Application, evCommand, command, nullptr);
     }
+}
+
+// The commands that change the catalogue.
+bool ChangesCatalogue(uint16_t command) {
+    return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
+           command == cmUpdateWeed;
+}
+
+// A read-only session says so on the status line, whatever it shows.
+void MarkReadOnly() {
+    if (TProgram::StatusLine == nullptr)
+        return;
+    for (TStatusDef& def : TProgram::StatusLine->Defs)
+        def.Items.emplace_back("Read only", 0, 0);
+    TProgram::StatusLine->DrawView();
+}
+
+void ShowSaveOutcome(const std::string& failure) {
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
 }
 
 }  // namespace
@@ -34,7 +58,9 @@ TDrawingApp::TDrawingApp() {
     ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = OpenCatalogue();
+    if (CatalogueIsReadOnly())
+        MarkReadOnly();
 
     TRect count = GetExtent();
     count.a.x = count.b.x - 20;
@@ -65,6 +91,8 @@ bool TDrawingApp::SaveBeforeLeaving() {
     for (;;) {
         const std::string failure = SaveCatalogue(false);
         if (failure.empty()) {
+            if (LeaveRequested() == TLeaveRequest::None)
+                ShowSaveOutcome({});
             leftSaved_ = true;
             return true;
         }
@@ -144,6 +172,10 @@ void TDrawingApp::HandleEvent(TEvent& event) {
 }
 
 void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
+    if (ChangesCatalogue(command) && CatalogueIsReadOnly()) {
+        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+        return;
+    }
     switch (command) {
         case cmAddDrawing:
             AddDrawing();

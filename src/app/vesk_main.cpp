@@ -14,6 +14,7 @@
 #include "platform/vga/presenter.h"
 #include "printers/printer_store.h"
 #include "slides/dos_file_reader.h"
+#include "slides/preview_screen.h"
 #include "slides/slide.h"
 
 namespace {
@@ -23,11 +24,18 @@ void InitDrawingCommands() {
     ChangeCount = 0;
 }
 
-// Slides are read through the DOS drives, like the drawings they belong to, for the run only.
+// Slides and previews are read through the DOS drives, like the drawings they belong to, for
+// the run only.
 class SlideReaderScope {
   public:
-    SlideReaderScope() { SetSlideFileReader(ReadDosFile); }
-    ~SlideReaderScope() { SetSlideFileReader({}); }
+    SlideReaderScope() {
+        SetSlideFileReader(ReadDosFile);
+        SetPreviewSourceOpener(OpenDosSource);
+    }
+    ~SlideReaderScope() {
+        SetSlideFileReader({});
+        SetPreviewSourceOpener({});
+    }
     SlideReaderScope(const SlideReaderScope&) = delete;
     SlideReaderScope& operator=(const SlideReaderScope&) = delete;
 };

@@ -1,11 +1,18 @@
 #include "catalog/catalog.h"
 
+#include "catalog/catalog_share.h"
+
 std::unique_ptr<TDrawingCollection> Drawings;
 std::unique_ptr<TStringCollection> Clients;
 std::unique_ptr<TStringCollection> Products;
 std::unique_ptr<TStringCollection> Salesmen;
 uint16_t LastNumber = 0;
 bool CatalogDirty = false;
+
+void NoteCatalogueChange() {
+    catalogue_sharing::NoteFirstChange();
+    CatalogDirty = true;
+}
 
 namespace {
 TApplicationNotifier notifier = nullptr;

@@ -16,6 +16,10 @@ extern uint16_t LastNumber;
 // The catalogue has changed since the program started; nothing clears it during a run.
 extern bool CatalogDirty;
 
+// Marks the catalogue changed; called before each change, so that what it held before the first
+// one is known when another user's save must be merged.
+void NoteCatalogueChange();
+
 // Sends a command to the application at once (cmIdleRefresh, cmCountChanged); nothing happens
 // while no application runs.
 void NotifyApplication(uint16_t command);

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_share.h"
 #include "catalog/name_lists.h"
 #include "catalog/stream_file.h"
 #include "catalog/wait_window.h"
 #include "controls/number_text.h"
+#include "platform/dos/file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
@@ -17,20 +19,31 @@ uint16_t AutoSaveEvery = 0;
 namespace {
 
 constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "Epson", "5"};
+constexpr int kSaveAttempts = 5;
 
-// Keeps a copy of a damaged file and says where, for the message.
-std::string KeepAside(const std::string& fileName) {
+// Keeps a copy of a damaged file and says where, for the message; kept tells whether it was.
+std::string KeepAside(const std::string& fileName, bool& kept) {
     const std::string aside = DamagedCopyName(fileName);
     std::string reason;
-    if (CopyDosFile(fileName, aside, reason))
+    kept = CopyDosFile(fileName, aside, reason);
+    if (kept)
         return " The damaged file was kept as " + aside + ".";
     return " The damaged file could not be copied aside (" + reason + ").";
 }
 
-// Files that were there at start but could not be opened: each is copied aside before a save
-// may replace it, so that a file the program could not read is never lost.
+// Files that were there at start but could not be read whole, and have no copy yet: each is
+// copied aside before a save may replace it, so that a file the program could not read is never
+// lost.
 bool catalogueUnread = false;
 bool settingsUnread = false;
+// Where the catalogue is saved while its damaged file cannot be copied aside.
+std::string catalogueElsewhere;
+
+std::string CatalogueElsewhere() {
+    if (catalogueElsewhere.empty())
+        catalogueElsewhere = FreeCopyName(CatalogFileName, ".new");
+    return catalogueElsewhere;
+}
 
 void NoteUnread(TLoadReport& report, const TStreamFile& file, const char* fileName, bool& unread,
                 const char* consequence) {
@@ -63,6 +76,7 @@ std::unique_ptr<TDrawingCollection> NewCatalogue() {
 }
 
 void ReadCatalogue(TLoadReport& report) {
+    catalogue_sharing::NoteRead();
     TStreamFile file = OpenStreamFile(CatalogFileName, stOpen);
     if (file.Error == dos::Error::AccessDenied) {
         file = OpenStreamFile(CatalogFileName, stOpenRead);
@@ -87,10 +101,17 @@ void ReadCatalogue(TLoadReport& report) {
     if (!Drawings)
         Drawings = NewCatalogue();
     if (damaged) {
-        report.Messages.push_back(
+        bool kept = false;
+        std::string message =
             FormatStr("%s is damaged: %d drawings could be read.",
                       {std::string(CatalogFileName), static_cast<int32_t>(Drawings->Count())}) +
-            KeepAside(CatalogFileName));
+            KeepAside(CatalogFileName, kept);
+        if (!kept) {
+            catalogueUnread = true;
+            message += " It is not replaced: the catalogue is saved as " + CatalogueElsewhere() +
+                       " until a copy can be made.";
+        }
+        report.Messages.push_back(message);
     }
 }
 
@@ -120,21 +141,79 @@ void ReadSettings(TLoadReport& report) {
     file.Stream.reset();
     CompleteSettings();
     if (damaged) {
+        bool kept = false;
         report.Messages.push_back(std::string(SettingsFileName) +
                                   " is damaged: missing settings take their defaults." +
-                                  KeepAside(SettingsFileName));
+                                  KeepAside(SettingsFileName, kept));
     }
 }
 
 // Writes the object as the file's one stored object; the message for the user when that failed.
 std::string WriteStoredObject(const char* fileName, const TStreamable& object,
-                              const char* consequence) {
-    TStreamFile file = OpenStreamFile(fileName, stCreate);
+                              const char* consequence, dos::File::ReplaceCheck check = {}) {
+    TStreamFile file = OpenStreamFile(fileName, stCreate, std::move(check));
     if (file.Opened())
         file.Stream->Put(&object);
     if (file.Close())
         return {};
     return std::string(fileName) + " could not be written (" + file.Reason + "). " + consequence;
+}
+
+// The file the catalogue goes to: vesk.dat once the file read at start is kept aside (or gone),
+// else the other name, told.
+std::string CatalogueTarget(std::string& notice) {
+    if (!catalogueUnread || !DosFileExists(CatalogFileName)) {
+        catalogueUnread = false;
+        return CatalogFileName;
+    }
+    const std::string aside = DamagedCopyName(CatalogFileName);
+    std::string reason;
+    if (CopyDosFile(CatalogFileName, aside, reason)) {
+        catalogueUnread = false;
+        notice = "The old " + std::string(CatalogFileName) +
+                 ", which could not be read whole, was kept as " + aside + ".";
+        return CatalogFileName;
+    }
+    notice = std::string(CatalogFileName) +
+             " could not be read whole at start and cannot be copied aside (" + reason +
+             "), so it is not replaced: the catalogue was saved as " + CatalogueElsewhere() + ".";
+    return CatalogueElsewhere();
+}
+
+std::string WriteCatalogue() {
+    std::string notice;
+    const std::string target = CatalogueTarget(notice);
+    const bool ownFile = target == CatalogFileName;
+    std::string message;
+    // Another save may land while this one is written: the file then takes this one's place
+    // only after that one, too, is merged in.
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        if (std::string failure; ownFile && !catalogue_sharing::BringUpToDate(failure))
+            return failure;
+        bool savedMeanwhile = false;
+        dos::File::ReplaceCheck check;
+        if (ownFile) {
+            check = [&savedMeanwhile](std::string& reason) {
+                savedMeanwhile = !catalogue_sharing::StillAsRead();
+                if (savedMeanwhile)
+                    reason = "it was saved by someone else meanwhile";
+                return !savedMeanwhile;
+            };
+        }
+        // Only where there was a file before can anything be said of the old one.
+        const char* consequence = DosFileExists(target)
+                                      ? "The old file is unchanged; the changes are not saved."
+                                      : "The changes are not saved.";
+        message = WriteStoredObject(target.c_str(), *Drawings, consequence, std::move(check));
+        if (!savedMeanwhile)
+            break;
+    }
+    if (!message.empty())
+        return message;
+    if (ownFile)
+        catalogue_sharing::NoteWritten();
+    catalogue_sharing::AddNotice(notice);
+    return {};
 }
 
 }  // namespace
@@ -169,6 +248,8 @@ void InitCatalogUnit() {
     LastNumber = 0;
     catalogueUnread = false;
     settingsUnread = false;
+    catalogueElsewhere.clear();
+    catalogue_sharing::Reset();
 }
 
 TLoadReport LoadCatalogue() {
@@ -190,26 +271,24 @@ void BuildNameLists() {
 
 std::string SaveCatalogue(bool disposeLists) {
     std::string message;
-    if (CatalogDirty && Drawings) {
+    if (CatalogDirty && Drawings && !CatalogueIsReadOnly()) {
         TWaitWindowScope wait;
-        message = KeepUnreadAside(CatalogFileName, catalogueUnread);
-        // Only where there was a file before can anything be said of the old one.
-        const char* consequence = DosFileExists(CatalogFileName)
-                                      ? "The old file is unchanged; the changes are not saved."
-                                      : "The changes are not saved.";
-        if (message.empty())
-            message = WriteStoredObject(CatalogFileName, *Drawings, consequence);
+        message = WriteCatalogue();
     }
     if (disposeLists) {
         Drawings.reset();
         Products.reset();
         Clients.reset();
         Salesmen.reset();
+        catalogue_sharing::ReleaseLock();
     }
     return message;
 }
 
 std::string SaveSettings() {
+    if (CatalogueIsReadOnly())
+        return std::string(SettingsFileName) +
+               " is not written in a read-only session: the settings are kept for this run.";
     if (std::string message = KeepUnreadAside(SettingsFileName, settingsUnread); !message.empty())
         return message;
     if (!Settings)

@@ -108,7 +108,7 @@ void TDrawing::AppendFullPath(std::string& out) const {
 }
 
 void TDrawing::ApplyData(const TDrawingData& data) {
-    CatalogDirty = true;
+    NoteCatalogueChange();
     const std::string client = data.Client.Str();
     const std::string product = data.Product.Str();
     const std::string salesman = data.Salesman.Str();
@@ -168,7 +168,7 @@ int TDrawingCollection::Compare(const std::string_view& a, const std::string_vie
 }
 
 void TDrawingCollection::DeleteAt(int index) {
-    CatalogDirty = true;
+    NoteCatalogueChange();
     AtFree(index);
 }
 

@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_share.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
 #include "platform/dos/names.h"
@@ -71,6 +72,8 @@ void CountTowardsAutoSave() {
         return;
     ChangeCount = 0;
     const std::string failure = SaveCatalogue(false);
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
 }
@@ -102,6 +105,8 @@ void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawi
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
         return;
     dialog->GetData(&data);
+    // Its pick lines show the name lists, which a save that merges makes anew.
+    dialog.reset();
     if (drawing != nullptr)
         drawing->ApplyData(data);
     else

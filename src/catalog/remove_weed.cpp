@@ -112,9 +112,9 @@ class TWeedPass {
         TDateText date = drawing.Updated;
         if (lookup_.Find(drawing.Name(), drawing.Dir(), size, date)) {
             if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
+                NoteCatalogueChange();
                 drawing.Size = size;
                 drawing.Updated = date;
-                CatalogDirty = true;
                 ++refreshed_;
             }
             return false;

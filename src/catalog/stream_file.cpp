@@ -62,11 +62,12 @@ std::string ReasonOf(dos::Error error, const std::string& detail) {
 
 }  // namespace
 
-TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode) {
+TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode, dos::File::ReplaceCheck check) {
     TStreamFile result;
     dos::File file;
     if (mode == stCreate) {
         result.Error = file.Create(dosPath);
+        file.SetReplaceCheck(std::move(check));
     } else {
         result.Error =
             file.Open(dosPath, mode == stOpenRead ? dos::OpenMode::Read : dos::OpenMode::ReadWrite);
@@ -126,9 +127,14 @@ bool DosFileExists(std::string_view dosPath) {
 }
 
 std::string DamagedCopyName(const std::string& fileName) {
-    std::string name = fileName + ".damaged";
+    return FreeCopyName(fileName, ".damaged");
+}
+
+std::string FreeCopyName(const std::string& fileName, std::string_view ending) {
+    const std::string stem = fileName + std::string(ending);
+    std::string name = stem;
     for (int n = 1; DosFileExists(name) && n < 1000; ++n) {
-        name = fileName + ".damaged" + std::to_string(n);
+        name = stem + std::to_string(n);
     }
     return name;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/dos/error.h"
+#include "platform/dos/file.h"
 #include "platform/tv/objstream.h"
 
 // A buffered object stream on a file named by its DOS path. Modes: stOpenRead, stOpen (an
@@ -22,7 +23,9 @@ struct TStreamFile {
     bool Close();
 };
 
-TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode);
+// A created file asks check, if given, just before it replaces the old one (see dos::File).
+TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode,
+                           dos::File::ReplaceCheck check = {});
 
 // Copies a file byte for byte into a new file (created safely); false when it failed.
 bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);
@@ -32,6 +35,8 @@ bool DosFileExists(std::string_view dosPath);
 
 // A name beside the file that no file has yet: NAME.damaged, then NAME.damaged1, ...
 std::string DamagedCopyName(const std::string& fileName);
+// The same with another ending: NAME.new, NAME.new1, ...
+std::string FreeCopyName(const std::string& fileName, std::string_view ending);
 
 // Whether an open failed because the file is not there (rather than there but unreadable).
 bool IsMissingFile(dos::Error error) noexcept;

@@ -8,6 +8,7 @@
 #include "platform/tv/screen.h"
 #include "program/procedures.h"
 #include "slides/info_dialog.h"
+#include "slides/preview_screen.h"
 #include "slides/slide.h"
 #include "slides/slide_view.h"
 
@@ -21,10 +22,11 @@ void ShowInfoDialog(const TDrawing& drawing) {
     TProgram::DeskTop->ExecView(dialog.get());
 }
 
-// Whether the slide was shown; false when it failed once in graphics.
-bool ShowSlide(const TDrawing& drawing) {
+// Whether the slide (or the preview screen, when given) was shown; false when it failed once
+// in graphics.
+bool ShowSlide(const TDrawing& drawing, std::optional<vga::RgbImage> preview = {}) {
     HideMouse();
-    auto view = std::make_unique<TSlideView>(drawing);
+    auto view = std::make_unique<TSlideView>(drawing, std::move(preview));
     TProgram::DeskTop->ExecView(view.get());
     const bool shown = !view->SlideFailed();
     view.reset();
@@ -40,6 +42,9 @@ void ShowDrawing(const TDrawing& drawing) {
     if (TProgram::DeskTop == nullptr)
         return;
     if (SlideAvailable(drawing.FullPath()) && ShowSlide(drawing))
+        return;
+    if (auto preview = DrawingPreviewScreen(drawing.FullPath());
+        preview && ShowSlide(drawing, std::move(*preview)))
         return;
     ShowInfoDialog(drawing);
 }

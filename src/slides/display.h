@@ -13,6 +13,6 @@ using DrawingChooser = std::function<int16_t(int16_t initial)>;
 // in the information dialog, and the chooser comes back on it, until the chooser answers -1.
 void DisplayDrawingLoop(const DrawingChooser& choose);
 
-// One drawing: its slide when one can be shown, else (or when it fails on the way) the
-// information dialog.
+// One drawing: its slide when one can be shown, else the preview inside its file, else (or when
+// both fail on the way) the information dialog.
 void ShowDrawing(const TDrawing& drawing);

@@ -4,6 +4,35 @@
 
 #include "platform/dos/file.h"
 
+namespace {
+
+class DosSource : public previews::ByteSource {
+  public:
+    DosSource(dos::File file, uint64_t size) : file_(std::move(file)), size_(size) {}
+
+    uint64_t Size() const override { return size_; }
+    std::optional<std::string> Read(uint64_t offset, size_t size) override {
+        if (offset > size_ || size > size_ - offset ||
+            file_.Seek(static_cast<int64_t>(offset)) != dos::Error::None)
+            return std::nullopt;
+        std::string bytes(size, '\0');
+        size_t done = 0;
+        while (done < size) {
+            size_t got = 0;
+            if (file_.Read(bytes.data() + done, size - done, got) != dos::Error::None || got == 0)
+                return std::nullopt;
+            done += got;
+        }
+        return bytes;
+    }
+
+  private:
+    dos::File file_;
+    uint64_t size_;
+};
+
+}  // namespace
+
 std::optional<std::string> ReadDosFile(const std::string& dosPath, size_t maxBytes) {
     dos::File file;
     if (file.Open(dosPath, dos::OpenMode::Read) != dos::Error::None)
@@ -20,4 +49,13 @@ std::optional<std::string> ReadDosFile(const std::string& dosPath, size_t maxByt
         data.append(buffer, got);
     }
     return data;
+}
+
+std::unique_ptr<previews::ByteSource> OpenDosSource(const std::string& dosPath) {
+    dos::File file;
+    int64_t size = 0;
+    if (file.Open(dosPath, dos::OpenMode::Read) != dos::Error::None || file.IsDevice() ||
+        file.Size(size) != dos::Error::None || size < 0)
+        return nullptr;
+    return std::make_unique<DosSource>(std::move(file), static_cast<uint64_t>(size));
 }

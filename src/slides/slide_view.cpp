@@ -57,8 +57,8 @@ void DrawDrawingFacts(const TDrawing& d) {
     DrawGraphText(14, 28, kGreenOnBlack, font, "Press a key to continue");
 }
 
-TSlideView::TSlideView(const TDrawing& drawing)
-    : TDialog(TRect(0, 0, 1, 1), ""), Drawing(&drawing) {
+TSlideView::TSlideView(const TDrawing& drawing, std::optional<vga::RgbImage> preview)
+    : TDialog(TRect(0, 0, 1, 1), ""), Drawing(&drawing), preview_(std::move(preview)) {
     // Nothing of the dialog itself may show on the screen the graphics leave blank.
     State &= static_cast<uint16_t>(~sfShadow);
     Frame->Hide();
@@ -82,8 +82,11 @@ void TSlideView::Draw() {
         return;
     }
     SetVideoMode(kGraphicsMode);
+    const bool preview = preview_.has_value();
+    if (preview)
+        SetBackdrop(std::move(*preview_));
     DrawDrawingFacts(*Drawing);
-    const bool drawn = DrawSlide(Drawing->FullPath());
+    const bool drawn = preview || DrawSlide(Drawing->FullPath());
     if (drawn) {
         // A request to end the program is a key press too: it must not wait on the slide.
         while (!KeyWaiting() && TProgram::LeaveRequested() == TLeaveRequest::None) {

@@ -4,6 +4,7 @@
 
 #include "platform/tv/dialog.h"
 #include "platform/tv/screen_buffer.h"
+#include "platform/vga/image.h"
 
 class TDrawing;
 
@@ -12,7 +13,8 @@ class TDrawing;
 void DrawDrawingFacts(const TDrawing& drawing);
 
 // A drawing's slide shown full-screen in graphics, run modally on the desktop: its Draw switches
-// to graphics, draws the facts and the slide, waits for a key (left in the queue) and switches
+// to graphics, draws the facts and the slide (or the facts over the preview screen it was given),
+// waits for a key (left in the queue) and switches
 // back, leaving a blank text screen; that key then closes the view. The text screen is saved
 // at construction and put back at destruction.
 //
@@ -21,7 +23,8 @@ void DrawDrawingFacts(const TDrawing& drawing);
 class TSlideView : public TDialog {
   public:
     // drawing: not owned; outlives the view.
-    explicit TSlideView(const TDrawing& drawing);
+    // preview: the 640 x 480 screen shown in place of the slide, when given.
+    explicit TSlideView(const TDrawing& drawing, std::optional<vga::RgbImage> preview = {});
     ~TSlideView() override;
 
     void Draw() override;
@@ -37,6 +40,7 @@ class TSlideView : public TDialog {
     void EndWithoutKey();
 
     std::optional<TScreenBuffer> savedScreen_;
+    std::optional<vga::RgbImage> preview_;
     bool shown_ = false;
     bool slideFailed_ = false;
 };

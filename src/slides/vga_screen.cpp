@@ -134,6 +134,11 @@ void DrawDoubleFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, F
     }
 }
 
+void SetBackdrop(vga::RgbImage picture) {
+    if (vga::Machine* m = vga::CurrentMachine())
+        m->SetBackdrop(std::move(picture));
+}
+
 bool KeyWaiting() {
     vga::Machine* m = vga::CurrentMachine();
     if (m == nullptr)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/vga/image.h"
+
 // The graphics screen of the slide display: 640 x 480 in 16 colours, driven the way a program
 // drives a VGA, through the machine installed with vga::SetCurrentMachine. Without a machine
 // there is no VGA and the operations do nothing.
@@ -31,5 +33,8 @@ FarPointer GetRomFont();
 void DrawGraphText(int row, int column, uint16_t colours, FarPointer font, std::string_view text);
 // A double-line box over rows top to bottom and columns left to right - 1, green on black.
 void DrawDoubleFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, FarPointer font);
+// A full-colour picture (640 x 480) under the graphics screen, showing wherever nothing is
+// drawn after it; the next mode set takes it away.
+void SetBackdrop(vga::RgbImage picture);
 // Gives the system its idle call, then tells whether a key waits; the key stays queued.
 bool KeyWaiting();

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -169,15 +170,16 @@ TEST_F(AppTest, AFailedSaveOnTheWayOutKeepsTheProgramOpenUntilTheUserChooses) {
 
 TEST_F(AppTest, StartTellsWhenNoFileCanBeMadeBesideTheCatalogue) {
     WriteHostFile("vesk.dat", OneDrawingCatalogue());
-    // Reading the catalogue opens one file (there are no settings); the trial file is next.
-    Io.FailAt(FaultyIo::Step::Open, EROFS, 2);
+    // The lock and the catalogue open one file each (there are no settings); the trial file is
+    // next.
+    Io.FailAt(FaultyIo::Step::Open, EROFS, 3);
     Driver->Pause();
     Driver->Key(kbEnter);
     Start();
     EXPECT_TRUE(Driver->EverShown("The catalogue cannot be saved in C:\\"));
     EXPECT_TRUE(Driver->EverShown("access denied"));
     EXPECT_EQ(Text(60, 0, 20), "1 drawings          ");
-    // The trial leaves nothing behind.
+    // The trial leaves nothing behind; the session's lock stays while it runs.
     for (const auto& entry : std::filesystem::directory_iterator(HostPath("")))
-        EXPECT_EQ(entry.path().filename(), "vesk.dat");
+        EXPECT_THAT(entry.path().filename().string(), testing::AnyOf("vesk.dat", "VESK.LCK"));
 }

@@ -180,6 +180,43 @@ TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
     EXPECT_EQ(ChangeCount, 0);
 }
 
+// The autosave before an edit is applied may merge another user's save, which makes the
+// catalogue's records anew: the edit reaches the merged catalogue, whatever the other did.
+TEST_F(AddEditTest, AnEditWhoseAutoSaveMergesAnothersSaveIsApplied) {
+    for (const bool otherRemoves : {false, true}) {
+        SCOPED_TRACE(otherRemoves ? "the other removed the drawing" : "the other added one");
+        AutoSaveEvery = 0;
+        Catalogue("C:\\DWG\\A.DWG", "Acme");
+        ASSERT_EQ(SaveCatalogue(false), "");
+        const std::vector<uint8_t> mine = ReadHostFile("vesk.dat");
+        // The other session: the same catalogue with B added, or with A removed.
+        if (otherRemoves)
+            Drawings->DeleteAt(0);
+        else
+            Catalogue("C:\\DWG\\B.DWG", "Bolt");
+        ASSERT_EQ(SaveCatalogue(false), "");
+        const std::vector<uint8_t> theirs = ReadHostFile("vesk.dat");
+        WriteHostFile("vesk.dat", mine);
+        CatalogDirty = false;
+        Restart();
+        WriteHostFile("other.tmp", theirs);
+        std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
+
+        // A change of this session, so that the autosave writes.
+        Catalogue("C:\\DWG\\C.DWG", "Cogs");
+        AutoSaveEvery = 1;
+        EditFirstWithClient("Zeta");
+        EXPECT_NE(Find("C.DWG"), nullptr);
+        ASSERT_NE(Find("A.DWG"), nullptr);
+        EXPECT_EQ(ClientOf(Find("A.DWG")), "Zeta");
+        EXPECT_EQ(Find("B.DWG") != nullptr, !otherRemoves);
+        Restart();
+        EXPECT_EQ(ClientOf(Find("A.DWG")), "Zeta");
+        std::filesystem::remove(HostPath("vesk.dat"));
+        Restart();
+    }
+}
+
 TEST_F(AddEditTest, AutoSaveOffOrFurtherOffCountsWithoutWriting) {
     for (const uint16_t every : {0, 3}) {
         AutoSaveEvery = every;

@@ -75,7 +75,8 @@ File::File(File&& other) noexcept
       tempPath_(std::move(other.tempPath_)),
       failed_(other.failed_),
       reason_(std::move(other.reason_)),
-      printer_(std::move(other.printer_)) {
+      printer_(std::move(other.printer_)),
+      replaceCheck_(std::move(other.replaceCheck_)) {
     other.Reset();
 }
 
@@ -91,6 +92,7 @@ File& File::operator=(File&& other) noexcept {
         failed_ = other.failed_;
         reason_ = std::move(other.reason_);
         printer_ = std::move(other.printer_);
+        replaceCheck_ = std::move(other.replaceCheck_);
         other.Reset();
     }
     return *this;
@@ -102,6 +104,7 @@ void File::Reset() noexcept {
     fd_ = -1;
     tempPath_.clear();
     failed_ = Error::None;
+    replaceCheck_ = nullptr;
 }
 
 void File::Discard() noexcept {
@@ -294,6 +297,11 @@ Error File::Close() {
     fd_ = -1;
     if (io.Close(fd) != 0) {
         const Error error = FailErrno(true);
+        Discard();
+        return error;
+    }
+    if (std::string why; replaceCheck_ && !replaceCheck_(why)) {
+        const Error error = Fail(Error::AccessDenied, why);
         Discard();
         return error;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ class File {
     // that is not open answers InvalidHandle.
     Error Close();
 
+    // For a created file: asked just before it takes the old file's place, which it does only
+    // if the answer is true; false fails the Close with AccessDenied and the reason given.
+    using ReplaceCheck = std::function<bool(std::string& reason)>;
+    void SetReplaceCheck(ReplaceCheck check) { replaceCheck_ = std::move(check); }
+
     bool IsOpen() const noexcept { return fd_ >= 0 || printer_.IsOpen(); }
     bool IsDevice() const noexcept { return printer_.IsOpen(); }
     const std::string& Reason() const noexcept { return reason_; }
@@ -73,6 +79,7 @@ class File {
     Error failed_ = Error::None;  // the first write failure of a created file
     std::string reason_;
     PrintPipe printer_;
+    ReplaceCheck replaceCheck_;
 };
 
 }  // namespace dos

@@ -34,6 +34,10 @@ int HostIo::Unlink(const char* path) noexcept {
     return ::unlink(path);
 }
 
+int HostIo::Link(const char* from, const char* to) noexcept {
+    return ::link(from, to);
+}
+
 int HostIo::Access(const char* path, int mode) noexcept {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }

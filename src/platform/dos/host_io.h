@@ -17,6 +17,8 @@ class HostIo {
     virtual int Close(int fd) noexcept;
     virtual int Rename(const char* from, const char* to) noexcept;
     virtual int Unlink(const char* path) noexcept;
+    // A second name for a file; fails with EEXIST when the name is taken.
+    virtual int Link(const char* from, const char* to) noexcept;
     // Effective permission, as faccessat(AT_EACCESS) answers it.
     virtual int Access(const char* path, int mode) noexcept;
 };

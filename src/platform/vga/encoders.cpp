@@ -4,7 +4,10 @@
 #include <sixel.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace vga {
 namespace {
@@ -42,6 +45,82 @@ uint8_t BoxColour(const IndexedImage& image, Span xs, Span ys) {
         }
     }
     return best;
+}
+
+uint32_t Packed(Rgb colour) {
+    return uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
+}
+
+Rgb Unpacked(uint32_t packed) {
+    return {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
+            static_cast<uint8_t>(packed)};
+}
+
+// The box's colour: of the colours it holds, the one rarest in the box and its eight neighbours
+// (then in the box itself), so a thin line wins over the area around it whatever its colour.
+// colours: scratch space, reused from box to box.
+Rgb BoxColour(const RgbImage& image, const std::vector<Span>& xs, const std::vector<Span>& ys,
+              int x, int y, std::vector<std::pair<uint32_t, int>>& colours) {
+    colours.clear();
+    auto count = [&colours](uint32_t c) {
+        for (auto& [colour, n] : colours) {
+            if (colour == c) {
+                ++n;
+                return;
+            }
+        }
+        colours.emplace_back(c, 1);
+    };
+    for (int sy = ys[y].from; sy < ys[y].to; ++sy) {
+        const Rgb* row = image.Pixels.data() + static_cast<size_t>(sy) * image.Width;
+        for (int sx = xs[x].from; sx < xs[x].to; ++sx)
+            count(Packed(row[sx]));
+    }
+    if (colours.size() == 1)
+        return Unpacked(colours[0].first);
+    const int left = xs[std::max(x - 1, 0)].from;
+    const int right = xs[std::min<size_t>(x + 1, xs.size() - 1)].to;
+    const int top = ys[std::max(y - 1, 0)].from;
+    const int bottom = ys[std::min<size_t>(y + 1, ys.size() - 1)].to;
+    uint32_t best = colours[0].first;
+    int64_t bestAround = INT64_MAX;
+    int bestInBox = 0;
+    for (const auto& [colour, inBox] : colours) {
+        int64_t around = 0;
+        for (int sy = top; sy < bottom; ++sy) {
+            const Rgb* row = image.Pixels.data() + static_cast<size_t>(sy) * image.Width;
+            for (int sx = left; sx < right; ++sx)
+                around += Packed(row[sx]) == colour;
+        }
+        if (around < bestAround || (around == bestAround && inBox < bestInBox)) {
+            best = colour;
+            bestAround = around;
+            bestInBox = inBox;
+        }
+    }
+    return Unpacked(best);
+}
+
+// Writes with the simplified API, growing the buffer once when libpng asks for more.
+std::string WritePng(png_image& info, const void* pixels, const png_color* colormap, size_t guess) {
+    std::string png(guess, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        png_alloc_size_t size = png.size();
+        if (png_image_write_to_memory(&info, png.data(), &size, 0, pixels, 0, colormap)) {
+            png.resize(size);
+            return png;
+        }
+        if (size <= png.size())
+            break;  // a real failure, not a small buffer
+        png.resize(size);
+        info.warning_or_error = 0;
+    }
+    png_image_free(&info);
+    return {};
+}
+
+bool ValidImage(int width, int height, size_t pixels) {
+    return width > 0 && height > 0 && pixels == static_cast<size_t>(width) * height;
 }
 
 struct SixelOutputDeleter {
@@ -82,6 +161,26 @@ IndexedImage ScaleImage(const IndexedImage& image, int width, int height) {
     return scaled;
 }
 
+RgbImage ScaleImage(const RgbImage& image, int width, int height) {
+    RgbImage scaled{width, height, {}};
+    scaled.Pixels.resize(static_cast<size_t>(width) * height);
+    const std::vector<Span> xs = Spans(image.Width, width);
+    const std::vector<Span> ys = Spans(image.Height, height);
+    std::vector<std::pair<uint32_t, int>> colours;
+    Rgb* out = scaled.Pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const bool oneRow = ys[y].to - ys[y].from == 1;
+        const Rgb* row = image.Pixels.data() + static_cast<size_t>(ys[y].from) * image.Width;
+        for (int x = 0; x < width; ++x) {
+            if (oneRow && xs[x].to - xs[x].from == 1)
+                *out++ = row[xs[x].from];
+            else
+                *out++ = BoxColour(image, xs, ys, x, y, colours);
+        }
+    }
+    return scaled;
+}
+
 Size2 FitFourThree(int width, int height) noexcept {
     width = std::max(width, 4);
     height = std::max(height, 3);
@@ -105,21 +204,39 @@ std::string EncodePng(const IndexedImage& image, bool fast) {
     info.colormap_entries = 16;
     info.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
     // Room for the stored (uncompressed) worst case, so one pass nearly always does.
-    std::string png(image.Pixels.size() + static_cast<size_t>(image.Height) * 8 + 4096, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        png_alloc_size_t size = png.size();
-        if (png_image_write_to_memory(&info, png.data(), &size, 0, image.Pixels.data(), image.Width,
-                                      colormap)) {
-            png.resize(size);
-            return png;
-        }
-        if (size <= png.size())
-            break;  // a real failure, not a small buffer
-        png.resize(size);
-        info.warning_or_error = 0;
+    return WritePng(info, image.Pixels.data(), colormap,
+                    image.Pixels.size() + static_cast<size_t>(image.Height) * 8 + 4096);
+}
+
+std::string EncodePng(const RgbImage& image, bool fast) {
+    if (!ValidImage(image.Width, image.Height, image.Pixels.size()))
+        return {};
+    static_assert(sizeof(Rgb) == 3, "pixels are handed to libpng as RGB bytes");
+    png_image info{};
+    info.version = PNG_IMAGE_VERSION;
+    info.width = static_cast<png_uint_32>(image.Width);
+    info.height = static_cast<png_uint_32>(image.Height);
+    info.format = PNG_FORMAT_RGB;
+    info.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
+    return WritePng(info, image.Pixels.data(), nullptr,
+                    image.Pixels.size() * 3 + static_cast<size_t>(image.Height) * 8 + 4096);
+}
+
+std::optional<RgbImage> DecodeRgbPng(std::string_view png) {
+    png_image info{};
+    info.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&info, png.data(), png.size()))
+        return std::nullopt;
+    info.format = PNG_FORMAT_RGB;
+    RgbImage image;
+    image.Width = static_cast<int>(info.width);
+    image.Height = static_cast<int>(info.height);
+    image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height);
+    if (!png_image_finish_read(&info, nullptr, image.Pixels.data(), 0, nullptr)) {
+        png_image_free(&info);
+        return std::nullopt;
     }
-    png_image_free(&info);
-    return {};
+    return image;
 }
 
 std::optional<IndexedImage> DecodePng(std::string_view png) {
@@ -170,6 +287,57 @@ std::string EncodeSixel(const IndexedImage& image) {
     std::vector<unsigned char> pixels(image.Pixels.begin(), image.Pixels.end());
     if (SIXEL_FAILED(
             sixel_encode(pixels.data(), image.Width, image.Height, 8, dither.get(), output.get())))
+        return {};
+    return out;
+}
+
+std::string EncodeSixel(const RgbImage& image) {
+    if (!ValidImage(image.Width, image.Height, image.Pixels.size()))
+        return {};
+    std::string out;
+    sixel_output_t* rawOutput = nullptr;
+    if (SIXEL_FAILED(sixel_output_new(&rawOutput, AppendSixel, &out, nullptr)))
+        return {};
+    std::unique_ptr<sixel_output_t, SixelOutputDeleter> output(rawOutput);
+    // A picture of few colours (every preview with a palette) keeps them exactly; the
+    // quantizer would move them.
+    std::unordered_map<uint32_t, uint8_t> registers;
+    for (Rgb colour : image.Pixels) {
+        if (registers.size() > 256)
+            break;
+        registers.emplace(Packed(colour), static_cast<uint8_t>(registers.size()));
+    }
+    const bool exact = registers.size() <= 256;
+    sixel_dither_t* rawDither = nullptr;
+    if (SIXEL_FAILED(sixel_dither_new(&rawDither, exact ? static_cast<int>(registers.size()) : 256,
+                                      nullptr)))
+        return {};
+    std::unique_ptr<sixel_dither_t, SixelDitherDeleter> dither(rawDither);
+    std::vector<unsigned char> pixels;
+    if (exact) {
+        std::vector<unsigned char> palette(registers.size() * 3);
+        for (const auto& [packed, index] : registers) {
+            const Rgb colour = Unpacked(packed);
+            palette[3 * index] = colour.r;
+            palette[3 * index + 1] = colour.g;
+            palette[3 * index + 2] = colour.b;
+        }
+        sixel_dither_set_palette(dither.get(), palette.data());
+        sixel_dither_set_pixelformat(dither.get(), SIXEL_PIXELFORMAT_PAL8);
+        pixels.reserve(image.Pixels.size());
+        for (Rgb colour : image.Pixels)
+            pixels.push_back(registers[Packed(colour)]);
+    } else {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(image.Pixels.data());
+        pixels.assign(bytes, bytes + image.Pixels.size() * 3);
+        if (SIXEL_FAILED(sixel_dither_initialize(
+                dither.get(), pixels.data(), image.Width, image.Height, SIXEL_PIXELFORMAT_RGB888,
+                SIXEL_LARGE_AUTO, SIXEL_REP_AUTO, SIXEL_QUALITY_AUTO)))
+            return {};
+        sixel_dither_set_pixelformat(dither.get(), SIXEL_PIXELFORMAT_RGB888);
+    }
+    if (SIXEL_FAILED(sixel_encode(pixels.data(), image.Width, image.Height, exact ? 8 : 24,
+                                  dither.get(), output.get())))
         return {};
     return out;
 }

@@ -12,6 +12,10 @@ namespace vga {
 // is most frequent among the non-zero source pixels it covers (0 only when all are 0), so
 // one-pixel lines on the black background survive; where it grows, pixels are repeated.
 IndexedImage ScaleImage(const IndexedImage& image, int width, int height);
+// The same for a full-colour picture, where no colour is the background: a target pixel takes the
+// colour of its source pixels that is rarest around them, so one-pixel lines survive on black,
+// on white paper and on the black around a white picture alike.
+RgbImage ScaleImage(const RgbImage& image, int width, int height);
 
 // The largest 4:3 size within width x height (at least 1 x 1).
 struct Size2 {
@@ -25,9 +29,16 @@ Size2 FitFourThree(int width, int height) noexcept;
 std::string EncodePng(const IndexedImage& image, bool fast = false);
 // Decodes a PNG into palette indices of the standard palette it was written with (tests, tools).
 std::optional<IndexedImage> DecodePng(std::string_view png);
+// An RGB PNG of the picture, its exact colours; empty on failure.
+std::string EncodePng(const RgbImage& image, bool fast = false);
+// Decodes any PNG to its colours (tests, tools).
+std::optional<RgbImage> DecodeRgbPng(std::string_view png);
 
 // The image as a DCS sixel sequence with its 16 colour registers; empty on failure.
 std::string EncodeSixel(const IndexedImage& image);
+// A full-colour picture as sixels: its own colours when it has at most 256, else 256 chosen
+// from it by libsixel; empty on failure.
+std::string EncodeSixel(const RgbImage& image);
 
 // PNG bytes as kitty graphics commands: transmit and show at the cursor, base64 in chunks.
 std::string EncodeKitty(std::string_view png);

@@ -158,6 +158,7 @@ void Machine::WriteMem(uint16_t segment, uint16_t offset, uint8_t value) noexcep
 
 uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
     latches_ = planes_[offset];
+    latchedFrom_ = offset;
     if ((gc_[kGcMode] & 0x08) == 0)
         return static_cast<uint8_t>(latches_ >> (8 * (gc_[kGcReadMap] & 3)));
     // Colour compare: a 1 for each pixel whose colour matches on the planes that count.
@@ -194,8 +195,12 @@ void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
     const uint32_t written = (data & mask) | (latch & ~mask);
     const uint32_t mapped = Spread(mapMask_);
     planes_[offset] = (written & mapped) | (planes_[offset] & ~mapped);
-    if (offset < kVisibleBytes && mode_ == kModeGraphics)
+    if (offset < kVisibleBytes && mode_ == kModeGraphics) {
         dirty_ = true;
+        // A pixel the bit mask keeps takes the latch: itself only when the latch was read here.
+        if (mapMask_ != 0)
+            drawn_[offset] |= latchedFrom_ == offset ? static_cast<uint8_t>(mask) : 0xFF;
+    }
 }
 
 void Machine::Cli() {
@@ -239,6 +244,8 @@ void Machine::SetMode(uint8_t mode, bool clear) {
     gc_[kGcBitMask] = 0xFF;
     mapMask_ = 0x0F;
     palette_ = StandardPalette();
+    backdrop_ = RgbImage{};
+    std::fill(drawn_.begin(), drawn_.end(), 0);
     if (clear) {
         std::fill(planes_.begin(), planes_.end(), 0);
         for (size_t i = 0; i < textMemory_.size(); i += 2) {
@@ -281,7 +288,10 @@ void Machine::Int28() {
     if (mode_ == kModeGraphics) {
         if (Presenter* presenter = ResolvePresenter()) {
             if (dirty_ || (shown_ && presenter->Stale())) {
-                presenter->Show(Frame());
+                if (HasBackdrop())
+                    presenter->Show(RgbFrame());
+                else
+                    presenter->Show(Frame());
                 shown_ = true;
                 showed = true;
             }
@@ -316,6 +326,27 @@ IndexedImage Machine::Frame() const {
             *out++ =
                 static_cast<uint8_t>((w & 1) | ((w >> 7) & 2) | ((w >> 14) & 4) | ((w >> 21) & 8));
         }
+    }
+    return image;
+}
+
+void Machine::SetBackdrop(RgbImage picture) {
+    if (picture.Width != kScreenWidth || picture.Height != kScreenHeight ||
+        picture.Pixels.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight)
+        return;
+    backdrop_ = std::move(picture);
+    if (mode_ == kModeGraphics)
+        dirty_ = true;
+}
+
+RgbImage Machine::RgbFrame() const {
+    RgbImage image = HasBackdrop() ? backdrop_ : RgbImage{kScreenWidth, kScreenHeight, {}};
+    image.Pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    const IndexedImage screen = Frame();
+    for (size_t i = 0; i < image.Pixels.size(); ++i) {
+        const uint8_t drawnBits = drawn_[i / 8];
+        if (!HasBackdrop() || (drawnBits & (0x80 >> (i % 8))) != 0)
+            image.Pixels[i] = palette_[screen.Pixels[i]];
     }
     return image;
 }

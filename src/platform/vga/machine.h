@@ -81,8 +81,16 @@ class Machine {
     bool FontLoaded() const noexcept { return fontLoaded_; }
     bool GraphicsAvailable();
 
+    // Beyond the adapter: a full-colour picture (640 x 480) under the graphics screen, showing
+    // wherever nothing has been drawn since; the next mode set takes it away. A picture of
+    // another size is ignored.
+    void SetBackdrop(RgbImage picture);
+    bool HasBackdrop() const noexcept { return !backdrop_.Pixels.empty(); }
+
     // The graphics screen as palette indices, 640 x 480.
     IndexedImage Frame() const;
+    // The graphics screen over the backdrop in full colour, 640 x 480.
+    RgbImage RgbFrame() const;
     uint8_t PixelAt(int column, int row) const noexcept;
     // Plane bytes, for tests of the adapter itself.
     uint8_t PlaneByte(int plane, uint16_t offset) const noexcept {
@@ -109,6 +117,7 @@ class Machine {
     // The four planes side by side: byte p of each word is plane p, as are the latches.
     std::vector<uint32_t> planes_ = std::vector<uint32_t>(0x10000);
     uint32_t latches_ = 0;
+    int32_t latchedFrom_ = -1;  // the offset the latches were loaded from
     std::array<uint8_t, 16> gc_{};
     uint8_t gcIndex_ = 0;
     uint8_t seqIndex_ = 0;
@@ -117,6 +126,9 @@ class Machine {
     std::array<uint8_t, 4096> font_{};
     bool fontLoaded_ = false;
     Palette16 palette_{};
+    RgbImage backdrop_;
+    // A bit for each pixel drawn on since the mode was set, laid out as the planes' bytes.
+    std::vector<uint8_t> drawn_ = std::vector<uint8_t>(kVisibleBytes);
     uint8_t mode_ = kModeText;
     bool dirty_ = false;
     bool shown_ = false;  // a frame of this graphics screen has reached the presenter

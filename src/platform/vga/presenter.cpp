@@ -81,6 +81,12 @@ IndexedImage Fit(const IndexedImage& frame, Size2 size) {
     return ScaleImage(frame, size.Width, size.Height);
 }
 
+RgbImage Fit(const RgbImage& frame, Size2 size) {
+    if (size.Width == frame.Width && size.Height == frame.Height)
+        return frame;
+    return ScaleImage(frame, size.Width, size.Height);
+}
+
 // Shows the frame in the terminal window, scaled to its pixel size.
 class TerminalPresenter : public Presenter {
   public:
@@ -93,6 +99,10 @@ class TerminalPresenter : public Presenter {
         shownIn_ = driver_.Size();
         driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
     }
+    void Show(const RgbImage& frame) override {
+        shownIn_ = driver_.Size();
+        driver_.WriteRaw(EncodeRgb(Fit(frame, ImageArea(driver_, limit_))));
+    }
     // Terminals may drop or move images when the window changes, so any change shows anew.
     // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
     bool Stale() override { return driver_.Size() != shownIn_; }
@@ -103,6 +113,9 @@ class TerminalPresenter : public Presenter {
 
   protected:
     virtual std::string Encode(const IndexedImage& image) = 0;
+    virtual std::string EncodeRgb(const RgbImage& image) {
+        return Encode(ToIndexed(image, StandardPalette()));
+    }
     virtual std::string LeaveBytes() { return std::string(kClearToDefault); }
 
   private:
@@ -122,6 +135,12 @@ class SixelPresenter : public TerminalPresenter {
         bytes += kResetAndHome;
         return bytes;
     }
+    std::string EncodeRgb(const RgbImage& image) override {
+        std::string bytes(kClearToBlack);
+        bytes += EncodeSixel(image);
+        bytes += kResetAndHome;
+        return bytes;
+    }
 };
 
 class KittyPresenter : public TerminalPresenter {
@@ -130,6 +149,13 @@ class KittyPresenter : public TerminalPresenter {
 
   protected:
     std::string Encode(const IndexedImage& image) override {
+        std::string bytes(kKittyDelete);
+        bytes += kClearToBlack;
+        bytes += EncodeKitty(EncodePng(image, true));
+        bytes += kResetAndHome;
+        return bytes;
+    }
+    std::string EncodeRgb(const RgbImage& image) override {
         std::string bytes(kKittyDelete);
         bytes += kClearToBlack;
         bytes += EncodeKitty(EncodePng(image, true));
@@ -148,10 +174,11 @@ class PngDirPresenter : public Presenter {
   public:
     explicit PngDirPresenter(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-    using Presenter::Show;
+    void Show(const IndexedImage& frame) override { Write(EncodePng(frame)); }
+    void Show(const RgbImage& frame) override { Write(EncodePng(frame)); }
 
-    void Show(const IndexedImage& frame) override {
-        const std::string png = EncodePng(frame);
+  private:
+    void Write(const std::string& png) {
         if (png.empty())
             return;
         std::error_code error;
@@ -178,7 +205,6 @@ class PngDirPresenter : public Presenter {
             std::filesystem::remove(temporary, error);
     }
 
-  private:
     std::filesystem::path directory_;
     int number_ = 0;
 };

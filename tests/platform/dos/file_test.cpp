@@ -204,6 +204,29 @@ TEST_F(Files, AWriterDestroyedUnclosedChangesNothing) {
     EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat");
 }
 
+TEST_F(Files, AReplaceCheckDecidesAtTheLastMomentWhetherTheOldFileIsReplaced) {
+    for (const bool allowed : {false, true}) {
+        File file(*fs_);
+        ASSERT_EQ(file.Create("VESK.DAT"), Error::None);
+        ASSERT_EQ(file.Write("new catalogue", 13), Error::None);
+        bool asked = false;
+        file.SetReplaceCheck([&](std::string& reason) {
+            asked = true;
+            // By now every byte is written: only the replacement is left.
+            EXPECT_EQ(tree_.Listing("Data").find(".Vesk.dat.vesk-"), 0u) << tree_.Listing("Data");
+            reason = "changed meanwhile";
+            return allowed;
+        });
+        EXPECT_EQ(file.Close(), allowed ? Error::None : Error::AccessDenied);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Old(), allowed ? "new catalogue" : "old catalogue");
+        if (!allowed) {
+            EXPECT_NE(file.Reason().find("changed meanwhile"), std::string::npos);
+        }
+        EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat");
+    }
+}
+
 TEST_F(Files, FilesTheUserMayNotWriteAreNeverReplaced) {
     if (RunningAsRoot())
         GTEST_SKIP() << "running as root: permission bits do not stop root "

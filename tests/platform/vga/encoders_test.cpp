@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -191,4 +192,108 @@ TEST(VgaKitty, Base64) {
                  {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
     for (const auto& c : cases)
         EXPECT_EQ(vga::Base64(c.in), c.out) << c.in;
+}
+
+namespace {
+
+vga::RgbImage Plain(int width, int height, vga::Rgb colour) {
+    return {width, height, std::vector<vga::Rgb>(static_cast<size_t>(width) * height, colour)};
+}
+
+// 8 x 8 x 8 levels: 512 colours, more than sixel registers.
+vga::RgbImage ManyColours(int width, int height) {
+    vga::RgbImage image = Plain(width, height, {});
+    for (size_t i = 0; i < image.Pixels.size(); ++i)
+        image.Pixels[i] = {static_cast<uint8_t>(i % 8 * 36), static_cast<uint8_t>(i / 8 % 8 * 36),
+                           static_cast<uint8_t>(i / 64 % 8 * 36)};
+    return image;
+}
+
+int Distance(vga::Rgb a, vga::Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+}  // namespace
+
+TEST(VgaScale, FullColourShrinkingKeepsOnePixelLinesWhateverTheBackground) {
+    // A picture on black (a preview's screen) with a vertical and a horizontal line inside it,
+    // shrunk by factors where a box holds half a line or less.
+    struct Case {
+        const char* what;
+        vga::Rgb paper, ink;
+    } cases[] = {
+        {"black lines on white paper", {255, 255, 255}, {0, 0, 0}},
+        {"white lines on black", {0, 0, 0}, {255, 255, 255}},
+        {"blue lines on dark grey", {33, 40, 48}, {0, 153, 255}},
+    };
+    for (const Case& c : cases) {
+        for (auto [w, h] : {std::pair{490, 368}, std::pair{320, 240}, std::pair{213, 160}}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(w));
+            vga::RgbImage frame = Plain(640, 480, {});
+            for (int y = 80; y < 400; ++y)
+                for (int x = 64; x < 576; ++x)
+                    frame.Pixels[static_cast<size_t>(y) * 640 + x] = c.paper;
+            for (int y = 80; y < 400; ++y)
+                frame.Pixels[static_cast<size_t>(y) * 640 + 301] = c.ink;
+            for (int x = 64; x < 576; ++x)
+                frame.Pixels[static_cast<size_t>(241) * 640 + x] = c.ink;
+            const vga::RgbImage small = vga::ScaleImage(frame, w, h);
+            const int lineX = 301 * w / 640, lineY = 241 * h / 480;
+            for (int y = 100 * h / 480; y < 380 * h / 480; ++y) {
+                bool found = false;
+                for (int x = lineX - 1; x <= lineX + 1; ++x)
+                    found = found || small.At(x, y) == c.ink;
+                ASSERT_TRUE(found) << "vertical line lost at row " << y;
+            }
+            for (int x = 80 * w / 640; x < 560 * w / 640; ++x) {
+                bool found = false;
+                for (int y = lineY - 1; y <= lineY + 1; ++y)
+                    found = found || small.At(x, y) == c.ink;
+                ASSERT_TRUE(found) << "horizontal line lost at column " << x;
+            }
+            EXPECT_EQ(small.At(w / 4, h / 3), c.paper);
+            EXPECT_EQ(small.At(2, 2), (vga::Rgb{}));
+        }
+    }
+    const vga::RgbImage image = ManyColours(9, 9);
+    const vga::RgbImage big = vga::ScaleImage(image, 18, 27);
+    EXPECT_EQ(big.At(17, 26), image.At(8, 8));
+    EXPECT_EQ(big.At(2, 7), image.At(1, 2));
+}
+
+TEST(VgaPng, FullColourRoundTripsExactly) {
+    const vga::RgbImage image = ManyColours(61, 17);
+    const std::string png = vga::EncodePng(image);
+    ASSERT_FALSE(png.empty());
+    const auto back = vga::DecodeRgbPng(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Width, 61);
+    EXPECT_EQ(back->Pixels, image.Pixels);
+    EXPECT_EQ(vga::EncodePng(vga::RgbImage{}), "");
+    EXPECT_FALSE(vga::DecodeRgbPng("not a png"));
+}
+
+TEST(VgaSixel, FullColourKeepsFewColoursAndChoosesWhenThereAreMany) {
+    // A preview's own colours, none of them one of the 16.
+    vga::RgbImage few = Plain(50, 20, {33, 40, 48});
+    for (int x = 0; x < 50; ++x) {
+        few.Pixels[static_cast<size_t>(7) * 50 + x] = {0, 153, 255};
+        few.Pixels[static_cast<size_t>(x % 20) * 50 + x] = {191, 191, 255};
+    }
+    const SixelDecoded back = DecodeSixel(vga::EncodeSixel(few));
+    ASSERT_EQ(back.width, 50);
+    ASSERT_EQ(back.height, 20);
+    // Sixel colours are percentages: within a rounding step of the colour.
+    for (size_t i = 0; i < few.Pixels.size(); ++i)
+        ASSERT_LE(Distance(back.pixels[i], few.Pixels[i]), 3) << "pixel " << i;
+
+    const vga::RgbImage many = ManyColours(64, 24);
+    const SixelDecoded chosen = DecodeSixel(vga::EncodeSixel(many));
+    ASSERT_EQ(chosen.width, 64);
+    ASSERT_EQ(chosen.height, 24);
+    long total = 0;
+    for (size_t i = 0; i < many.Pixels.size(); ++i)
+        total += Distance(chosen.pixels[i], many.Pixels[i]);
+    EXPECT_LT(total / static_cast<long>(many.Pixels.size()), 40);
+    EXPECT_EQ(vga::EncodeSixel(vga::RgbImage{}), "");
 }

@@ -56,18 +56,24 @@ struct PresenterLog {
     int shows = 0;
     int leaves = 0;
     bool stale = false;
-    vga::IndexedImage last;
+    vga::IndexedImage last;  // a full-colour frame in the nearest standard colours
+    int rgbShows = 0;
+    vga::RgbImage lastRgb;
 };
 
 class RecordingPresenter : public vga::Presenter {
   public:
     // log: outlives the presenter.
     explicit RecordingPresenter(PresenterLog& log) : log_(log) {}
-    using vga::Presenter::Show;
     void Show(const vga::IndexedImage& frame) override {
         ++log_.shows;
         log_.last = frame;
         log_.stale = false;
+    }
+    void Show(const vga::RgbImage& frame) override {
+        Show(vga::ToIndexed(frame, vga::StandardPalette()));
+        ++log_.rgbShows;
+        log_.lastRgb = frame;
     }
     bool Stale() override { return log_.stale; }
     void Leave() override { ++log_.leaves; }

@@ -308,3 +308,116 @@ TEST(VgaDetection, FollowsTheEnvironment) {
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(shots));
 }
+
+namespace {
+
+// The frame of a preview: its colours on black, a one-pixel row across the middle, and a
+// standard green patch as the facts leave.
+vga::RgbImage FullColourFrame() {
+    vga::RgbImage frame{640, 480, std::vector<vga::Rgb>(640 * 480)};
+    for (int y = 100; y < 400; ++y)
+        for (int x = 64; x < 576; ++x)
+            frame.Pixels[static_cast<size_t>(y) * 640 + x] = {33, 40, 48};
+    for (int x = 64; x < 576; ++x)
+        frame.Pixels[static_cast<size_t>(239) * 640 + x] = {0, 153, 255};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            frame.Pixels[static_cast<size_t>(y) * 640 + x] = vga::StandardPalette()[2];
+    return frame;
+}
+
+std::string KittyPng(const std::string& raw) {
+    std::string b64;
+    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
+         at = raw.find("\x1b_G", at + 1)) {
+        const size_t semicolon = raw.find(';', at);
+        const size_t end = raw.find("\x1b\\", at);
+        b64 += raw.substr(semicolon + 1, end - semicolon - 1);
+    }
+    std::string png;
+    int bits = 0, value = 0;
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (char ch : b64) {
+        if (ch == '=')
+            break;
+        value = (value << 6) | static_cast<int>(digits.find(ch));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            png += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return png;
+}
+
+// The colours of the first sixel image in bytes, pixel by pixel.
+std::vector<vga::Rgb> SixelPixels(const std::string& bytes, int& width) {
+    const size_t begin = bytes.find("\x1bP");
+    std::string sixel = bytes.substr(begin, bytes.find("\x1b\\", begin) + 2 - begin);
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int colours = 0, height = 0;
+    std::vector<vga::Rgb> out;
+    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                      static_cast<int>(sixel.size()), &pixels, &width, &height,
+                                      &palette, &colours, nullptr)))
+        return out;
+    for (int i = 0; i < width * height; ++i)
+        out.push_back(
+            {palette[3 * pixels[i]], palette[3 * pixels[i] + 1], palette[3 * pixels[i] + 2]});
+    std::free(pixels);
+    std::free(palette);
+    return out;
+}
+
+bool Near(vga::Rgb a, vga::Rgb b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+}
+
+}  // namespace
+
+TEST(VgaFullColour, EachPresenterShowsTheFramesOwnColours) {
+    const vga::RgbImage frame = FullColourFrame();
+    {
+        SCOPED_TRACE("sixel, scaled to the window");
+        FakeDriver driver;
+        driver.size = {60, 23};
+        driver.cell = {8, 16};  // 480 x 352 above the last row: 469 x 352
+        vga::MakeSixelPresenter(driver)->Show(frame);
+        int width = 0;
+        const std::vector<vga::Rgb> pixels = SixelPixels(driver.raw, width);
+        ASSERT_EQ(width, 469);
+        ASSERT_EQ(pixels.size(), 469u * 352u);
+        EXPECT_TRUE(Near(pixels[0], vga::StandardPalette()[2]));
+        EXPECT_TRUE(Near(pixels[200 * 469 + 234], {33, 40, 48}));
+        // The one-pixel row survives the shrinking in its own colour.
+        int rowsInBlue = 0;
+        for (int y = 0; y < 352; ++y)
+            rowsInBlue += Near(pixels[static_cast<size_t>(y) * 469 + 234], {0, 153, 255});
+        EXPECT_EQ(rowsInBlue, 1);
+    }
+    {
+        SCOPED_TRACE("kitty, an RGB PNG");
+        FakeDriver driver;
+        driver.size = {80, 31};
+        driver.cell = {8, 16};
+        vga::MakeKittyPresenter(driver)->Show(frame);
+        const auto image = vga::DecodeRgbPng(KittyPng(driver.raw));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Pixels, frame.Pixels);
+    }
+    {
+        SCOPED_TRACE("png:DIR, the exact colours");
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("vesk_vga_rgb_png." + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        vga::MakePngDirPresenter(dir.string())->Show(frame);
+        std::ifstream in(dir / "screen-0001.png", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const auto image = vga::DecodeRgbPng(bytes.str());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Pixels, frame.Pixels);
+        std::filesystem::remove_all(dir);
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/vga/image.h"
+#include "previews/byte_source.h"
+
+// The preview inside a drawing's file, as the display shows it when the drawing has no slide.
+
+// Opens a drawing named by a DOS path for reading only; nullptr when it cannot be opened.
+using PreviewSourceOpener =
+    std::function<std::unique_ptr<previews::ByteSource>(const std::string& dosPath)>;
+// Replaces the opener; an empty one puts back the default, which takes the path as a host path.
+void SetPreviewSourceOpener(PreviewSourceOpener opener);
+
+// The 640 x 480 screen of the drawing's preview, ready for the facts to be drawn over it;
+// nothing without a VGA or when the file holds no preview that can be shown.
+std::optional<vga::RgbImage> DrawingPreviewScreen(const std::string& fullPath);

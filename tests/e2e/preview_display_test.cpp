@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/vga/encoders.h"
+#include "previews/preview.h"
+#include "vesk_e2e.h"
+
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutText(std::string& bytes, const std::string& text) {
+    bytes += static_cast<char>(text.size());
+    bytes += text;
+}
+
+// A catalogue of the one drawing C:\HOUSE.DWG of 1063168 bytes.
+std::string HouseCatalogue() {
+    std::string bytes("\x65\x00\x01\x00\x64\x00\x64\x00\x64\x00\x07\x00", 12);
+    PutText(bytes, "HOUSE.DWG");
+    PutText(bytes, "C:");
+    bytes += std::string("\x00\x39\x10\x00", 4);  // 1063168
+    PutText(bytes, "01/02/07");
+    PutText(bytes, "24/12/07");
+    PutText(bytes, "Acme Ltd");
+    PutText(bytes, "Gearbox");
+    PutText(bytes, "J. Smith");
+    PutText(bytes, "From 2007");
+    bytes += std::string("\x00\x00\x00", 3);
+    return bytes;
+}
+
+TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFacts) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TTempDir dir;
+    WriteFile(dir.Path() / "vesk.dat", HouseCatalogue());
+    // A 2007 drawing whose image block lies at 0xD20: a 256 x 94 bitmap, shown twice its size.
+    const std::string drawing =
+        ReadWhole(std::string(VESK_TEST_DATA) + "/drawings/acadsharp/sample_AC1021.dwg");
+    ASSERT_FALSE(drawing.empty());
+    WriteFile(dir.Path() / "house.dwg", drawing);
+    previews::MemorySource source(drawing);
+    const auto preview = previews::ReadPreview(source);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->Width, 256);
+    ASSERT_EQ(preview->Height, 94);
+
+    const std::filesystem::path shots = dir.Path() / "png";
+    auto vesk = StartVesk(dir, {"VESK_GRAPHICS=png:" + shots.string()});
+    ASSERT_TRUE(vesk->WaitForText("1 drawings")) << vesk->Screen();
+    vesk->SendKeys("M-d");
+    ASSERT_TRUE(vesk->WaitForText("Display a drawing")) << vesk->Screen();
+    vesk->SendKeys("d");
+    ASSERT_TRUE(vesk->WaitForText("HOUSE.DWG")) << vesk->Screen();
+    vesk->SendKeys("Enter");
+    const std::filesystem::path shot = shots / "screen-0001.png";
+    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(shot)) << vesk->Screen();
+
+    const auto frame = vga::DecodeRgbPng(ReadWhole(shot));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->Width, 640);
+    ASSERT_EQ(frame->Height, 480);
+    constexpr int kLeft = 64, kTop = 141, kFactor = 2;
+    int pictureChecked = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (y < 256 && x >= 80 && x < 560)
+                continue;  // the facts' box
+            const bool inPicture = x >= kLeft && x < kLeft + 512 && y >= kTop && y < kTop + 188;
+            const vga::Rgb expected =
+                inPicture ? preview->At((x - kLeft) / kFactor, (y - kTop) / kFactor) : vga::Rgb{};
+            ASSERT_EQ(frame->At(x, y), expected) << x << "," << y;
+            pictureChecked += inPicture;
+        }
+    }
+    EXPECT_GT(pictureChecked, 512 * 70);
+    // The facts over it in the standard green: the box's top left corner.
+    bool green = false;
+    for (int y = 0; y < 16 && !green; ++y)
+        for (int x = 80; x < 88 && !green; ++x)
+            green = frame->At(x, y) == vga::Rgb{0x00, 0xAA, 0x00};
+    EXPECT_TRUE(green);
+
+    vesk->SendKeys("x");
+    ASSERT_TRUE(vesk->WaitForText("HOUSE.DWG")) << vesk->Screen();
+    vesk->SendKeys("Escape");
+    vesk->SendKeys("M-x");
+    EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    EXPECT_FALSE(std::filesystem::exists(shots / "screen-0002.png"));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "display_fixture.h"
+#include "platform/tv/program.h"
+#include "previews/preview.h"
+#include "slides/display.h"
+#include "slides/dos_file_reader.h"
+#include "slides/preview_screen.h"
+#include "slides/slide_view.h"
+
+namespace {
+
+using display_test::CellText;
+using display_test::DisplayTest;
+using slides_test::SlideBuilder;
+using slides_test::SlideX;
+using slides_test::SlideY;
+
+std::string Sample(const std::string& name) {
+    std::ifstream in(std::string(VESK_TEST_DATA) + "/drawings/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The display with drawings whose previews are read through the drives, as the program does.
+class PreviewDisplay : public DisplayTest {
+  protected:
+    PreviewDisplay() {
+        SetPreviewSourceOpener([this](const std::string& path) {
+            ++opened;
+            return OpenDosSource(path);
+        });
+        Driver->onTake = [this](const TEvent&) {
+            auto* dialog = dynamic_cast<TDialog*>(TView::TheTopView);
+            tops.push_back(dynamic_cast<TSlideView*>(TView::TheTopView) != nullptr
+                               ? "slide view"
+                               : (dialog ? dialog->Title : ""));
+        };
+    }
+    ~PreviewDisplay() override { SetPreviewSourceOpener({}); }
+
+    int opened = 0;
+    std::vector<std::string> tops;  // what each event found on top
+};
+
+TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderTheFacts) {
+    struct Case {
+        const char* sample;
+        int left, top, factor;
+    } cases[] = {
+        {"acadsharp/sample_AC1014.dwg", 44, 136, 3},  // BMP 184 x 66
+        {"acadsharp/sample_AC1015.dwg", 44, 136, 3},
+        {"acadsharp/sample_AC1018.dwg", 44, 136, 3},
+        {"acadsharp/sample_AC1021.dwg", 64, 141, 2},  // BMP 256 x 94
+        {"acadsharp/sample_AC1024.dwg", 64, 141, 2},
+        {"acadsharp/sample_AC1027.dwg", 64, 141, 2},  // PNG 256 x 94
+        {"acadsharp/sample_AC1032.dwg", 64, 141, 2},
+        {"acadsharp/empty.dwg", 64, 144, 2},      // PNG 256 x 91
+        {"ezdxf/dimtad-dimjust.dwg", 64, 76, 1},  // PNG 512 x 318
+        {"ezdxf/807_1.dwg", 64, 102, 1},          // BMP 512 x 265
+        {"ezdxf/text_fonts.dxf", 0, 70, 10},      // BMP 64 x 33
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        Log = {};
+        tops.clear();
+        const std::string bytes = Sample(c.sample);
+        WriteHostFile("HOUSE.DWG", bytes);
+        previews::MemorySource source(bytes);
+        const auto preview = previews::ReadPreview(source);
+        ASSERT_TRUE(preview);
+        TDrawing& house = AddDrawing("C:\\HOUSE.DWG");
+        Driver->Key(kbEsc);
+        ShowDrawing(house);
+
+        ASSERT_EQ(Log.rgbShows, 1);
+        EXPECT_EQ(Log.leaves, 1);
+        ASSERT_EQ(tops.size(), 1u);
+        EXPECT_EQ(tops[0], "slide view");
+        const vga::RgbImage& frame = Log.lastRgb;
+        ASSERT_EQ(frame.Width, 640);
+        ASSERT_EQ(frame.Height, 480);
+        // The facts as over a slide, in the standard colours, their cells covering the picture.
+        EXPECT_EQ(CellText(Log.last, 14, 28, 23, 2, 0), "Press a key to continue");
+        EXPECT_EQ(CellText(Log.last, 8, 15, 17, 1, 0), "Product:  Gearbox");
+        EXPECT_EQ(frame.At(28 * 8 + 3, 14 * 16 + 1), vga::StandardPalette()[2]);
+        const int width = preview->Width * c.factor, height = preview->Height * c.factor;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const bool inFacts = y < 16 * 16 && x >= 80 && x < 560;
+                const bool inPicture =
+                    x >= c.left && x < c.left + width && y >= c.top && y < c.top + height;
+                if (inFacts)
+                    continue;
+                const vga::Rgb expected =
+                    inPicture ? preview->At((x - c.left) / c.factor, (y - c.top) / c.factor)
+                              : vga::Rgb{};
+                ASSERT_EQ(frame.At(x, y), expected) << x << "," << y;
+            }
+        }
+        Drawings->AtFree(Drawings->IndexOf(&house));
+    }
+}
+
+TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationBox) {
+    WriteHostFile("HOUSE.DWG", Sample("acadsharp/sample_AC1018.dwg"));
+    WriteHostFile(
+        "HOUSE.sld",
+        SlideBuilder().Vector(SlideX(100), SlideY(400), SlideX(200), SlideY(400)).End().Bytes());
+    TDrawing& house = AddDrawing("C:\\HOUSE.DWG");
+    Driver->Key(kbEsc);
+    ShowDrawing(house);
+    EXPECT_EQ(Log.shows, 1);
+    EXPECT_EQ(Log.rgbShows, 0);
+    EXPECT_EQ(Log.last.At(150, 400), 2);
+    EXPECT_EQ(opened, 0);
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes;  // the drawing's file; none when missing
+    } cases[] = {
+        {"a header entry only", Sample("acadsharp/BLOCKPOLARPARAMETER.dwg")},
+        {"a damaged block", Sample("acadsharp/sample_AC1018.dwg").substr(0, 5000)},
+        {"no file", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log = {};
+        tops.clear();
+        std::filesystem::remove(root_ / "GARAGE.DWG");
+        if (c.bytes)
+            WriteHostFile("GARAGE.DWG", *c.bytes);
+        TDrawing& garage = AddDrawing("C:\\GARAGE.DWG");
+        Driver->Key(kbEnter);
+        ShowDrawing(garage);
+        EXPECT_EQ(Log.shows, 0);
+        ASSERT_EQ(tops.size(), 1u);
+        EXPECT_EQ(tops[0], "C:\\GARAGE.DWG");
+        Drawings->AtFree(Drawings->IndexOf(&garage));
+    }
+}
+
+TEST_F(PreviewDisplay, WithoutAVgaThePreviewIsNeverRead) {
+    UseMachine(false);
+    WriteHostFile("HOUSE.DWG", Sample("acadsharp/sample_AC1018.dwg"));
+    TDrawing& house = AddDrawing("C:\\HOUSE.DWG");
+    Driver->Key(kbEnter);
+    ShowDrawing(house);
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0], "C:\\HOUSE.DWG");
+}
+
+TEST_F(PreviewDisplay, DrawingsAreOpenedThroughTheDrivesForReadingOnly) {
+    const std::string bytes = Sample("acadsharp/sample_AC1032.dwg");
+    const std::string host = WriteHostFile("House.Dwg", bytes);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_read);
+    const auto source = OpenDosSource("C:\\HOUSE.DWG");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Size(), bytes.size());
+    EXPECT_EQ(source->Read(0x1C0, 4), bytes.substr(0x1C0, 4));
+    EXPECT_EQ(source->Read(bytes.size() - 2, 4), std::nullopt);
+    EXPECT_TRUE(previews::ReadPreview(*source));
+    EXPECT_EQ(OpenDosSource("C:\\GARAGE.DWG"), nullptr);
+    EXPECT_EQ(OpenDosSource("Q:\\HOUSE.DWG"), nullptr);
+    EXPECT_EQ(OpenDosSource("C:\\"), nullptr);
+}
+
+}  // namespace
