@@ -408,9 +408,8 @@ TEST(VgaFullColour, EachPresenterShowsTheFramesOwnColours) {
     }
     {
         SCOPED_TRACE("png:DIR, the exact colours");
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("vesk_vga_rgb_png." + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
+        const TTempDir scratch("vesk-vga-rgb-png");
+        const auto dir = scratch.Path() / "shots";
         vga::MakePngDirPresenter(dir.string())->Show(frame);
         std::ifstream in(dir / "screen-0001.png", std::ios::binary);
         std::stringstream bytes;
@@ -418,6 +417,5 @@ TEST(VgaFullColour, EachPresenterShowsTheFramesOwnColours) {
         const auto image = vga::DecodeRgbPng(bytes.str());
         ASSERT_TRUE(image);
         EXPECT_EQ(image->Pixels, frame.Pixels);
-        std::filesystem::remove_all(dir);
     }
 }
