@@ -1,5 +1,7 @@
 #include "app/drawing_app.h"
 
+#include <algorithm>
+
 #include "app/hint_status_line.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
@@ -8,6 +10,7 @@
 #include "controls/message_box.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
+#include "platform/tv/screen.h"
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
 #include "program/procedures.h"
@@ -42,6 +45,16 @@ void ShowSaveOutcome(const std::string& failure) {
         MessageBox("%s", {notice}, mfInformation | mfOKButton);
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
+}
+
+// A notice too long for the line loses the start of its path (the file's name is at the end).
+std::string ShortenedNotice(std::string_view notice, size_t room) {
+    if (notice.size() <= room)
+        return std::string(notice);
+    const size_t path = std::min(notice.find('/'), room / 2);
+    const size_t tail = room > path + 3 ? room - path - 3 : 0;
+    return std::string(notice.substr(0, path)) + "..." +
+           std::string(notice.substr(notice.size() - tail));
 }
 
 }  // namespace
@@ -134,11 +147,14 @@ std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
         SubMenu("~D~rawings", {MenuItem("~A~dd a drawing", cmAddDrawing),
                                MenuItem("~E~dit a drawing", cmEditDrawing),
                                MenuItem("~D~isplay a drawing", cmDisplayDrawing),
-                               MenuItem("~R~emove a drawing", cmRemoveDrawing)}),
+                               MenuItem("~R~emove a drawing", cmRemoveDrawing),
+                               MenuItem("Add ~m~any drawings", cmAddManyDrawings),
+                               MenuItem("~F~ind drawings", cmFindDrawings)}),
         SubMenu("~R~eports", {MenuItem("Show by ~C~lient", cmShowByClient),
                               MenuItem("Show by ~P~roduct", cmShowByProduct),
                               MenuItem("Show by ~S~alesman", cmShowBySalesman),
-                              MenuItem("Show by ~D~irectory", cmShowByDirectory)}),
+                              MenuItem("Show by ~D~irectory", cmShowByDirectory),
+                              MenuItem("~E~xport to a CSV file", cmExportCatalogue)}),
         SubMenu("~G~eneral",
                 {MenuItem("~L~aunch", cmLaunch), MenuItem("~U~pdate/weed", cmUpdateWeed),
                  MenuItem("~C~onfigure", cmConfigure), MenuItem("~S~how totals", cmShowTotals)}),
@@ -152,6 +168,10 @@ std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
     defs.emplace_back(
         0, 0,
         std::vector<TStatusItem>{{"~F10~ Menu", kbF10, cmMenu}, {"~Alt-X~ Quit", kbAltX, cmQuit}});
+    defs.emplace_back(
+        hcFindDrawings, hcFindDrawings,
+        std::vector<TStatusItem>{
+            {"~F2~ Edit", kbF2, cmFindEdit}, {"~Enter~ Display", 0, 0}, {"~Esc~ Close", 0, 0}});
     defs.emplace_back(1, 0xFFFF, std::vector<TStatusItem>{{"VESK V1.2", 0, 0}});
     return std::make_unique<THintStatusLine>(r, std::move(defs));
 }
@@ -201,6 +221,15 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
         case cmShowByDirectory:
             ShowReport(4);
             break;
+        case cmAddManyDrawings:
+            AddManyDrawings();
+            break;
+        case cmFindDrawings:
+            FindDrawings();
+            break;
+        case cmExportCatalogue:
+            ExportCatalogue();
+            break;
         case cmLaunch:
             LaunchProgram();
             break;
@@ -238,6 +267,28 @@ void TDrawingApp::RefreshDuringWork() {
     Idle();
     if (ClockView != nullptr && ClockView->LastTime[5] != shownSecond)
         FlushScreen();
+}
+
+// The slide's view covers the whole screen and draws nothing on it, so the line is put on the
+// screen itself, under the view.
+void TDrawingApp::ShowPictureNotice(std::string_view notice) {
+    TScreen* screen = TScreen::Instance;
+    if (screen == nullptr || StatusLine == nullptr || screen->Size().y <= 0)
+        return;
+    const int width = screen->Size().x;
+    const uint8_t color = StatusLine->MapColor(1);
+    const TTimeOfDay now = screen->Driver().TimeOfDay();
+    const std::string time = ClockView != nullptr
+                                 ? ClockView->FormatTime(now.Hour, now.Minute, now.Second) + " "
+                                 : std::string();
+    const int room = std::max(0, width - static_cast<int>(time.size()) - 2);
+    std::string text = " " + ShortenedNotice(notice, static_cast<size_t>(room));
+    text.resize(static_cast<size_t>(std::max(0, width - static_cast<int>(time.size()))), ' ');
+    text += time;
+    const int y = screen->Size().y - 1;
+    for (int x = 0; x < width && x < static_cast<int>(text.size()); ++x)
+        screen->Buffer().At(x, y) = {static_cast<uint8_t>(text[static_cast<size_t>(x)]), color};
+    FlushScreen();
 }
 
 void TDrawingApp::Idle() {

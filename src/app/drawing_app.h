@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/info_views.h"
@@ -33,6 +34,9 @@ class TDrawingApp : public TApplication {
 
     // What loading had to tell the user, shown once the screen is built.
     void ShowMessages(const std::vector<std::string>& messages);
+    // While a picture is shown away from the screen: the notice on the status line, the clock
+    // going on.
+    void ShowPictureNotice(std::string_view notice);
 
     TClockView* ClockView = nullptr;         // owned by the application as a subview
     TDrawingCountView* CountView = nullptr;  // owned by the application as a subview

@@ -1,9 +1,11 @@
 #include "app/info_views.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "catalog/catalog.h"
 #include "platform/tv/drawbuffer.h"
+#include "platform/tv/group.h"
 #include "platform/tv/screen.h"
 
 namespace {
@@ -17,7 +19,24 @@ void DrawTextView(TView& view, const std::string& text) {
     view.WriteLine(0, 0, view.Size.x, 1, buffer);
 }
 
+// A row of the owner at its right edge, always at the view's own width: a screen narrower than
+// the view for a while only clips it, and it is whole again when the screen grows back.
+TRect AtRightEdge(const TView& view, int width, int row) {
+    const TPoint owner = view.Owner != nullptr ? view.Owner->Size : view.Size;
+    const int left = std::max(0, owner.x - width);
+    return TRect(left, row, left + width, row + 1);
+}
+
 }  // namespace
+
+void TDrawingCountView::CalcBounds(TRect& bounds, TPoint) {
+    bounds = AtRightEdge(*this, width_, 0);
+}
+
+void TClockView::CalcBounds(TRect& bounds, TPoint) {
+    const int bottom = Owner != nullptr ? Owner->Size.y - 1 : Origin.y;
+    bounds = AtRightEdge(*this, width_, std::max(0, bottom));
+}
 
 void TDrawingCountView::Draw() {
     DrawTextView(*this, std::to_string(Count) + " drawings");

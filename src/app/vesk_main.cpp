@@ -53,8 +53,10 @@ std::string RunOnScreen(std::unique_ptr<TDriver> driver) {
     InitCatalogUnit();
     InitDrawingCommands();
     TDrawingApp app;
+    machine.SetIdleWork([&app](std::string_view notice) { app.ShowPictureNotice(notice); });
     app.ShowMessages(messages);
     app.Run();
+    machine.SetIdleWork({});
     return app.Done();
 }
 

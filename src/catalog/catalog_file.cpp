@@ -295,3 +295,22 @@ std::string SaveSettings() {
         return {};
     return WriteStoredObject(SettingsFileName, *Settings, "The settings are kept for this run.");
 }
+
+TCatalogueRead ReadCatalogueFile(std::string_view dosPath) {
+    TCatalogueRead read;
+    TStreamFile file = OpenStreamFile(dosPath, stOpenRead);
+    if (!file.Opened()) {
+        read.Failure = std::string(dosPath) + (IsMissingFile(file.Error)
+                                                   ? " does not exist"
+                                                   : " could not be read (" + file.Reason + ")");
+        return read;
+    }
+    auto drawings = file.Stream->GetAs<TDrawingCollection>();
+    if (file.Stream->Status() != stOk || !drawings) {
+        read.Failure = FormatStr("%s is damaged: only %d drawings could be read",
+                                 {std::string(dosPath), drawings ? drawings->Count() : 0});
+        return read;
+    }
+    read.Drawings = std::move(drawings);
+    return read;
+}

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/drawing.h"
 #include "platform/tv/collection.h"
 
 inline constexpr uint16_t SettingsListStreamType = 52;
@@ -66,6 +67,14 @@ void BuildNameLists();
 // catalogue and the name lists. Gives the message for the user when writing failed (the old
 // file stays whole and the catalogue in memory as it was); empty when all went well.
 std::string SaveCatalogue(bool disposeLists);
+
+// A catalogue file read for another program, changing nothing on disk: the whole catalogue,
+// or none and the reason it could not be read whole.
+struct TCatalogueRead {
+    std::unique_ptr<TDrawingCollection> Drawings;
+    std::string Failure;
+};
+TCatalogueRead ReadCatalogueFile(std::string_view dosPath);
 
 // Writes "vesk.cfg"; the message for the user when that failed, else empty.
 std::string SaveSettings();

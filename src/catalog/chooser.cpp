@@ -6,6 +6,7 @@
 
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
+#include "controls/type_ahead.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
@@ -14,9 +15,9 @@
 namespace {
 
 // The catalogue's file names, without their directories; the catalogue is only shown.
-class TDrawingListBox : public TListBox {
+class TDrawingListBox : public TTypeAheadListBox {
   public:
-    using TListBox::TListBox;
+    using TTypeAheadListBox::TTypeAheadListBox;
 
     std::string GetText(int item, int maxLen) override {
         const TDrawing* drawing = Drawings ? Drawings->At(item) : nullptr;

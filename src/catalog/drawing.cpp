@@ -77,15 +77,28 @@ uint16_t NextDrawingNumber() {
     return 0;
 }
 
-TDrawing::TDrawing(const TDrawingData& data, std::string_view path) {
+void TDrawing::AssignPath(std::string_view path) {
     path = path.substr(0, kMaxPathLength);
-    Number = NextDrawingNumber();
     const size_t slash = path.rfind('\\');
     const std::string_view dir = slash == std::string_view::npos ? "" : path.substr(0, slash);
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     texts_.Assign({name, dir, NoneText, NoneText, NoneText, NoneText});
+}
+
+TDrawing::TDrawing(const TDrawingData& data, std::string_view path) {
+    Number = NextDrawingNumber();
+    AssignPath(path);
     GetFileFacts(Name(), Dir(), Size, Created);
     ApplyData(data);
+}
+
+TDrawing::TDrawing(std::string_view path, int32_t size, const TDateText& date) {
+    Number = NextDrawingNumber();
+    AssignPath(path);
+    Size = size;
+    Created = date;
+    Updated = date;
+    CatalogDirty = true;
 }
 
 TDrawing::~TDrawing() {

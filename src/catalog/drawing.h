@@ -43,6 +43,9 @@ class TDrawing : public TStreamable {
     // A new record for the file at path (a full DOS path): takes the next number, looks the file
     // up and applies the dialog's data.
     TDrawing(const TDrawingData& data, std::string_view path);
+    // A new record for a file whose size and date are already known (a folder being added):
+    // takes the next number, no texts, a Drawing.
+    TDrawing(std::string_view path, int32_t size, const TDateText& date);
     // Only Load makes records this way.
     struct LoadKey {};
     explicit TDrawing(LoadKey) {}
@@ -91,6 +94,9 @@ class TDrawing : public TStreamable {
         CommentsText,
         TextCount
     };
+    // Name and directory from a full path (cut to 79 characters), the other texts none.
+    void AssignPath(std::string_view path);
+
     TRecordTexts<TextCount> texts_;
 };
 

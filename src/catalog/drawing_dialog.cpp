@@ -62,6 +62,15 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
     }
 }
 
+void AutoSaveNow() {
+    ChangeCount = 0;
+    const std::string failure = SaveCatalogue(false);
+    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+        MessageBox("%s", {notice}, mfInformation | mfOKButton);
+    if (!failure.empty())
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+}
+
 }  // namespace
 
 // A threshold lowered below the count so far (in the configuration dialog) saves at the next
@@ -70,12 +79,13 @@ void CountTowardsAutoSave() {
     ++ChangeCount;
     if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
         return;
-    ChangeCount = 0;
-    const std::string failure = SaveCatalogue(false);
-    if (const std::string notice = TakeSaveNotice(); !notice.empty())
-        MessageBox("%s", {notice}, mfInformation | mfOKButton);
-    if (!failure.empty())
-        MessageBox("%s", {failure}, mfError | mfOKButton);
+    AutoSaveNow();
+}
+
+void CountBatchTowardsAutoSave() {
+    ++ChangeCount;
+    if (AutoSaveEvery != 0)
+        AutoSaveNow();
 }
 
 std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawingData& data) {

@@ -24,3 +24,7 @@ std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawin
 // catalogue refuses the new record), then counts towards the autosave.
 // drawing: an entry of Drawings, or null; it stays in Drawings throughout.
 void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawing);
+
+// A batch of new entries (a folder added) counts as one change towards the autosave; when
+// autosave is on, the catalogue is written at once. A failure is shown.
+void CountBatchTowardsAutoSave();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "controls/enter_dialog.h"
+#include "controls/type_ahead.h"
 #include "platform/tv/collection.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
@@ -41,8 +42,8 @@ std::string PickFromList(TStringCollection& list, uint8_t width, uint16_t helpCt
     auto dialog = std::make_unique<TEnterDialog>(bounds, std::string(title));
     dialog->HelpCtx = helpCtx;
     auto scrollBar = std::make_unique<TScrollBar>(TRect(w + 3, 1, w + 4, h));
-    auto* box =
-        dialog->Insert(std::make_unique<TListBox>(TRect(1, 1, w + 3, h), 1, scrollBar.get()));
+    auto* box = dialog->Insert(
+        std::make_unique<TTypeAheadListBox>(TRect(1, 1, w + 3, h), 1, scrollBar.get()));
     dialog->Insert(std::move(scrollBar));
     box->NewList(&list);
     // An index past the end (a name that sorts after every entry) focuses the last entry.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/enter_dialog.h"
+#include "controls/type_ahead.h"
 #include "platform/tv/collection.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
@@ -45,8 +46,8 @@ void TPickInputLine::PickText() {
         TRect(kPopUpLeft, kPopUpTop, kPopUpLeft + width, kPopUpTop + kPopUpRows + 2), "");
     dialog->HelpCtx = PickHelpCtx;
     auto scrollBar = std::make_unique<TScrollBar>(TRect(MaxLen + 3, 1, MaxLen + 4, kPopUpRows + 1));
-    auto* list = dialog->Insert(
-        std::make_unique<TListBox>(TRect(1, 1, MaxLen + 3, kPopUpRows + 1), 1, scrollBar.get()));
+    auto* list = dialog->Insert(std::make_unique<TTypeAheadListBox>(
+        TRect(1, 1, MaxLen + 3, kPopUpRows + 1), 1, scrollBar.get()));
     dialog->Insert(std::move(scrollBar));
     // Read now, so texts added since the line was built are offered.
     list->NewList(PickList);

@@ -133,7 +133,7 @@ bool EditPrinter(TPrinterDef* def, TPrinterData& data) {
 // --- the list of names -----------------------------------------------------------------------
 
 TPrinterListBox::TPrinterListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar)
-    : TListBox(bounds, numCols, vScrollBar) {}
+    : TTypeAheadListBox(bounds, numCols, vScrollBar) {}
 
 std::string TPrinterListBox::GetText(int item, int maxLen) {
     if (Printers == nullptr || item < 0 || item >= Printers->Count())
@@ -146,7 +146,7 @@ std::string TPrinterListBox::GetText(int item, int maxLen) {
 
 void TPrinterListBox::NewList(TCollectionBase* list) {
     Printers = dynamic_cast<TPrinterCollection*>(list);
-    TListBox::NewList(list);
+    TTypeAheadListBox::NewList(list);
 }
 
 TPrinterDef* TPrinterListBox::FocusedPrinter() const {

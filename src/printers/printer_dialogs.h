@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/type_ahead.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/listviewer.h"
 #include "printers/printer_def.h"
@@ -38,7 +39,7 @@ void BuildAddPrinterDialog();
 bool EditPrinter(TPrinterDef* def, TPrinterData& data);
 
 // The names of a printer list.
-class TPrinterListBox : public TListBox {
+class TPrinterListBox : public TTypeAheadListBox {
   public:
     TPrinterListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar);
 

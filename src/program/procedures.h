@@ -14,5 +14,8 @@ void LaunchProgram();
 void UpdateWeed();
 void ConfigureSettings();
 void ShowStatistics();
+void AddManyDrawings();
+void FindDrawings();
+void ExportCatalogue();
 // requester: the view that asked (the event's InfoPtr); it outlives the call.
 void ChoosePrinter(TView* requester);

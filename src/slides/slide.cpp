@@ -155,34 +155,36 @@ void DrawSlideLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         step = -1;
         dx = -dx;
     }
-    int column = a.Column, row = a.Row;
     BeginPlot();
-    PutPixel(column, row);
-    if (dx > dy) {
-        int e = 2 * dy - dx;
-        for (int i = 0; i < dx; ++i) {
-            if (e >= 0) {
-                ++row;
-                e += 2 * dy - 2 * dx;
-            } else {
-                e += 2 * dy;
-            }
-            column += step;
-            PutPixel(column, row);
-        }
-    } else {
-        int e = 2 * dx - dy;
-        for (int i = 0; i < dy; ++i) {
-            if (e >= 0) {
+    PlotPixels([&](auto&& plot) {
+        int column = a.Column, row = a.Row;
+        plot(column, row);
+        if (dx > dy) {
+            int e = 2 * dy - dx;
+            for (int i = 0; i < dx; ++i) {
+                if (e >= 0) {
+                    ++row;
+                    e += 2 * dy - 2 * dx;
+                } else {
+                    e += 2 * dy;
+                }
                 column += step;
-                e += 2 * dx - 2 * dy;
-            } else {
-                e += 2 * dx;
+                plot(column, row);
             }
-            ++row;
-            PutPixel(column, row);
+        } else {
+            int e = 2 * dx - dy;
+            for (int i = 0; i < dy; ++i) {
+                if (e >= 0) {
+                    column += step;
+                    e += 2 * dx - 2 * dy;
+                } else {
+                    e += 2 * dx;
+                }
+                ++row;
+                plot(column, row);
+            }
         }
-    }
+    });
     EndPlot();
 }
 

@@ -121,6 +121,8 @@ void DrawGraphText(int row, int column, uint16_t colours, FarPointer font, std::
         }
     }
     SetRegister(*m, kGraphicsMode, 0x00);
+    m->NoteGraphicsText(row, column, static_cast<uint8_t>(colours >> 8),
+                        static_cast<uint8_t>(colours), text);
 }
 
 void DrawDoubleFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, FarPointer font) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/vga/image.h"
+#include "platform/vga/machine.h"
 
 // The graphics screen of the slide display: 640 x 480 in 16 colours, driven the way a program
 // drives a VGA, through the machine installed with vga::SetCurrentMachine. Without a machine
@@ -26,6 +26,25 @@ void BeginPlot();
 void EndPlot();
 // Between BeginPlot and EndPlot; a pixel off the screen is dropped.
 void PutPixel(int column, int row);
+
+// Between BeginPlot and EndPlot, draw(plot) calls plot(column, row) for each pixel: the
+// adapter ends as after PutPixel for each, in that order, without a call each. draw draws
+// nothing else.
+template <typename Draw>
+void PlotPixels(Draw&& draw) {
+    vga::Machine* m = vga::CurrentMachine();
+    if (m == nullptr)
+        return;
+    m->WriteMaskedEach(0, [&](auto&& write) {
+        draw([&](int column, int row) {
+            if (column < 0 || column >= vga::kScreenWidth || row < 0 || row >= vga::kScreenHeight)
+                return;  // dropped, as PutPixel drops it
+            write(static_cast<uint16_t>(row * vga::kBytesPerLine + (column >> 3)),
+                  static_cast<uint8_t>(0x80 >> (column & 7)));
+        });
+    });
+}
+
 FarPointer GetRomFont();
 // text: CP437; colours: foreground in the high byte, background in the low byte. Cells are
 // painted whole; those beyond column 79 or row 29 are dropped. Leaves the foreground as the

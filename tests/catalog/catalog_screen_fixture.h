@@ -14,6 +14,30 @@
 #include "catalog_fixture.h"
 #include "platform/tv/tv_test_support.h"
 
+// The screen's rows, one line each, for a failure's message.
+inline std::string ScreenText(const TScreenBuffer& screen) {
+    std::string text;
+    for (const std::string& row : ScreenDump(screen))
+        text += row + '\n';
+    return text;
+}
+
+// Keeps every screen shown, so a test can look at a dialog that has closed since.
+class TShotDriver : public THeadlessDriver {
+  public:
+    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override {
+        THeadlessDriver::Flush(screen, cursor, cursorVisible);
+        Shots.push_back(ScreenText(screen));
+    }
+    bool EverShown(const std::string& text) const {
+        for (const std::string& shot : Shots)
+            if (shot.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> Shots;
+};
+
 // A catalogue on a temporary drive C: (the current directory is C:\) and a program on a
 // headless screen to run the catalogue's dialogs. The commands sent to the application are
 // recorded.
@@ -37,6 +61,19 @@ class CatalogScreenTest : public CatalogTest {
         Screen.reset();
     }
 
+    // Puts a driver that keeps every screen in place of the plain one.
+    TShotDriver& RecordScreens() {
+        App.reset();
+        Screen.reset();
+        auto driver = std::make_unique<TShotDriver>();
+        TShotDriver& kept = *driver;
+        Driver = driver.get();
+        Screen = std::make_unique<TScreen>(std::move(driver));
+        App = std::make_unique<TTestApp>();
+        App->Init();
+        App->DrawView();
+        return kept;
+    }
     // Reads the catalogue and the settings as the program does at start.
     void Load() {
         const TLoadReport report = LoadCatalogue();

@@ -63,6 +63,12 @@ TEST_F(ChooserTest, AnswersTheFocusedEntryUnlessCancelled) {
              d.DoubleClick({kTextColumn, kFirstRow + 4});
          },
          4, 2},
+        {"typed letters", 0,
+         [](THeadlessDriver& d) {
+             d.Type("f103");
+             d.Key(kbEnter);
+         },
+         3},
     };
     for (const auto& c : cases) {
         c.keys(*Driver);

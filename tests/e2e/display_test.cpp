@@ -115,6 +115,35 @@ TEST_F(DisplayEndToEnd, TheSlideIsShownAndAKeyBringsBackTheTextScreenWhole) {
     Leave(*vesk);
 }
 
+// With the picture in a file the text screen stays in sight: its status line says where the
+// picture went and that a key returns, and the clock goes on.
+TEST_F(DisplayEndToEnd, APictureWrittenToAFileIsToldOnTheStatusLine) {
+    auto vesk = StartVesk("png:" + (dir_.Path() / "png").string());
+    OpenChooser(*vesk);
+    vesk->SendKeys("Enter");
+    ASSERT_TRUE(WaitForPng()) << vesk->Screen();
+    ASSERT_TRUE(vesk->WaitForText("screen-0001.png - press a key to return")) << vesk->Screen();
+    EXPECT_NE(vesk->Rows().back().find(" Picture written to ..."), std::string::npos)
+        << vesk->Screen();
+    const std::string clock = vesk->Rows().back().substr(71);
+    std::string screen;
+    EXPECT_TRUE(vesk->WaitFor(
+        [&](const std::string&) {
+            const std::string last = vesk->Rows().back();
+            return last.size() > 71 && last.substr(71) != clock;
+        },
+        screen, std::chrono::seconds(4)))
+        << screen;
+    vesk->SendKeys("x");
+    EXPECT_TRUE(vesk->WaitFor(
+        [&](const std::string&) {
+            return vesk->Rows().back().find("press a key") == std::string::npos;
+        },
+        screen))
+        << screen;
+    Leave(*vesk);
+}
+
 TEST_F(DisplayEndToEnd, WithoutGraphicsTheInformationDialogOpens) {
     auto vesk = StartVesk("none");
     OpenChooser(*vesk);

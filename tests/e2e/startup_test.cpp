@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,4 +84,32 @@ TEST(EndToEnd, ADialogOpensTakesTextAndCloses) {
     const auto settings = ReadFile(dir.Path() / "vesk.cfg");
     const std::string text(settings.begin(), settings.end());
     EXPECT_NE(text.find("*.DXF"), std::string::npos);
+}
+
+// In the C locale the frames, the desktop and the shadows come in the terminal's line-drawing
+// set and ASCII, never as UTF-8; a terminal that cannot place its cursor is refused, saying so.
+TEST(EndToEnd, TheLocaleAndTheTerminalDecideWhatIsSent) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    {
+        TTempDir dir;
+        auto vesk = StartVesk(dir, {"LANG=C"});
+        ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
+        vesk->SendKeys("M-d");
+        ASSERT_TRUE(vesk->WaitForText("Add a drawing")) << vesk->Screen();
+        const std::string screen = vesk->Screen();
+        EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](char c) { return c & 0x80; }), 0)
+            << screen;
+        EXPECT_NE(screen.find("lqqqq"), std::string::npos) << screen;  // the menu's frame
+        EXPECT_NE(screen.find("aaaa"), std::string::npos) << screen;   // the desktop
+        vesk->SendKeys("Escape");
+        vesk->SendKeys("M-x");
+        EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    }
+    TTempDir dir;
+    auto vesk = StartVesk(dir, {"TERM=dumb"});
+    ASSERT_TRUE(vesk->WaitForText("vesk-ended-1")) << vesk->Screen();
+    EXPECT_NE(vesk->Screen().find("vesk: the terminal (TERM=dumb) cannot move its cursor"),
+              std::string::npos)
+        << vesk->Screen();
 }

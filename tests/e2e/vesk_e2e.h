@@ -27,8 +27,12 @@ inline std::unique_ptr<TmuxSession> StartVesk(const TTempDir& dir,
     options.WorkDir = dir.Path();
     options.Width = width;
     options.Height = height;
-    options.Environment = {"HOME=" + dir.Path().string(), "TERM=xterm-256color",
-                           "VESK_GRAPHICS=none"};
+    options.Environment = {"HOME=" + dir.Path().string(),
+                           "TERM=xterm-256color",
+                           "VESK_GRAPHICS=none",
+                           "LC_ALL=",
+                           "LC_CTYPE=",
+                           "LANG=C.UTF-8"};
     options.Environment.insert(options.Environment.end(), environment.begin(), environment.end());
     return std::make_unique<TmuxSession>(
         "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
@@ -37,6 +41,21 @@ inline std::unique_ptr<TmuxSession> StartVesk(const TTempDir& dir,
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in, and its slide: a real
+// one of the test data, named in lower case (the drives find it without regard to case).
+inline void WriteOneDrawingWithSlide(const TTempDir& dir, const std::string& slide) {
+    dir.Write("vesk.dat", CatalogueBytes({{.Number = 42,
+                                           .Name = "PLAN.DWG",
+                                           .Size = 12345,
+                                           .Created = "01/02/93",
+                                           .Updated = "24/12/95",
+                                           .Client = "Acme Ltd",
+                                           .Product = "Gearbox",
+                                           .Salesman = "J. Smith",
+                                           .Comments = "First issue"}}));
+    std::filesystem::copy_file(TestData("slides/" + slide), dir.Path() / "plan.sld");
 }
 
 // A real slide of the repository's test data.

@@ -221,3 +221,36 @@ INSTANTIATE_TEST_SUITE_P(
         TResizeCase{
             "AddPrinter", cmConfigure, {kbTab, kbTab, kbF1, kbF1}, {kbEsc, kbEsc}, "Lines/page"}),
     CaseName);
+
+// Through sizes narrower and lower than the clock and the count, and back: both are whole at
+// their edges again, not cut to the smallest width they passed through.
+TEST_F(LimitsTest, TheClockAndTheCountSurviveATinyScreen) {
+    TStoredDrawing d;
+    d.Number = 7;
+    WriteHostFile("vesk.dat", CatalogueBytes({d}));
+    Start();
+    const struct {
+        int width, height;
+    } sizes[] = {{6, 25}, {80, 25}, {3, 2}, {100, 30}, {9, 1}, {80, 25}};
+    for (const auto& size : sizes) {
+        Driver->Pause();
+        Driver->Resize(size.width, size.height);
+    }
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    Command(cmShowTotals);
+    App->Idle();
+    App->FlushScreen();
+    ASSERT_EQ(Screen->Size(), (TPoint{80, 25}));
+    EXPECT_EQ(Row(24).substr(71), "00:00:00 ");
+    EXPECT_EQ(Row(0).substr(60), "1 drawings          ");
+    bool sawLarge = false;
+    for (const auto& shot : Driver->Shots) {
+        if (shot.size() != 30)
+            continue;
+        sawLarge = true;
+        EXPECT_EQ(shot[29].substr(91), "00:00:00 ");
+        EXPECT_EQ(shot[0].substr(80), "1 drawings          ");
+    }
+    EXPECT_TRUE(sawLarge);
+}

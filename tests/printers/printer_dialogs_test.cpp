@@ -207,6 +207,12 @@ TEST_F(PrinterDialogTest, EnterOrADoubleClickAnywhereChoosesTheFocusedPrinter) {
              d.DoubleClick({50, kChooserTop + 16});
          },
          "Laser"},
+        {"typed letters, Enter",
+         [](THeadlessDriver& d) {
+             d.Type("sT");
+             d.Key(kbEnter);
+         },
+         "Star"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -221,6 +221,9 @@ TEST(MemoryLimits, AnAddressSpaceLimitCapsTheFigure) {
         const rlimit limit{used + room, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(2);
+        // Once before: what the first reading maps for itself (8 KB with more libraries
+        // loaded) is gone by the next, which would then see more room than the first.
+        (void)dos::FreeMemory();
         const auto left = dos::ReadMemoryLimits().AddressSpaceLeft;
         // Reading the files may itself take a little of the room.
         const bool capped = left && *left <= room && *left > room / 2 && dos::FreeMemory() <= *left;

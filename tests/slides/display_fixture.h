@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/drawing_app.h"
 #include "catalog/catalog.h"
@@ -18,6 +19,7 @@
 #include "platform/tv/screen.h"
 #include "platform/vga/fake_driver.h"
 #include "platform/vga/machine.h"
+#include "platform/vga/presenter.h"
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
@@ -39,6 +41,8 @@ class ScriptDriver : public TDriver {
     bool ranDry = false;
     TPoint size{80, 25};
     TLeaveRequest leave = TLeaveRequest::None;  // what LeaveRequested answers
+    unsigned screenChanges = 0;
+    std::string raw;  // what graphics sent
 
     void Key(uint16_t code) { events.push_back(KeyEvent(code)); }
     void Click(TPoint where) {
@@ -76,6 +80,8 @@ class ScriptDriver : public TDriver {
     uint64_t Milliseconds() override { return 0; }
     TTimeOfDay TimeOfDay() override { return {12, 0, 0}; }
     TLeaveRequest LeaveRequested() override { return leave; }
+    unsigned ScreenChanges() const noexcept override { return screenChanges; }
+    void WriteRaw(std::string_view bytes) override { raw += bytes; }
 };
 
 // A font whose glyphs tell their code in row 0, with row 1 all foreground and row 2 all
@@ -153,13 +159,15 @@ class DisplayTest : public ::testing::Test, protected TTempDrive {
 
     // A VGA with a presenter, or one that has no graphics screen to show (no VGA).
     void UseMachine(bool graphics) {
+        UseMachine(graphics ? vga_test::Recording(Log) : vga::PresenterFactory());
+    }
+    void UseMachine(vga::PresenterFactory factory) {
         machineScope_.reset();
         Machine.reset();
         vga::Machine::Options options = vga_test::QuickOptions();
         options.FontPath = fontPath_;
         Log = vga_test::PresenterLog{};
-        Machine = std::make_unique<vga::Machine>(
-            Driver, graphics ? vga_test::Recording(Log) : vga::PresenterFactory(), options);
+        Machine = std::make_unique<vga::Machine>(Driver, std::move(factory), options);
         machineScope_ = std::make_unique<vga::MachineScope>(*Machine);
     }
 

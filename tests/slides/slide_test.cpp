@@ -482,3 +482,19 @@ TEST(SlideReal, EveryRealSlideRenders) {
     }
     EXPECT_EQ(slides, 4) << "the four slides of " << dir;
 }
+
+TEST(SlideReal, RealSlidesDrawTheFramesTheyAlwaysDrew) {
+    for (const std::string name : {"slide_dn", "slide_kss", "slide_kz", "slide_up"}) {
+        const auto slide =
+            ReadHostFile(TestData("slides/" + name + ".sld").string(), kMaxSlideSize);
+        const auto reference =
+            ReadHostFile(TestData("slide_frames/" + name + ".png").string(), 1 << 20);
+        ASSERT_TRUE(slide && reference) << name;
+        const auto png = RenderSlidePng(*slide);
+        ASSERT_TRUE(png) << name;
+        const auto drawn = vga::DecodePng(*png);
+        const auto expected = vga::DecodePng(*reference);
+        ASSERT_TRUE(drawn && expected) << name;
+        EXPECT_EQ(drawn->Pixels, expected->Pixels) << name;
+    }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display_fixture.h"
@@ -198,6 +200,45 @@ TEST_F(SlideRun, ARedrawWhileTheClosingKeyIsAwaitedDoesNotShowTheSlideAgain) {
     EXPECT_EQ(Screen->Size(), (TPoint{100, 30}));
     EXPECT_EQ(Row(0).substr(0, 28), "  Drawings  Reports  General");
     EXPECT_EQ(Row(10), std::string(100, '\xB2'));
+}
+
+// The width and height in each sixel image's raster attributes ("1;1;W;H), in order.
+std::vector<std::pair<int, int>> SixelSizes(const std::string& bytes) {
+    std::vector<std::pair<int, int>> sizes;
+    for (size_t at = bytes.find("\x1bP"); at != std::string::npos;
+         at = bytes.find("\x1bP", at + 2)) {
+        const size_t raster = bytes.find("\"1;1;", at);
+        int width = 0, height = 0;
+        if (raster != std::string::npos &&
+            std::sscanf(bytes.c_str() + raster, "\"1;1;%d;%d", &width, &height) == 2)
+            sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
+// The window changes while the slide waits for its key (seen by the driver's key test) or the
+// terminal is taken back from another program: each time the picture is sent again, fitted.
+TEST_F(SlideRun, AResizeWhileTheSlideWaitsShowsItAgainAtTheNewSize) {
+    UseMachine([this] { return vga::MakeSixelPresenter(*Driver); });
+    Driver->Click({40, 12});  // input, but no key: the slide stays
+    int calls = 0;
+    Driver->onKeyPending = [&] {
+        ++calls;
+        if (calls == 3) {
+            Driver->size = {120, 41};
+            ++Driver->screenChanges;
+        } else if (calls == 6) {
+            ++Driver->screenChanges;  // same size, but the terminal was cleared
+        } else if (calls == 9) {
+            Driver->Key(kbEnter);
+        }
+    };
+    ShowDrawing(*House);
+
+    EXPECT_EQ(SixelSizes(Driver->raw),
+              (std::vector<std::pair<int, int>>{{512, 384}, {853, 640}, {853, 640}}));
+    ExpectScriptUsedUp();
+    ExpectTextScreenBack();
 }
 
 TEST_F(SlideRun, WithoutAVgaTheInformationDialogOpens) {

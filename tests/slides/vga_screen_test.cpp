@@ -106,6 +106,25 @@ TEST_F(GraphicsScreen, TextPaintsWholeCellsAndLeavesTheForegroundAsDrawingColour
     EXPECT_TRUE(slides_test::NothingBeyondTheScreen(screen_.machine));
 }
 
+TEST_F(GraphicsScreen, TextIsKeptBesideItsPixelsUntilTheModeChanges) {
+    const FarPointer font = GetRomFont();
+    DrawGraphText(2, 15, 0x0E01, font, "AB");
+    DrawGraphText(29, 78, 0x0200, font, "WXYZ");
+    const vga::GraphicsText& text = screen_.machine.Text();
+    EXPECT_EQ(text.At(2, 15).Char, 'A');
+    EXPECT_EQ(text.At(2, 15).Foreground, 14);
+    EXPECT_EQ(text.At(2, 15).Background, 1);
+    EXPECT_EQ(text.At(2, 16).Char, 'B');
+    EXPECT_EQ(text.At(29, 79).Char, 'X');
+    const vga::CellRect bounds = text.Bounds();
+    EXPECT_EQ(bounds.Top, 2);
+    EXPECT_EQ(bounds.Bottom, 30);
+    EXPECT_EQ(bounds.Left, 15);
+    EXPECT_EQ(bounds.Right, 80);
+    SetVideoMode(0x12);
+    EXPECT_TRUE(screen_.machine.Text().Bounds().Empty());
+}
+
 TEST_F(GraphicsScreen, EmptyTextOnlySetsTheRegisters) {
     const FarPointer font = GetRomFont();
     DrawGraphText(3, 3, 0x0100, font, "x");

@@ -253,6 +253,9 @@ void TInputDecoder::GroundByte(uint8_t byte) {
         Key(CtrlKey(static_cast<char>('A' + byte - 1)), kbCtrlShift);
     } else if (byte >= 0x20 && byte < 0x7F) {
         Printable(byte);
+    } else if (byte >= 0x80 && singleByte_) {
+        if (const char32_t cp = upperHalf_[byte - 0x80])
+            Character(cp);
     } else if (byte >= 0xC2 && byte <= 0xF4) {
         state_ = State::Utf8;
         seq_.assign(1, static_cast<char>(byte));
@@ -270,6 +273,8 @@ void TInputDecoder::StrayUtf8Lead() {
     const uint8_t plain = lead & 0x7F;
     if (lead >= 0x80 && IsLetter(plain))
         Key(AltKey(static_cast<char>(plain)), kbAltShift);
+    else if (lead >= 0x80 && eightBitAlt_ && plain > 0x20 && plain < 0x7F)
+        EscPrefixed(plain);
 }
 
 void TInputDecoder::Utf8Byte(uint8_t byte) {
@@ -283,15 +288,25 @@ void TInputDecoder::Utf8Byte(uint8_t byte) {
     if (--utf8Need_ > 0)
         return;
     char32_t cp = 0;
-    if (DecodeUtf8(seq_, 0, cp) == seq_.size()) {
-        const auto code = UnicodeToCp437(cp);
-        if (code && *code >= 0x20 && *code != 0x7F)
-            Printable(*code);
-        else if (!code && cp >= 0xC0 && cp <= 0xFF && IsLetter(static_cast<uint8_t>(cp & 0x7F)))
-            // A terminal that sets the 8th bit for Alt, then encodes the result as UTF-8.
-            Key(AltKey(static_cast<char>(cp & 0x7F)), kbAltShift);
-    }
+    if (DecodeUtf8(seq_, 0, cp) == seq_.size())
+        Character(cp);
     Reset();
+}
+
+void TInputDecoder::Character(char32_t cp) {
+    const auto code = UnicodeToCp437(cp);
+    if (eightBitAlt_ && cp >= 0xA0 && cp < 0xFF)
+        EscPrefixed(static_cast<uint8_t>(cp & 0x7F));
+    else if (code && *code >= 0x20 && *code != 0x7F)
+        Printable(*code);
+    else if (!code && cp >= 0xC0 && cp <= 0xFF && IsLetter(static_cast<uint8_t>(cp & 0x7F)))
+        // A terminal that sets the 8th bit for Alt, then encodes the result as UTF-8.
+        Key(AltKey(static_cast<char>(cp & 0x7F)), kbAltShift);
+}
+
+void TInputDecoder::SetSingleByteInput(const std::array<char32_t, 128>& upperHalf) noexcept {
+    upperHalf_ = upperHalf;
+    singleByte_ = std::any_of(upperHalf.begin(), upperHalf.end(), [](char32_t cp) { return cp; });
 }
 
 void TInputDecoder::EscPrefixed(uint8_t byte) {
@@ -395,7 +410,8 @@ void TInputDecoder::FinishCsi() {
     // Answers to queries go to the reply queue, whatever they hold.
     const bool reply = final == 't' || (final == 'c' && marker != 0) ||
                        (final == 'y' && intermediate) || (final == 'u' && marker == '?') ||
-                       (final == 'R' && marker == '?') || (final == 'n' && marker == 0);
+                       (final == 'R' && marker == '?') || (final == 'n' && marker == 0) ||
+                       (final == 'S' && marker == '?');
     if (reply) {
         replies_.push_back(seq_);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -41,6 +42,15 @@ class TInputDecoder {
     // asked for all motion).
     void SetPlainMotion(bool on) noexcept { plainMotion_ = on; }
 
+    // Whether the terminal sends Alt as the character's eighth bit (xterm and mlterm unless told
+    // otherwise): on, U+00A0..U+00FE are Alt with the ASCII character below, never typed letters.
+    void SetEightBitAlt(bool on) noexcept { eightBitAlt_ = on; }
+    bool EightBitAlt() const noexcept { return eightBitAlt_; }
+
+    // A locale of one byte a character (ISO-8859-1 and the like): the characters of bytes
+    // 0x80..0xFF, 0 where it has none; bytes are then read so rather than as UTF-8. All 0: UTF-8.
+    void SetSingleByteInput(const std::array<char32_t, 128>& upperHalf) noexcept;
+
   private:
     enum class State { Ground, Utf8, Esc, Csi, CsiIgnore, LinuxFunction, X10Mouse, Ss3, String };
 
@@ -59,6 +69,7 @@ class TInputDecoder {
     void Mouse(int code, int x, int y, bool release);
     void EscPrefixed(uint8_t byte);
     void StrayUtf8Lead();
+    void Character(char32_t cp);
     void Reset() noexcept;
 
     void Key(uint16_t code, uint16_t shifts = 0);
@@ -71,6 +82,9 @@ class TInputDecoder {
     bool stringLong_ = false;  // the string outgrew its limit and will be dropped
     uint8_t heldButtons_ = 0;
     bool plainMotion_ = false;
+    bool eightBitAlt_ = false;
+    bool singleByte_ = false;
+    std::array<char32_t, 128> upperHalf_{};
     std::deque<TEvent> events_;
     std::deque<std::string> replies_;
 };

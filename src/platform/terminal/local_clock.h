@@ -11,6 +11,8 @@
 class TLocalClock {
   public:
     TTimeOfDay Now() noexcept;
+    // Milliseconds until Now gives the next second.
+    static int MsToNextSecond() noexcept;
 
   private:
     std::time_t second_ = -1;

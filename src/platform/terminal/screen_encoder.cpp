@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-
-#include "platform/tv/cp437.h"
+#include <utility>
 
 namespace term {
 namespace {
@@ -12,30 +11,6 @@ using TStyle = TScreenEncoder::TStyle;
 
 // The PC numbers its colours blue, green, red from bit 0; ANSI numbers them red, green, blue.
 constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-const std::array<std::string, 256>& Glyphs() {
-    static const std::array<std::string, 256> glyphs = [] {
-        std::array<std::string, 256> table;
-        for (int code = 0; code < 256; ++code)
-            AppendUtf8(table[static_cast<size_t>(code)],
-                       Cp437ToUnicode(static_cast<uint8_t>(code)));
-        return table;
-    }();
-    return glyphs;
-}
 
 TStyle StyleOf(uint8_t attr, TColorMode mode) noexcept {
     const uint8_t fg = attr & 0x07;
@@ -108,6 +83,16 @@ TColorMode ColorModeFor(int colors) noexcept {
     return TColorMode::Mono;
 }
 
+int ColorCountFor(std::string_view term, std::string_view colorTerm, int terminfoColors,
+                  bool knownBright) noexcept {
+    if (colorTerm == "truecolor" || colorTerm == "24bit")
+        return 256;
+    if (term.empty() || term == "dumb")
+        return 2;
+    const int colors = terminfoColors < 0 ? 8 : terminfoColors;
+    return knownBright && colors == 8 ? 16 : colors;
+}
+
 TScreenBuffer FitToSize(const TScreenBuffer& screen, TPoint size) {
     TScreenBuffer fitted(size.x, size.y);
     const int width = std::min(fitted.Width(), screen.Width());
@@ -120,7 +105,24 @@ std::string AttributeSgr(uint8_t attr, TColorMode mode) {
     return SgrChange(nullptr, StyleOf(attr, mode));
 }
 
-TScreenEncoder::TScreenEncoder(TColorMode mode) noexcept : mode_(mode) {}
+TScreenEncoder::TScreenEncoder(TColorMode mode, TCharset charset)
+    : mode_(mode), charset_(std::move(charset)) {}
+
+void TScreenEncoder::PutGlyph(std::string& out, uint8_t code) {
+    const TGlyph& glyph = charset_.Glyphs[code];
+    if (glyph.LineDrawing != lineDrawing_) {
+        out += glyph.LineDrawing ? charset_.LineDrawingOn : charset_.LineDrawingOff;
+        lineDrawing_ = glyph.LineDrawing;
+    }
+    out += glyph.Bytes;
+}
+
+// Others who write to the terminal expect its ordinary set.
+void TScreenEncoder::EndLineDrawing(std::string& out) {
+    if (lineDrawing_)
+        out += charset_.LineDrawingOff;
+    lineDrawing_ = false;
+}
 
 void TScreenEncoder::Invalidate() noexcept {
     valid_ = false;
@@ -152,8 +154,9 @@ void TScreenEncoder::MoveTo(std::string& out, int x, int y, const TScreenBuffer&
         bool sameStyle = styleKnown_;
         for (int i = pos_.x; i < x && sameStyle && repeat.size() <= forwardCost; ++i) {
             const TScreenCell cell = screen.At(i, y);
-            sameStyle = StyleOf(cell.Attr, mode_) == style_;
-            repeat += Glyphs()[cell.Char];
+            const TGlyph& glyph = charset_.Glyphs[cell.Char];
+            sameStyle = StyleOf(cell.Attr, mode_) == style_ && glyph.LineDrawing == lineDrawing_;
+            repeat += glyph.Bytes;
         }
         if (sameStyle && repeat.size() <= forwardCost) {
             out += repeat;
@@ -195,11 +198,13 @@ std::string TScreenEncoder::Update(const TScreenBuffer& screen, TPoint cursor, b
                 continue;
             MoveTo(body, x, y, screen);
             SetStyle(body, row[x].Attr);
-            body += Glyphs()[row[x].Char];
+            PutGlyph(body, row[x].Char);
             if (++pos_.x >= width)
                 posKnown_ = false;  // the terminal may hold the cursor at the margin
         }
     }
+
+    EndLineDrawing(body);
 
     std::string out;
     if (!body.empty() && cursorShown_ != 0) {

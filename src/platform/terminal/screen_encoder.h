@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/terminal/charset.h"
 #include "platform/tv/geometry.h"
 #include "platform/tv/screen_buffer.h"
 
@@ -13,6 +15,12 @@ enum class TColorMode { Mono, Colors8, Colors16 };
 
 // The mode for a terminal that reports this many colours (terminfo "colors"; -1 unknown).
 TColorMode ColorModeFor(int colors) noexcept;
+
+// How many colours a terminal shows: COLORTERM's promise, else terminfo's count for TERM (-1
+// without an entry: the usual ANSI eight), raised to sixteen where the terminal is one known
+// to have its own bright colours (xterm and mlterm say so only in their environment).
+int ColorCountFor(std::string_view term, std::string_view colorTerm, int terminfoColors,
+                  bool knownBright) noexcept;
 
 // The part of screen that fits size, blank where screen is smaller.
 TScreenBuffer FitToSize(const TScreenBuffer& screen, TPoint size);
@@ -25,7 +33,7 @@ std::string AttributeSgr(uint8_t attr, TColorMode mode);
 // set, and sends only what differs.
 class TScreenEncoder {
   public:
-    explicit TScreenEncoder(TColorMode mode) noexcept;
+    explicit TScreenEncoder(TColorMode mode, TCharset charset = Utf8Charset());
 
     // The bytes that make the terminal show screen, with the cursor at cursor when visible.
     std::string Update(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible);
@@ -49,8 +57,12 @@ class TScreenEncoder {
   private:
     void MoveTo(std::string& out, int x, int y, const TScreenBuffer& screen);
     void SetStyle(std::string& out, uint8_t attr);
+    void PutGlyph(std::string& out, uint8_t code);
+    void EndLineDrawing(std::string& out);
 
     TColorMode mode_;
+    TCharset charset_;
+    bool lineDrawing_ = false;  // the terminal is in its line-drawing set
     TScreenBuffer shown_;
     bool valid_ = false;
     TPoint pos_;

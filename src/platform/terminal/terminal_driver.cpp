@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/terminal/alt_keys.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -26,8 +28,12 @@ constexpr char kEnterSequence[] =
     "\x1b[?7l"                           // no autowrap: the last column never scrolls
     "\x1b[?25l"                          // cursor hidden until a caret is asked for
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h"  // presses, moves with a button held, SGR reports
+    // Alt as an ESC prefix in xterm and mlterm (what was set is kept for the way out), and
+    // whether that took: the answer decides how eight-bit characters are read.
+    "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h\x1b[?1036$p"
     "\x1b[0m\x1b[H\x1b[2J";
 constexpr char kLeaveSequence[] =
+    "\x1b[?1036;1039r"
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[0m\x1b[?25h\x1b[?7h"
     "\x1b[?1049l";
@@ -232,17 +238,20 @@ uint64_t NowMs() noexcept {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int ColorCount() {
-    const char* termName = std::getenv("TERM");
-    const char* colorTerm = std::getenv("COLORTERM");
-    if (colorTerm &&
-        (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
-        return 256;
-    if (!termName || !*termName || std::strcmp(termName, "dumb") == 0)
-        return 2;
-    const int colors = TerminfoColorCount();
-    // A terminal this machine has no description of: assume the usual ANSI colours.
-    return colors < 0 ? 8 : colors;
+std::string_view Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// xterm and mlterm name themselves only here; both send eight-bit Alt unless told otherwise
+// and have sixteen colours whatever terminfo's entry for TERM says.
+bool XtermFamily() {
+    return !Environment("XTERM_VERSION").empty() || !Environment("MLTERM").empty();
+}
+
+bool KnownBright() {
+    return XtermFamily() || !Environment("KONSOLE_VERSION").empty() ||
+           !Environment("VTE_VERSION").empty();
 }
 
 int EscapeDelay() {
@@ -287,6 +296,14 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         error = "standard input and output must be a terminal";
         return nullptr;
     }
+    const std::string_view termName = Environment("TERM");
+    const TTerminfoFacts facts = ReadTerminfo();
+    if (termName == "dumb" || (facts.Found && !facts.CursorAddressing)) {
+        error = "the terminal (TERM=" + std::string(termName) +
+                ") cannot move its cursor about the screen, which VESK needs; run it in a "
+                "terminal window, or set TERM to the name of the terminal in use";
+        return nullptr;
+    }
     if (::tcgetattr(kIn, &g.original) != 0) {
         error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
         return nullptr;
@@ -303,15 +320,31 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         std::atexit(AtExit);
         g.atexitRegistered = true;
     }
-    auto driver = std::make_unique<TTerminalDriver>(TOpenKey{}, term::ColorModeFor(ColorCount()),
-                                                    EscapeDelay());
+    TSetup setup;
+    setup.Mode = term::ColorModeFor(
+        term::ColorCountFor(termName, Environment("COLORTERM"), facts.Colors, KnownBright()));
+    setup.Charset =
+        term::LocaleCharset(facts.LineDrawingPairs, facts.LineDrawingOn, facts.LineDrawingOff);
+    setup.LineDrawingEnable = facts.LineDrawingEnable;
+    setup.UpperHalf = term::LocaleUpperHalf();
+    setup.EscapeDelayMs = EscapeDelay();
+    setup.AltSetting = Environment("VESK_ALT");
+    setup.XtermFamily = XtermFamily();
+    auto driver = std::make_unique<TTerminalDriver>(TOpenKey{}, std::move(setup));
     InstallHandlers();
     driver->Enter();
     return driver;
 }
 
-TTerminalDriver::TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs)
-    : encoder_(mode), escapeDelayMs_(escapeDelayMs) {
+TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
+    : encoder_(setup.Mode, std::move(setup.Charset)),
+      escapeDelayMs_(setup.EscapeDelayMs),
+      altSetting_(std::move(setup.AltSetting)),
+      lineDrawingEnable_(std::move(setup.LineDrawingEnable)),
+      xtermFamily_(setup.XtermFamily) {
+    // Until the terminal answers whether it took the ESC prefix.
+    decoder_.SetEightBitAlt(term::EightBitAltFor(altSetting_, xtermFamily_, -1));
+    decoder_.SetSingleByteInput(setup.UpperHalf);
     UpdateSize();
 }
 
@@ -328,11 +361,13 @@ void TTerminalDriver::Enter() noexcept {
     g.raw = 1;
     MakeRaw();
     Write(kEnterSequence);
+    Write(lineDrawingEnable_);
     if (allMouseMoves_)
         Write("\x1b[?1003h");
     encoder_.Invalidate();
     encoder_.ForgetCursor();
     suspended_ = false;
+    ++screenChanges_;
 }
 
 void TTerminalDriver::Write(std::string_view bytes) noexcept {
@@ -351,6 +386,7 @@ bool TTerminalDriver::UpdateSize() noexcept {
     size_ = size;
     cellSizeKnown_ = false;
     encoder_.Invalidate();
+    ++screenChanges_;
     return true;
 }
 
@@ -390,10 +426,8 @@ void TTerminalDriver::SettleStaleEscape() noexcept {
         decoder_.Expire();
 }
 
-bool TTerminalDriver::HandleWakeups(TEvent& event) {
+void TTerminalDriver::TakeWakeups() {
     char reasons[64];
-    bool resized = resizePending_;
-    resizePending_ = false;
     ssize_t n;
     while ((n = ::read(g.wakeRead, reasons, sizeof reasons)) > 0) {
         for (ssize_t i = 0; i < n; ++i) {
@@ -403,20 +437,39 @@ bool TTerminalDriver::HandleWakeups(TEvent& event) {
                 Suspend();
                 ::raise(SIGTSTP);
                 Resume();
-                resized = true;
+                resizePending_ = true;
             } else if (reasons[i] == 'c' && !suspended_) {
                 Enter();  // someone may have changed the modes while we were stopped
-                resized = true;
+                resizePending_ = true;
             }
         }
     }
-    resized = UpdateSize() || resized;
-    if (!resized)
+    if (UpdateSize())
+        resizePending_ = true;
+}
+
+bool TTerminalDriver::HandleWakeups(TEvent& event) {
+    TakeWakeups();
+    if (!resizePending_)
         return false;
+    resizePending_ = false;
     event = TEvent{};
     event.What = evCommand;
     event.Message.Command = cmScreenResized;
     return true;
+}
+
+void TTerminalDriver::NoteReply(std::string_view reply) {
+    const int state = term::ModeReportState(reply, 1036);
+    if (state >= 0)
+        decoder_.SetEightBitAlt(term::EightBitAltFor(altSetting_, xtermFamily_, state));
+}
+
+// Answers that came too late for their question; the one about Alt is always awaited here.
+void TTerminalDriver::DropReplies() {
+    std::string reply;
+    while (decoder_.PopReply(reply))
+        NoteReply(reply);
 }
 
 bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
@@ -426,7 +479,7 @@ bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
             return false;
         if (resizePending_ && HandleWakeups(event))
             return true;
-        decoder_.ClearReplies();  // answers that came too late for their question
+        DropReplies();
         if (decoder_.PopEvent(event))
             return true;
         const uint64_t now = NowMs();
@@ -447,6 +500,7 @@ bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
         }
         pollfd fds[2] = {{g.wakeRead, POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
         const int ready = ::poll(fds, 2, wait);
+        ++wakeups_;
         if (ready < 0 && errno != EINTR)
             return false;
         if (ready > 0 && (fds[0].revents & POLLIN) && HandleWakeups(event))
@@ -474,8 +528,41 @@ int TTerminalDriver::LeaveSignal() noexcept {
 
 bool TTerminalDriver::KeyPending() {
     ReadInput(0);
+    TakeWakeups();  // a resize while a picture waits for its key is followed too
     SettleStaleEscape();
     return decoder_.HasKey();
+}
+
+bool TTerminalDriver::WaitInput(int timeoutMs) {
+    const uint64_t end = NowMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    const unsigned changes = screenChanges_;
+    for (;;) {
+        TakeWakeups();
+        DropReplies();
+        SettleStaleEscape();
+        const uint64_t now = NowMs();
+        if (decoder_.HasKey() || screenChanges_ != changes || now >= end)
+            return true;
+        int wait = static_cast<int>(end - now);
+        if (decoder_.HasPartial()) {
+            const int delay = decoder_.InString() ? kStringDelayMs : escapeDelayMs_;
+            const uint64_t due = lastInputMs_ + static_cast<uint64_t>(delay);
+            wait = std::min(wait, due > now ? static_cast<int>(due - now) : 0);
+        }
+        pollfd fds[2] = {{g.wakeRead, POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait);
+        ++wakeups_;
+        if (ready < 0 && errno != EINTR)
+            return true;
+        if (ready > 0 && (fds[1].revents & POLLIN))
+            ReadInput(0);
+        else if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            inputClosed_ = true;
+    }
+}
+
+int TTerminalDriver::IdleWaitMs() {
+    return TLocalClock::MsToNextSecond();
 }
 
 uint64_t TTerminalDriver::Milliseconds() {
@@ -524,13 +611,15 @@ std::string TTerminalDriver::Query(std::string_view request,
     std::string collected;
     if (suspended_)
         return collected;
-    decoder_.ClearReplies();
+    DropReplies();
     Write(request);
     const uint64_t end = NowMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
     for (;;) {
         std::string reply;
-        while (decoder_.PopReply(reply))
+        while (decoder_.PopReply(reply)) {
+            NoteReply(reply);
             collected += reply;
+        }
         if (!collected.empty() && complete(collected))
             return collected;
         const uint64_t now = NowMs();
@@ -549,10 +638,11 @@ TPoint TTerminalDriver::CellPixelSize() {
     if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
         ws.ws_col > 0 && ws.ws_row > 0) {
         cellSize_ = {ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
-    } else {
+    } else if (!cellSizeUnanswered_) {
         const std::string reply = Query(
             "\x1b[16t", [](std::string_view text) { return ParseCellSizeReply(text).x > 0; }, 200);
         cellSize_ = ParseCellSizeReply(reply);
+        cellSizeUnanswered_ = cellSize_.x <= 0;
     }
     if (cellSize_.x <= 0 || cellSize_.y <= 0)
         cellSize_ = {0, 0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,14 @@ class TTerminalDriver final : public TDriver {
     TLeaveRequest LeaveRequested() override;
     // The signal that asked the program to leave, 0 when none did; it outlives the driver.
     static int LeaveSignal() noexcept;
+    bool WaitInput(int timeoutMs) override;
+    unsigned ScreenChanges() const noexcept override { return screenChanges_; }
+    int IdleWaitMs() override;
+
+    // How often a wait for input has returned: what an idle program costs the machine.
+    uint64_t Wakeups() const noexcept { return wakeups_; }
+    // Whether an Alt chord is expected as an eight-bit character (see TInputDecoder).
+    bool EightBitAlt() const noexcept { return decoder_.EightBitAlt(); }
 
     term::TColorMode ColorMode() const noexcept { return encoder_.Mode(); }
     // Mouse moves are reported while a button is held; on: also without one.
@@ -52,12 +61,25 @@ class TTerminalDriver final : public TDriver {
         friend class TTerminalDriver;
         TOpenKey() = default;
     };
-    TTerminalDriver(TOpenKey, term::TColorMode mode, int escapeDelayMs);
+    // What Open found out about the terminal and the user's settings.
+    struct TSetup {
+        term::TColorMode Mode = term::TColorMode::Colors8;
+        term::TCharset Charset;
+        std::string LineDrawingEnable;          // sent on taking the terminal
+        std::array<char32_t, 128> UpperHalf{};  // see TInputDecoder::SetSingleByteInput
+        int EscapeDelayMs = 30;
+        std::string AltSetting;  // VESK_ALT
+        bool XtermFamily = false;
+    };
+    TTerminalDriver(TOpenKey, TSetup setup);
 
   private:
     void Enter() noexcept;
     void ReadInput(int timeoutMs) noexcept;
     bool HandleWakeups(TEvent& event);
+    void TakeWakeups();
+    void NoteReply(std::string_view reply);
+    void DropReplies();
     bool UpdateSize() noexcept;
     void SettleStaleEscape() noexcept;
     void Write(std::string_view bytes) noexcept;
@@ -73,5 +95,11 @@ class TTerminalDriver final : public TDriver {
     bool resizePending_ = false;
     bool allMouseMoves_ = false;
     bool cellSizeKnown_ = false;
+    bool cellSizeUnanswered_ = false;  // asked once in vain: never wait for it again
     TPoint cellSize_;
+    std::string altSetting_;
+    std::string lineDrawingEnable_;
+    bool xtermFamily_ = false;
+    uint64_t wakeups_ = 0;
+    unsigned screenChanges_ = 0;
 };

@@ -3,14 +3,40 @@
 
 #include <term.h>
 #include <unistd.h>
+#include <cstdio>
 
-int TerminfoColorCount() noexcept {
+namespace {
+
+std::string StringCapability(const char* name) {
+    char copy[16];
+    std::snprintf(copy, sizeof copy, "%s", name);
+    const char* value = tigetstr(copy);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1))
+        return {};
+    return value;
+}
+
+}  // namespace
+
+TTerminfoFacts ReadTerminfo() noexcept {
+    TTerminfoFacts facts;
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != 0)  // OK
-        return -1;
-    char name[] = "colors";
-    const int colors = tigetnum(name);
+        return facts;
+    facts.Found = true;
+    char colors[] = "colors";
+    const int count = tigetnum(colors);
+    facts.Colors = count < 0 ? -1 : count;
+    facts.CursorAddressing = !StringCapability("cup").empty();
+    facts.LineDrawingPairs = StringCapability("acsc");
+    facts.LineDrawingOn = StringCapability("smacs");
+    facts.LineDrawingOff = StringCapability("rmacs");
+    facts.LineDrawingEnable = StringCapability("enacs");
+    if (facts.LineDrawingOn.empty() || facts.LineDrawingOff.empty()) {
+        facts.LineDrawingPairs.clear();
+        facts.LineDrawingEnable.clear();
+    }
     del_curterm(cur_term);
     cur_term = nullptr;
-    return colors < 0 ? -1 : colors;
+    return facts;
 }

@@ -31,6 +31,10 @@ class TDriver {
     // Current size of the screen in cells.
     virtual TPoint Size() const noexcept = 0;
 
+    // Counts the times the terminal lost what it showed (a new size, a return from another
+    // program): whatever was drawn outside the cells must be drawn again.
+    virtual unsigned ScreenChanges() const noexcept { return 0; }
+
     // Shows the screen: sends what changed since the last flush and places the cursor.
     virtual void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) = 0;
 
@@ -42,6 +46,13 @@ class TDriver {
 
     // Whether a key is waiting, without taking it; mouse input does not count.
     virtual bool KeyPending() = 0;
+
+    // Blocks up to timeoutMs until input or a change of size arrives, taking neither; false
+    // when the driver cannot wait so (the caller then sleeps for itself).
+    virtual bool WaitInput(int /*timeoutMs*/) { return false; }
+
+    // How long an idle wait for input may last: until the clock's next second is due.
+    virtual int IdleWaitMs() { return 100; }
 
     // A monotonic clock in milliseconds (double clicks, time-outs).
     virtual uint64_t Milliseconds() = 0;

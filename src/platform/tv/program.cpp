@@ -132,7 +132,7 @@ void TProgram::GetEvent(TEvent& event) {
             Idle();
             FlushScreen();
             const bool held = screen->MouseButtons != 0;
-            if (!screen->NextEvent(event, held ? AutoRepeatMs : IdleWaitMs)) {
+            if (!screen->NextEvent(event, held ? AutoRepeatMs : screen->Driver().IdleWaitMs())) {
                 event = TEvent{};
                 if (held) {
                     // A button held still repeats, for arrows and lists that scroll on.

@@ -47,8 +47,6 @@ class TProgram : public TGroup {
 
     // Shows the screen with the focused view's cursor.
     void FlushScreen();
-    // How long the loop waits for input before it runs Idle again.
-    static constexpr int IdleWaitMs = 100;
     // How often a held mouse button repeats (evMouseAuto).
     static constexpr int AutoRepeatMs = 50;
 

@@ -56,19 +56,6 @@ constexpr uint32_t Spread(uint8_t bits) noexcept {
            ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
 }
 
-constexpr uint32_t Combine(uint32_t data, uint32_t latch, uint8_t function) noexcept {
-    switch (function & 3) {
-        case 1:
-            return data & latch;
-        case 2:
-            return data | latch;
-        case 3:
-            return data ^ latch;
-        default:
-            return data;
-    }
-}
-
 Machine* gCurrent = nullptr;
 
 }  // namespace
@@ -167,40 +154,60 @@ uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
     return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
-void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
-    const uint32_t latch = latches_;
-    uint32_t data = 0;
-    uint32_t mask = gc_[kGcBitMask] * kEachPlane;
+Machine::WriteRule Machine::RuleFor(uint8_t value) const noexcept {
+    const auto function = static_cast<uint8_t>((gc_[kGcRotate] >> 3) & 3);
     switch (gc_[kGcMode] & 3) {
         case 0: {
             const uint32_t enabled = Spread(gc_[kGcEnableSetReset]);
-            data = (Spread(gc_[kGcSetReset]) & enabled) |
-                   (RotateRight(value, gc_[kGcRotate]) * kEachPlane & ~enabled);
-            data = Combine(data, latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
-            break;
+            return {(Spread(gc_[kGcSetReset]) & enabled) |
+                        (RotateRight(value, gc_[kGcRotate]) * kEachPlane & ~enabled),
+                    0xFFFFFFFF, function};
         }
         case 1:
-            data = latch;
-            mask = 0xFFFFFFFF;
-            break;
+            return {0, 0xFFFFFFFF, 2};  // the latches, whatever the bit mask: 0 OR latch
         case 2:
-            data = Combine(Spread(value), latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
-            break;
+            return {Spread(value), 0xFFFFFFFF, function};
         default:
-            data =
-                Combine(Spread(gc_[kGcSetReset]), latch, static_cast<uint8_t>(gc_[kGcRotate] >> 3));
-            mask &= RotateRight(value, gc_[kGcRotate]) * kEachPlane;
-            break;
+            return {Spread(gc_[kGcSetReset]), RotateRight(value, gc_[kGcRotate]) * kEachPlane,
+                    function};
     }
-    const uint32_t written = (data & mask) | (latch & ~mask);
-    const uint32_t mapped = Spread(mapMask_);
-    planes_[offset] = (written & mapped) | (planes_[offset] & ~mapped);
+}
+
+uint32_t Machine::MappedPlanes() const noexcept {
+    return Spread(mapMask_);
+}
+
+void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
+    const uint32_t mapped = MappedPlanes();
+    const WriteRule rule = RuleFor(value);
+    planes_[offset] =
+        (Apply(rule, latches_, gc_[kGcBitMask]) & mapped) | (planes_[offset] & ~mapped);
     if (offset < kVisibleBytes && mode_ == kModeGraphics) {
         dirty_ = true;
-        // A pixel the bit mask keeps takes the latch: itself only when the latch was read here.
         if (mapMask_ != 0)
-            drawn_[offset] |= latchedFrom_ == offset ? static_cast<uint8_t>(mask) : 0xFF;
+            NoteDrawn(offset, static_cast<uint8_t>(gc_[kGcBitMask] & rule.MaskAnd));
     }
+}
+
+void Machine::NoteDrawn(uint16_t offset, uint8_t bitMask) noexcept {
+    // A pixel the bit mask keeps takes the latch: itself only when the latch was read here.
+    drawn_[offset] |= latchedFrom_ == offset ? bitMask : 0xFF;
+}
+
+void Machine::EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible,
+                              uint16_t lastOffset) noexcept {
+    latches_ = latch;
+    latchedFrom_ = lastOffset;
+    gcIndex_ = kGcBitMask;
+    gc_[kGcBitMask] = bitMask;
+    if (visible && mode_ == kModeGraphics)
+        dirty_ = true;
+}
+
+void Machine::NoteGraphicsText(int row, int column, uint8_t foreground, uint8_t background,
+                               std::string_view text) {
+    if (mode_ == kModeGraphics)
+        text_.Put(row, column, foreground, background, text);
 }
 
 void Machine::Cli() {
@@ -246,6 +253,8 @@ void Machine::SetMode(uint8_t mode, bool clear) {
     palette_ = StandardPalette();
     backdrop_ = RgbImage{};
     std::fill(drawn_.begin(), drawn_.end(), 0);
+    if (clear || mode != kModeGraphics)
+        text_.Clear();
     if (clear) {
         std::fill(planes_.begin(), planes_.end(), 0);
         for (size_t i = 0; i < textMemory_.size(); i += 2) {
@@ -289,19 +298,26 @@ void Machine::Int28() {
         if (Presenter* presenter = ResolvePresenter()) {
             if (dirty_ || (shown_ && presenter->Stale())) {
                 if (HasBackdrop())
-                    presenter->Show(RgbFrame());
+                    presenter->Show(RgbFrame(), text_);
                 else
-                    presenter->Show(Frame());
+                    presenter->Show(Frame(), text_);
                 shown_ = true;
                 showed = true;
             }
         }
         dirty_ = false;
     }
-    if (!showed && options_.IdleSleep.count() > 0)
+    // Nothing new to show: rest until a key, a new size or the next second, where the driver
+    // can wait so.
+    const bool waited = !showed && driver_ != nullptr && driver_->WaitInput(driver_->IdleWaitMs());
+    if (!showed && !waited && options_.IdleSleep.count() > 0)
         std::this_thread::sleep_for(options_.IdleSleep);
     if (driver_ != nullptr)
         driver_->KeyPending();  // lets the driver read what the terminal has sent meanwhile
+    if (mode_ == kModeGraphics && shown_ && presenter_ && idleWork_) {
+        if (const std::string notice = presenter_->Notice(); !notice.empty())
+            idleWork_(notice);
+    }
 }
 
 uint8_t Machine::PixelAt(int column, int row) const noexcept {

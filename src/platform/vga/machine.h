@@ -7,8 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/vga/graphics_text.h"
 #include "platform/vga/image.h"
 
 class TDriver;
@@ -70,12 +73,78 @@ class Machine {
     uint8_t ReadMem(uint16_t segment, uint16_t offset) noexcept;
     void WriteMem(uint16_t segment, uint16_t offset, uint8_t value) noexcept;
 
+    // What the Graphics Controller makes of a written value, the bit mask aside: data combined
+    // with the latches by the function, where the bit mask and MaskAnd let it through.
+    struct WriteRule {
+        uint32_t Data;
+        uint32_t MaskAnd;
+        uint8_t Function;  // 0 replace, 1 AND, 2 OR, 3 XOR
+    };
+
+    // A program's pixel loop without a call a pixel: draw(write) calls write(offset, mask) for
+    // each pixel, which is the bit mask register set to mask, a read of the graphics byte at
+    // offset (loading the latches) and a write of value there. draw reaches the machine no
+    // other way. The registers and latches end as the last write left them.
+    template <typename Draw>
+    void WriteMaskedEach(uint8_t value, Draw&& draw) noexcept {
+        // Locals, not members: a store into the planes cannot then be taken for a change of
+        // the rule, so the loop keeps it in registers.
+        const WriteRule rule = RuleFor(value);
+        const uint32_t mapped = MappedPlanes();
+        uint32_t* const planes = planes_.data();
+        // Each pixel's latch is read where it is written: the bit mask alone says what is drawn.
+        uint8_t* const drawn = mode_ == kModeGraphics && mapMask_ != 0 ? drawn_.data() : nullptr;
+        const auto kept = static_cast<uint8_t>(rule.MaskAnd);
+        uint32_t latch = latches_;
+        int lastMask = -1;
+        uint16_t lastOffset = 0;
+        bool visible = false;
+        draw([&](uint16_t offset, uint8_t mask) {
+            uint32_t& word = planes[offset];
+            latch = word;
+            word = (Apply(rule, latch, mask) & mapped) | (latch & ~mapped);
+            lastMask = mask;
+            lastOffset = offset;
+            const bool shown = offset < kVisibleBytes;
+            visible |= shown;
+            if (drawn != nullptr && shown)
+                drawn[offset] |= mask & kept;
+        });
+        if (lastMask >= 0)
+            EndMaskedWrites(latch, static_cast<uint8_t>(lastMask), visible, lastOffset);
+    }
+
+    static uint32_t Apply(const WriteRule& rule, uint32_t latch, uint8_t bitMask) noexcept {
+        const uint32_t mask = bitMask * 0x01010101u & rule.MaskAnd;
+        uint32_t data = rule.Data;
+        switch (rule.Function) {
+            case 1:
+                data &= latch;
+                break;
+            case 2:
+                data |= latch;
+                break;
+            case 3:
+                data ^= latch;
+                break;
+            default:
+                break;
+        }
+        return (data & mask) | (latch & ~mask);
+    }
+
     // Interrupts off: the keyboard words keep the state of this moment until Sti.
     void Cli();
     void Sti() noexcept;
 
     void Int10(Registers& regs);  // video BIOS
     void Int28();                 // DOS idle: shows a changed graphics frame
+
+    // Runs at each idle call while the frame is shown away from the screen (the presenter has
+    // a notice): the text screen is in sight meanwhile, so it can tell where and keep its clock.
+    void SetIdleWork(std::function<void(std::string_view notice)> work) {
+        idleWork_ = std::move(work);
+    }
 
     uint8_t Mode() const noexcept { return mode_; }
     bool FontLoaded() const noexcept { return fontLoaded_; }
@@ -101,9 +170,20 @@ class Machine {
     }
     uint8_t GraphicsRegister(uint8_t index) const noexcept { return gc_[index & 0x0F]; }
 
+    // What a program tells of the characters it paints on the graphics screen, for presenters
+    // that show them as text; the pixels are painted as ever, through the adapter.
+    void NoteGraphicsText(int row, int column, uint8_t foreground, uint8_t background,
+                          std::string_view text);
+    const GraphicsText& Text() const noexcept { return text_; }
+
   private:
     uint8_t ReadPlanes(uint16_t offset) noexcept;
     void WritePlanes(uint16_t offset, uint8_t value) noexcept;
+    WriteRule RuleFor(uint8_t value) const noexcept;
+    uint32_t MappedPlanes() const noexcept;
+    void EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible,
+                         uint16_t lastOffset) noexcept;
+    void NoteDrawn(uint16_t offset, uint8_t bitMask) noexcept;
     bool KeyWaitingNow();
     void SetMode(uint8_t mode, bool clear);
     Presenter* ResolvePresenter();
@@ -129,11 +209,13 @@ class Machine {
     RgbImage backdrop_;
     // A bit for each pixel drawn on since the mode was set, laid out as the planes' bytes.
     std::vector<uint8_t> drawn_ = std::vector<uint8_t>(kVisibleBytes);
+    GraphicsText text_;
     uint8_t mode_ = kModeText;
     bool dirty_ = false;
     bool shown_ = false;  // a frame of this graphics screen has reached the presenter
     bool interruptsOff_ = false;
     bool frozenKeyWaiting_ = false;
+    std::function<void(std::string_view)> idleWork_;
 };
 
 // The machine the program's slide display works on; nullptr when none is installed.

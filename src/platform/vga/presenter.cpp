@@ -18,8 +18,15 @@ namespace {
 
 constexpr int kDetectionTimeoutMs = 500;
 constexpr TPoint kFallbackCell{8, 16};
-// xterm refuses sixel images beyond 1000 x 1000 unless told otherwise.
-constexpr int kSixelLimit = 1000;
+// xterm refuses a sixel image beyond its limit whole; 1000 x 1000 unless told otherwise.
+constexpr Size2 kSixelLimit{1000, 1000};
+constexpr Size2 kKittyLimit{1 << 14, 1 << 14};
+
+constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
+// Every terminal answers the device attributes, and answers in order: once they are in, so is
+// whatever answer the queries before them get.
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
 constexpr std::string_view kClearToBlack = "\x1b[0;40m\x1b[2J\x1b[H";
 constexpr std::string_view kClearToDefault = "\x1b[0m\x1b[2J\x1b[H";
@@ -51,6 +58,15 @@ Found FindDeviceAttributes(std::string_view reply) {
     return {};
 }
 
+// The decimal number at i, 0 when there is none; i ends after its digits.
+int ReadNumber(std::string_view text, size_t& i) noexcept {
+    constexpr int kAtMost = 1 << 20;
+    int value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = std::min(kAtMost, value * 10 + (text[i] - '0'));
+    return value;
+}
+
 bool KittyOkBefore(std::string_view reply, size_t limit) {
     for (size_t at = reply.find("\x1b_G"); at != std::string_view::npos && at < limit;
          at = reply.find("\x1b_G", at + 1)) {
@@ -64,15 +80,18 @@ bool KittyOkBefore(std::string_view reply, size_t limit) {
     return false;
 }
 
+TPoint CellSize(TDriver& driver) {
+    const TPoint cell = driver.CellPixelSize();
+    return cell.x > 0 && cell.y > 0 ? cell : kFallbackCell;
+}
+
 // The part of the window an image may cover: all but the last row, which would scroll.
-Size2 ImageArea(TDriver& driver, int limit) {
-    TPoint cell = driver.CellPixelSize();
-    if (cell.x <= 0 || cell.y <= 0)
-        cell = kFallbackCell;
+Size2 ImageArea(TDriver& driver, Size2 limit) {
+    const TPoint cell = CellSize(driver);
     const TPoint size = driver.Size();
     const int width = std::max(1, size.x) * cell.x;
     const int height = std::max(1, size.y - 1) * cell.y;
-    return FitFourThree(std::min(width, limit), std::min(height, limit));
+    return FitFourThree(std::min(width, limit.Width), std::min(height, limit.Height));
 }
 
 IndexedImage Fit(const IndexedImage& frame, Size2 size) {
@@ -90,22 +109,26 @@ RgbImage Fit(const RgbImage& frame, Size2 size) {
 // Shows the frame in the terminal window, scaled to its pixel size.
 class TerminalPresenter : public Presenter {
   public:
-    // driver: outlives the presenter.
-    TerminalPresenter(TDriver& driver, int limit) : driver_(driver), limit_(limit) {}
+    // driver: outlives the presenter. textAsText: the terminal's text covers the picture, so
+    // a shrunk frame's text can be shown in the terminal's font instead.
+    TerminalPresenter(TDriver& driver, Size2 limit, bool textAsText)
+        : driver_(driver), limit_(limit), textAsText_(textAsText) {}
 
     using Presenter::Show;
 
-    void Show(const IndexedImage& frame) override {
-        shownIn_ = driver_.Size();
-        driver_.WriteRaw(Encode(Fit(frame, ImageArea(driver_, limit_))));
+    void Show(const IndexedImage& frame) override { Show(frame, GraphicsText{}); }
+    void Show(const RgbImage& frame) override { Show(frame, GraphicsText{}); }
+    void Show(const IndexedImage& frame, const GraphicsText& text) override {
+        ShowWithText(frame, text, [this](const IndexedImage& image) { return Encode(image); });
     }
-    void Show(const RgbImage& frame) override {
-        shownIn_ = driver_.Size();
-        driver_.WriteRaw(EncodeRgb(Fit(frame, ImageArea(driver_, limit_))));
+    void Show(const RgbImage& frame, const GraphicsText& text) override {
+        ShowWithText(frame, text, [this](const RgbImage& image) { return EncodeRgb(image); });
     }
     // Terminals may drop or move images when the window changes, so any change shows anew.
     // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
-    bool Stale() override { return driver_.Size() != shownIn_; }
+    bool Stale() override {
+        return driver_.Size() != shownIn_ || driver_.ScreenChanges() != shownChanges_;
+    }
     void Leave() override {
         driver_.WriteRaw(LeaveBytes());
         driver_.Invalidate();
@@ -119,14 +142,35 @@ class TerminalPresenter : public Presenter {
     virtual std::string LeaveBytes() { return std::string(kClearToDefault); }
 
   private:
+    template <typename Image, typename EncodeImage>
+    void ShowWithText(const Image& frame, const GraphicsText& text, EncodeImage encode) {
+        shownIn_ = driver_.Size();
+        shownChanges_ = driver_.ScreenChanges();
+        const Size2 area = ImageArea(driver_, limit_);
+        const CellRect facts = text.Bounds();
+        const bool shrunk = area.Width < frame.Width;
+        if (!textAsText_ || !shrunk || facts.Empty() || !IsTextGrid(frame)) {
+            driver_.WriteRaw(encode(Fit(frame, area)));
+            return;
+        }
+        std::string bytes = encode(Fit(WithoutText(frame, text), area));
+        const TPoint cell = CellSize(driver_);
+        const TextPlace place = PlaceText(facts, area.Width / cell.x, shownIn_.y - 1);
+        bytes += EncodeTextCells(text, facts, place.Row, place.Column, shownIn_.x, shownIn_.y - 1);
+        bytes += kResetAndHome;
+        driver_.WriteRaw(bytes);
+    }
+
     TDriver& driver_;
-    int limit_;
+    Size2 limit_;
+    bool textAsText_;
     TPoint shownIn_;
+    unsigned shownChanges_ = 0;
 };
 
 class SixelPresenter : public TerminalPresenter {
   public:
-    explicit SixelPresenter(TDriver& driver) : TerminalPresenter(driver, kSixelLimit) {}
+    SixelPresenter(TDriver& driver, Size2 limit) : TerminalPresenter(driver, limit, true) {}
 
   protected:
     std::string Encode(const IndexedImage& image) override {
@@ -145,7 +189,8 @@ class SixelPresenter : public TerminalPresenter {
 
 class KittyPresenter : public TerminalPresenter {
   public:
-    explicit KittyPresenter(TDriver& driver) : TerminalPresenter(driver, 1 << 14) {}
+    // Kitty draws its images over the text.
+    explicit KittyPresenter(TDriver& driver) : TerminalPresenter(driver, kKittyLimit, false) {}
 
   protected:
     std::string Encode(const IndexedImage& image) override {
@@ -176,9 +221,11 @@ class PngDirPresenter : public Presenter {
 
     void Show(const IndexedImage& frame) override { Write(EncodePng(frame)); }
     void Show(const RgbImage& frame) override { Write(EncodePng(frame)); }
+    std::string Notice() override { return notice_; }
 
   private:
     void Write(const std::string& png) {
+        notice_ = "Cannot write the picture to " + directory_.string() + " - press a key";
         if (png.empty())
             return;
         std::error_code error;
@@ -201,11 +248,15 @@ class PngDirPresenter : public Presenter {
             }
         }
         std::filesystem::rename(temporary, target, error);
-        if (error)
+        if (error) {
             std::filesystem::remove(temporary, error);
+            return;
+        }
+        notice_ = "Picture written to " + target.string() + " - press a key to return";
     }
 
     std::filesystem::path directory_;
+    std::string notice_;
     int number_ = 0;
 };
 
@@ -213,6 +264,14 @@ class PngDirPresenter : public Presenter {
 
 void Presenter::Show(const RgbImage& frame) {
     Show(ToIndexed(frame, StandardPalette()));
+}
+
+void Presenter::Show(const IndexedImage& frame, const GraphicsText& /*text*/) {
+    Show(frame);
+}
+
+void Presenter::Show(const RgbImage& frame, const GraphicsText& /*text*/) {
+    Show(frame);
 }
 
 std::optional<GraphicsSetting> ParseGraphicsSetting(std::string_view value) {
@@ -224,13 +283,39 @@ std::optional<GraphicsSetting> ParseGraphicsSetting(std::string_view value) {
         return GraphicsSetting{GraphicsKind::Kitty, {}};
     if (EqualsIgnoringCase(value, "none"))
         return GraphicsSetting{GraphicsKind::None, {}};
+    if (EqualsIgnoringCase(value, "text"))
+        return GraphicsSetting{GraphicsKind::Text, {}};
     if (value.size() > 4 && EqualsIgnoringCase(value.substr(0, 4), "png:"))
         return GraphicsSetting{GraphicsKind::PngDir, std::string(value.substr(4))};
     return std::nullopt;
 }
 
-std::string_view DetectionRequest() noexcept {
-    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+std::string DetectionRequest() {
+    std::string request(kKittyQuery);
+    request += kGraphicsLimitQuery;
+    request += kDeviceAttributesQuery;
+    return request;
+}
+
+std::string SixelLimitRequest() {
+    std::string request(kGraphicsLimitQuery);
+    request += kDeviceAttributesQuery;
+    return request;
+}
+
+std::optional<Size2> SixelLimitFromReply(std::string_view reply) noexcept {
+    constexpr std::string_view kAnswer = "\x1b[?2;0;";
+    for (size_t at = reply.find(kAnswer); at != std::string_view::npos;
+         at = reply.find(kAnswer, at + 1)) {
+        size_t i = at + kAnswer.size();
+        const int width = ReadNumber(reply, i);
+        if (i >= reply.size() || reply[i++] != ';')
+            continue;
+        const int height = ReadNumber(reply, i);
+        if (i < reply.size() && reply[i] == 'S' && width > 0 && height > 0)
+            return Size2{width, height};
+    }
+    return std::nullopt;
 }
 
 bool DetectionReplyComplete(std::string_view reply) noexcept {
@@ -256,8 +341,8 @@ GraphicsKind KindFromReply(std::string_view reply) noexcept {
     return GraphicsKind::None;
 }
 
-std::unique_ptr<Presenter> MakeSixelPresenter(TDriver& driver) {
-    return std::make_unique<SixelPresenter>(driver);
+std::unique_ptr<Presenter> MakeSixelPresenter(TDriver& driver, std::optional<Size2> limit) {
+    return std::make_unique<SixelPresenter>(driver, limit.value_or(kSixelLimit));
 }
 
 std::unique_ptr<Presenter> MakeKittyPresenter(TDriver& driver) {
@@ -275,21 +360,27 @@ std::unique_ptr<Presenter> MakePngDirPresenter(const std::string& directory) {
 std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
                                            bool knownWithout) {
     GraphicsKind kind = setting.Kind;
+    std::string reply;
     if (kind == GraphicsKind::Auto && knownWithout) {
         kind = GraphicsKind::None;
     } else if (kind == GraphicsKind::Auto) {
-        kind = KindFromReply(
-            driver.Query(DetectionRequest(), DetectionReplyComplete, kDetectionTimeoutMs));
+        reply = driver.Query(DetectionRequest(), DetectionReplyComplete, kDetectionTimeoutMs);
+        kind = KindFromReply(reply);
         // A terminal that does not know the graphics query may have shown some of it.
+        driver.Invalidate();
+    } else if (kind == GraphicsKind::Sixel) {
+        reply = driver.Query(SixelLimitRequest(), DetectionReplyComplete, kDetectionTimeoutMs);
         driver.Invalidate();
     }
     switch (kind) {
         case GraphicsKind::Sixel:
-            return MakeSixelPresenter(driver);
+            return MakeSixelPresenter(driver, SixelLimitFromReply(reply));
         case GraphicsKind::Kitty:
             return MakeKittyPresenter(driver);
         case GraphicsKind::PngDir:
             return MakePngDirPresenter(setting.Directory);
+        case GraphicsKind::Text:
+            return MakeTextPresenter(driver);
         default:
             return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,12 +54,15 @@ std::vector<std::string> Drain(TInputDecoder& decoder) {
 }
 
 // Decodes input whole, then again one byte at a time: both must give the same events.
-std::vector<std::string> Decode(const std::string& input, bool expire = true) {
+std::vector<std::string> Decode(const std::string& input, bool expire = true,
+                                bool eightBitAlt = false) {
     TInputDecoder whole;
+    whole.SetEightBitAlt(eightBitAlt);
     whole.Feed(input);
     if (expire)
         whole.Expire();
     TInputDecoder split;
+    split.SetEightBitAlt(eightBitAlt);
     for (char c : input)
         split.Feed(std::string(1, c));
     if (expire)
@@ -161,6 +165,87 @@ TEST(InputDecoder, EscapeAndAltForms) {
     });
 }
 
+// What each terminal sends for Alt with a key, and for a typed a-umlaut (the same bytes as
+// xterm's Alt-d), read by a decoder that expects eight-bit Alt and by one that does not.
+TEST(InputDecoder, AltAsEachTerminalSendsIt) {
+    const std::string altD = Key(AltKey('d'), kbAltShift);
+    const std::string altO = Key(AltKey('o'), kbAltShift);
+    const std::string umlaut = Key(0x0084);
+    const struct {
+        const char* terminal;
+        std::string input;
+        std::vector<std::string> eightBit, escape;
+    } cases[] = {
+        {"xterm default Alt-d", "\xC3\xA4", {altD}, {umlaut}},
+        {"xterm default Alt-Shift-d", "\xC3\x84", {altD}, {Key(0x008E)}},
+        {"xterm default Alt-o", "\xC3\xAF", {altO}, {Key(0x008B)}},
+        {"xterm default Alt-1", "\xC2\xB1", {Key(0x7800, kbAltShift)}, {Key(0x00F1)}},
+        {"xterm default Alt-.", "\xC2\xAE", {Key(0x3400, kbAltShift)}, {}},
+        {"xterm default Alt-d then d",
+         "\xC3\xA4"
+         "d",
+         {altD, Key(0x2064)},
+         {umlaut, Key(0x2064)}},
+        {"xterm without UTF-8 Alt-d", "\xE4", {altD}, {altD}},
+        {"xterm without UTF-8 Alt-1", "\xB1", {Key(0x7800, kbAltShift)}, {}},
+        {"xterm and mlterm with 1036 Alt-d",
+         "\x1B"
+         "d",
+         {altD},
+         {altD}},
+        {"mlterm default Alt-o", "\xC3\xAF", {altO}, {Key(0x008B)}},
+        {"kitty Alt-o", "\x1Bo", {altO}, {altO}},
+        {"kitty Alt-Shift-o", "\x1BO", {altO}, {altO}},
+        {"kitty typed a-umlaut", "\xC3\xA4", {altD}, {umlaut}},
+        {"euro sign", "\xE2\x82\xAC", {}, {}},
+        {"xterm default Alt-space", "\xC2\xA0", {Key(0x3900, kbAltShift)}, {Key(0x00FF)}},
+        {"y-diaeresis", "\xC3\xBF", {Key(0x0098)}, {Key(0x0098)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.input, true, true), c.eightBit) << c.terminal << ", eight-bit Alt";
+        EXPECT_EQ(Decode(c.input, true, false), c.escape) << c.terminal << ", ESC-prefixed Alt";
+    }
+}
+
+// In a locale of one byte a character (here ISO-8859-1) a byte above 0x7F is a character of
+// it, not the start of UTF-8; eight-bit Alt reads the same bytes as Alt chords.
+TEST(InputDecoder, SingleByteLocalesTypeTheirOwnCharacters) {
+    std::array<char32_t, 128> latin1{};
+    for (int byte = 0xA0; byte < 0x100; ++byte)
+        latin1[static_cast<size_t>(byte - 0x80)] = static_cast<char32_t>(byte);
+    const struct {
+        std::string input;
+        std::vector<std::string> typed, eightBitAlt;
+    } cases[] = {
+        {"\xE9", {Key(0x0082)}, {Key(AltKey('i'), kbAltShift)}},
+        {"\xE4"
+         "a",
+         {Key(0x0084), Key(0x1E61)},
+         {Key(AltKey('d'), kbAltShift), Key(0x1E61)}},
+        {"\xB1", {Key(0x00F1)}, {Key(0x7800, kbAltShift)}},
+        {"\x85x", {Key(0x2D78)}, {Key(0x2D78)}},  // a C1 control: no character
+        {"\x1b[A\xFC", {Key(kbUp), Key(0x0081)}, {Key(kbUp), Key(0x2B00, kbAltShift)}},
+    };
+    for (const auto& c : cases) {
+        for (bool eightBit : {false, true}) {
+            for (bool split : {false, true}) {
+                TInputDecoder decoder;
+                decoder.SetSingleByteInput(latin1);
+                decoder.SetEightBitAlt(eightBit);
+                if (split) {
+                    for (char ch : c.input)
+                        decoder.Feed(std::string(1, ch));
+                } else {
+                    decoder.Feed(c.input);
+                }
+                decoder.Expire();
+                EXPECT_EQ(Drain(decoder), eightBit ? c.eightBitAlt : c.typed)
+                    << Escaped(c.input) << (eightBit ? " eight-bit Alt" : "");
+            }
+        }
+    }
+}
+
 TEST(InputDecoder, CursorAndEditingKeys) {
     Check({
         {"\x1b[A", {Key(kbUp)}},
@@ -243,12 +328,13 @@ TEST(InputDecoder, MouseReports) {
 
 TEST(InputDecoder, RepliesGoToTheirOwnQueue) {
     const std::string replies[] = {
-        "\x1b[?62;4;22c",       // device attributes with sixel
-        "\x1b[>41;390;0c",      // secondary attributes
-        "\x1b[6;16;8t",         // cell size
-        "\x1b[4;480;640t",      // text area size
-        "\x1b_Gi=31;OK\x1b\\",  // kitty graphics
-        "\x1bP1$r0m\x1b\\",     // DCS status string
+        "\x1b[?62;4;22c",        // device attributes with sixel
+        "\x1b[>41;390;0c",       // secondary attributes
+        "\x1b[6;16;8t",          // cell size
+        "\x1b[4;480;640t",       // text area size
+        "\x1b[?2;0;1000;1000S",  // largest sixel image
+        "\x1b_Gi=31;OK\x1b\\",   // kitty graphics
+        "\x1bP1$r0m\x1b\\",      // DCS status string
         "\x1b]11;rgb:0000/0000/0000\x07",
         "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
         "\x1b[?1;2$y",

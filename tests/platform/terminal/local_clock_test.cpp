@@ -39,3 +39,16 @@ TEST(LocalClock, GivesTheLocalTimeAndFollowsTheSeconds) {
     EXPECT_FALSE(SameSecond(first, later));
     EXPECT_TRUE(SameSecond(later, LocalNow()) || SameSecond(clock.Now(), LocalNow()));
 }
+
+TEST(LocalClock, AWaitForTheNextSecondEndsInIt) {
+    TLocalClock clock;
+    for (int round = 0; round < 2; ++round) {
+        const TTimeOfDay before = clock.Now();
+        const int wait = TLocalClock::MsToNextSecond();
+        ASSERT_GE(wait, 1);
+        ASSERT_LE(wait, 1050);
+        timespec pause{wait / 1000, (wait % 1000) * 1'000'000L};
+        nanosleep(&pause, nullptr);
+        EXPECT_FALSE(SameSecond(before, clock.Now())) << "waited " << wait << " ms";
+    }
+}

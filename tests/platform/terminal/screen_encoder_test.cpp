@@ -213,3 +213,93 @@ TEST(ScreenEncoder, ScreensOfAnotherSizeAreFittedToTheTerminal) {
     EXPECT_EQ(smaller.At(3, 2).Attr, 0x07);
     EXPECT_EQ(term::FitToSize(screen, {0, 0}).Cells().size(), 0u);
 }
+
+namespace {
+
+// ISO-8859-1: every character below 256 is its own byte.
+std::string Latin1(char32_t cp) {
+    return cp < 0x100 ? std::string(1, static_cast<char>(cp)) : std::string();
+}
+std::string AsciiOnly(char32_t) {
+    return {};
+}
+
+constexpr std::string_view kXtermPairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+}  // namespace
+
+// What a dialog's frame, the desktop's shade and accented text become where the locale cannot
+// show them, with and without the terminal's line-drawing set.
+TEST(ScreenEncoder, NarrowLocalesGetLineDrawingOrAsciiStandIns) {
+    const struct {
+        const char* what;
+        term::TCharset charset;
+        std::string text;  // the row below, as sent
+    } cases[] = {
+        {"Latin-1 with line drawing", term::NarrowCharset(Latin1, kXtermPairs, "\x1b(0", "\x1b(B"),
+         "\x1b(0lqqk\x1b(B \xE4\xE9\xB1 \x1b(0a\x1b(B# ?"},
+        {"ASCII with line drawing", term::NarrowCharset(AsciiOnly, kXtermPairs, "\x1b(0", "\x1b(B"),
+         "\x1b(0lqqk\x1b(B ??\x1b(0g\x1b(B \x1b(0a\x1b(B# ?"},
+        {"ASCII without", term::NarrowCharset(AsciiOnly, "", "", ""), "+--+ ??+ :# ?"},
+        {"a set that lacks some", term::NarrowCharset(AsciiOnly, "qqxx", "\x1b(0", "\x1b(B"),
+         "+\x1b(0qq\x1b(B+ ??+ :# ?"},
+    };
+    // Double corner, double line, single line, single corner; a-umlaut, e-acute, plus-minus;
+    // medium shade, full block (xterm has none in its set); the smiley.
+    const uint8_t row[] = {0xC9, 0xCD, 0xC4, 0xBF, ' ', 0x84, 0x82,
+                           0xF1, ' ',  0xB1, 0xDB, ' ', 0x01};
+    for (const auto& c : cases) {
+        TScreenEncoder encoder(TColorMode::Colors16, c.charset);
+        TScreenBuffer screen(static_cast<int>(sizeof row), 1);
+        for (size_t i = 0; i < sizeof row; ++i)
+            screen.At(static_cast<int>(i), 0) = {row[i], 0x07};
+        const std::string sent = WithoutCsi(encoder.Update(screen, {0, 0}, false));
+        EXPECT_EQ(Escaped(sent), Escaped(c.text)) << c.what;
+        // Someone else's bytes after ours find the terminal in its ordinary set.
+        EXPECT_FALSE(sent.ends_with("\x1b(0")) << c.what;
+        // Only the changed cell is sent again, switched in and out.
+        screen.At(2, 0).Char = 0xB3;
+        const std::string again = WithoutCsi(encoder.Update(screen, {0, 0}, false));
+        EXPECT_EQ(again.find_first_of("x|"),
+                  again.size() - (c.charset.Glyphs[0xB3].LineDrawing ? 4 : 1))
+            << c.what << ": " << Escaped(again);
+    }
+}
+
+TEST(ScreenEncoder, Utf8CharsetIsTheDefault) {
+    const term::TCharset utf8 = term::Utf8Charset();
+    EXPECT_EQ(utf8.Glyphs[0xC9].Bytes, "\xE2\x95\x94");
+    EXPECT_FALSE(utf8.Glyphs[0xC9].LineDrawing);
+    EXPECT_EQ(utf8.Glyphs['A'].Bytes, "A");
+}
+
+// Sixteen colours where the terminal has its own bright ones, also when terminfo's entry
+// for TERM says eight (xterm and mlterm run as TERM=xterm); bold only where it has eight.
+TEST(ScreenEncoder, ColourCountForEachTerminal) {
+    const struct {
+        const char* term;
+        const char* colorTerm;
+        int terminfo;
+        bool knownBright;
+        int colors;
+    } cases[] = {
+        {"xterm", "", 8, true, 16},  // xterm or mlterm under TERM=xterm
+        {"xterm", "", 8, false, 8},  // an unknown terminal claiming to be xterm
+        {"xterm-256color", "", 256, false, 256},
+        {"xterm-kitty", "", 256, false, 256},
+        {"linux", "", 8, false, 8},
+        {"vt100", "", -1, false, 8},          // no colours field: the usual ANSI eight
+        {"nothing-known", "", -1, true, 16},  // no entry at all
+        {"vt220", "", 2, true, 2},            // no colours: stays so
+        {"dumb", "", -1, false, 2},
+        {"", "", -1, false, 2},
+        {"xterm", "truecolor", 8, false, 256},
+        {"screen", "24bit", 8, false, 256},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(term::ColorCountFor(c.term, c.colorTerm, c.terminfo, c.knownBright), c.colors)
+            << c.term << " " << c.colorTerm << " " << c.terminfo << " " << c.knownBright;
+    // With sixteen, a window's shadow (dark grey) and bright text need no bold.
+    EXPECT_EQ(AttributeSgr(0x08, term::ColorModeFor(16)), "\x1b[0;90;40m");
+    EXPECT_EQ(AttributeSgr(0x08, term::ColorModeFor(8)), "\x1b[0;1;30;40m");
+}

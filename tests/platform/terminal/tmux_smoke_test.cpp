@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -77,10 +78,11 @@ class TTmux {
 
     // Starts the smoke program from the shell, noting the terminal's settings before and after
     // and its exit status.
-    void StartSmoke(const std::string& options = "") const {
+    void StartSmoke(const std::string& options = "", const std::string& environment = "") const {
         const std::string d = dir_.Path().string();
-        Type("cd " + Quote(d) + " && stty -a > before; " + Quote(TERMINAL_SMOKE_PATH) + " pid " +
-             options + "; echo \"EX\"\"IT=$?\"; stty -a > after");
+        Type("cd " + Quote(d) + " && stty -a > before; " + environment + " " +
+             Quote(TERMINAL_SMOKE_PATH) + " pid " + options +
+             "; echo \"EX\"\"IT=$?\"; stty -a > after");
         Keys("Enter");
     }
     // The smoke program alone as the shell's foreground job.
@@ -90,6 +92,11 @@ class TTmux {
         Type(Quote(TERMINAL_SMOKE_PATH) + " pid");
         Keys("Enter");
     }
+    // Everything the pane's programs write from now on is kept for Output.
+    void RecordOutput() const {
+        Tmux("pipe-pane -o -t main " + Quote("cat > " + Quote((dir_.Path() / "output").string())));
+    }
+    std::string Output() const { return ReadFile(dir_.Path() / "output"); }
     int SmokePid() const { return std::atoi(ReadFile(dir_.Path() / "pid").c_str()); }
     // The settings the shell saw, without the window size (a test may change it).
     std::string Settings(const char* name) const {
@@ -259,4 +266,54 @@ TEST_F(TerminalSmoke, StopAndContinue) {
     tmux.Keys("M-x");
     ExpectTerminalGivenBack(tmux, "0");
     EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
+}
+
+// A picture's wait for its key follows a resize and sleeps between seconds, where a poll every
+// few milliseconds would wake hundreds of times.
+TEST_F(TerminalSmoke, AKeyWaitFollowsResizesAndSleeps) {
+    TTmux tmux;
+    tmux.StartSmoke();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("F7");
+    ASSERT_TRUE(tmux.WaitFor("Waiting 80x25")) << tmux.Pane();
+    tmux.Tmux("resize-window -t main -x 70 -y 20");
+    EXPECT_TRUE(tmux.WaitFor("Waiting 70x20")) << tmux.Pane();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string pane = tmux.Pane();
+    const size_t at = pane.find("wakeups ");
+    ASSERT_NE(at, std::string::npos) << pane;
+    EXPECT_LT(std::atoi(pane.c_str() + at + 8), 12) << pane;
+    tmux.Keys("q");
+    EXPECT_TRUE(tmux.WaitFor("Waited")) << tmux.Pane();
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 1071")) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+}
+
+// Where the locale has no box or shade characters the terminal's line-drawing set draws them,
+// and what neither has becomes an ASCII stand-in: never UTF-8 bytes it would show as garbage.
+TEST_F(TerminalSmoke, ALocaleWithoutUtf8GetsLineDrawing) {
+    TTmux tmux;
+    tmux.RecordOutput();
+    tmux.StartSmoke("", "LC_ALL=C");
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    const std::string pane = tmux.Pane();
+    // The pane keeps line-drawing cells as the VT100 letters that stand for them.
+    EXPECT_NE(pane.find("lqqqq"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Shades aaa arrows -. plus-minus g face ?"), std::string::npos) << pane;
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+    const std::string sent = tmux.Output();
+    // However the pane's terminfo entry switches sets (tmux's own uses SO and SI).
+    EXPECT_NE(sent.find("lqqqq"), std::string::npos);
+    EXPECT_NE(sent.find("aaa"), std::string::npos);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](char c) { return c & 0x80; }), 0);
+}
+
+TEST_F(TerminalSmoke, ATerminalThatCannotPlaceItsCursorIsRefused) {
+    TTmux tmux;
+    tmux.StartSmoke("", "TERM=dumb");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=2")) << tmux.Pane();
+    EXPECT_NE(tmux.Pane().find("(TERM=dumb) cannot move its cursor"), std::string::npos)
+        << tmux.Pane();
 }

@@ -257,6 +257,76 @@ TEST(VgaAdapter, TheLatchTrickBeyondTheScreenPaintsABackground) {
     EXPECT_EQ(m.ReadMem(0xAFFF, 0x000F), m.ReadMem(kA000, 0xFFFF));
 }
 
+TEST(VgaAdapter, APixelLoopInOneCallLeavesWhatOneCallAPixelLeaves) {
+    // Register settings and pixel runs at random (the same each run), one byte plotted twice
+    // among them, so that XOR tells a merged write from two.
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    PresenterLog oneLog, loopLog;
+    for (int round = 0; round < 100; ++round) {
+        Machine one = GraphicsMachine(nullptr, Recording(oneLog));
+        Machine loop = GraphicsMachine(nullptr, Recording(loopLog));
+        const bool graphics = round % 5 != 0;
+        std::vector<std::array<uint8_t, 4>> start(64);
+        for (auto& bytes : start)
+            for (auto& b : bytes)
+                b = static_cast<uint8_t>(next(256));
+        const auto offsetAt = [&](size_t i) {
+            // A few bytes on the screen and one beyond it, which must not make the frame new.
+            return static_cast<uint16_t>(i < 60 ? i * 997 % vga::kVisibleBytes : 0xFFF0 + (i - 60));
+        };
+        const uint8_t registers[] = {
+            static_cast<uint8_t>(next(16)),  static_cast<uint8_t>(next(16)),
+            static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(4)),
+            static_cast<uint8_t>(next(16)),  static_cast<uint8_t>(next(256))};
+        const auto value = static_cast<uint8_t>(next(256));
+        std::vector<std::pair<uint16_t, uint8_t>> writes;
+        const bool beyondOnly = round % 7 == 3;
+        for (int i = 0, n = static_cast<int>(next(40)); i < n; ++i)
+            writes.emplace_back(offsetAt(beyondOnly ? 60 + next(4) : next(64)),
+                                static_cast<uint8_t>(next(256)));
+        if (!writes.empty())
+            writes.push_back(writes.front());
+        for (Machine* m : {&one, &loop}) {
+            SetMode(*m, graphics ? vga::kModeGraphics : vga::kModeText);
+            for (size_t i = 0; i < start.size(); ++i)
+                Fill(*m, offsetAt(i), start[i]);
+            m->Int28();  // shows the filled screen: only what follows may make it new
+            Gc(*m, 0, registers[0]);
+            Gc(*m, 1, registers[1]);
+            Gc(*m, 3, registers[2]);
+            Gc(*m, 5, registers[3]);
+            MapMask(*m, registers[4]);
+            Gc(*m, 8, registers[5]);
+            m->ReadMem(kA000, 0x1234);
+        }
+        for (const auto& [offset, mask] : writes) {
+            Gc(one, 8, mask);
+            one.ReadMem(kA000, offset);
+            one.WriteMem(kA000, offset, value);
+        }
+        loop.WriteMaskedEach(value, [&](auto&& write) {
+            for (const auto& [offset, mask] : writes)
+                write(offset, mask);
+        });
+        const std::string name = "round " + std::to_string(round);
+        for (size_t i = 0; i < start.size(); ++i)
+            ASSERT_EQ(Planes(loop, offsetAt(i)), Planes(one, offsetAt(i))) << name;
+        for (int p = 0; p < 4; ++p)
+            ASSERT_EQ(loop.Latch(p), one.Latch(p)) << name;
+        for (uint8_t r = 0; r < 16; ++r)
+            ASSERT_EQ(loop.GraphicsRegister(r), one.GraphicsRegister(r)) << name;
+        ASSERT_EQ(loop.In(0x3CE), one.In(0x3CE)) << name;
+        one.Int28();
+        loop.Int28();
+        ASSERT_EQ(loopLog.shows, oneLog.shows) << name << ": the frame is new after the same";
+    }
+    EXPECT_GT(oneLog.shows, 100) << "frames were shown at all";
+}
+
 TEST(VgaBios, SetModeClearsAndResets) {
     PresenterLog log;
     Machine m = GraphicsMachine(nullptr, Recording(log));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/vga/cell_screen.h"
 #include "platform/vga/encoders.h"
 #include "platform/vga/fake_driver.h"
 #include "support/temp_dir.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using vga::GraphicsKind;
+using vga_test::CellScreen;
 using vga_test::FakeDriver;
 
 const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
@@ -31,6 +33,19 @@ vga::IndexedImage TestFrame() {
         frame.Pixels[239 * 640 + x] = 10;  // one pixel row across the middle
     return frame;
 }
+
+// TestFrame with "Number:   42" at row 2, column 15, in blue: its cells painted, the text noted.
+struct FrameWithText {
+    vga::IndexedImage frame = TestFrame();
+    vga::GraphicsText text;
+    FrameWithText() {
+        const std::string number = "Number:   42";
+        text.Put(2, 15, 1, 0, number);
+        for (int y = 2 * 16; y < 3 * 16; ++y)
+            for (int x = 15 * 8; x < (15 + static_cast<int>(number.size())) * 8; x += 2)
+                frame.Pixels[static_cast<size_t>(y) * 640 + x] = 1;
+    }
+};
 
 // The first sixel image in bytes, decoded: its size and the rows holding a set pixel.
 struct SixelSeen {
@@ -77,7 +92,8 @@ TEST(VgaGraphicsSetting, ParsesTheEnvironmentValue) {
         {"", GraphicsKind::Auto, ""},       {"auto", GraphicsKind::Auto, ""},
         {"SIXEL", GraphicsKind::Sixel, ""}, {"kitty", GraphicsKind::Kitty, ""},
         {"none", GraphicsKind::None, ""},   {"png:/tmp/shots", GraphicsKind::PngDir, "/tmp/shots"},
-        {"png:", std::nullopt, ""},         {"iterm", std::nullopt, ""}};
+        {"png:", std::nullopt, ""},         {"iterm", std::nullopt, ""},
+        {"Text", GraphicsKind::Text, ""}};
     for (const auto& c : cases) {
         const auto setting = vga::ParseGraphicsSetting(c.value);
         ASSERT_EQ(setting.has_value(), c.kind.has_value()) << c.value;
@@ -133,7 +149,8 @@ TEST(VgaDetection, AutoAsksOnceAndChoosesFromTheReply) {
         EXPECT_EQ(presenter != nullptr, c.presenter) << c.name;
         EXPECT_EQ(driver.queries, c.queries) << c.name;
         if (c.queries) {
-            EXPECT_EQ(driver.lastRequest, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+            EXPECT_EQ(driver.lastRequest,
+                      "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;4;0S\x1b[c");
             EXPECT_GT(driver.lastTimeout, 0);
             EXPECT_LE(driver.lastTimeout, 1000);
             EXPECT_EQ(driver.invalidations, 1) << c.name << ": whatever the query left is redrawn";
@@ -144,6 +161,52 @@ TEST(VgaDetection, AutoAsksOnceAndChoosesFromTheReply) {
     EXPECT_EQ(vga::ChoosePresenter(driver, {GraphicsKind::None, {}}, false), nullptr);
     EXPECT_NE(vga::ChoosePresenter(driver, {GraphicsKind::Kitty, {}}, true), nullptr);
     EXPECT_EQ(driver.queries, 0);
+    // Sixel set outright still needs the limit, asked the same way.
+    EXPECT_NE(vga::ChoosePresenter(driver, {GraphicsKind::Sixel, {}}, true), nullptr);
+    EXPECT_EQ(driver.queries, 1);
+    EXPECT_EQ(driver.lastRequest, "\x1b[?2;4;0S\x1b[c");
+}
+
+TEST(VgaDetection, ReadsTheSixelLimit) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::optional<vga::Size2> limit;
+    } cases[] = {
+        {"xterm's default", "\x1b[?2;0;1000;1000S" + kDaVt340, vga::Size2{1000, 1000}},
+        {"lowered", kKittyOk + "\x1b[?2;0;640;480S" + kDaVt340, vga::Size2{640, 480}},
+        {"an error status", "\x1b[?2;3;0S" + kDaVt340, std::nullopt},
+        {"colour registers, not geometry", "\x1b[?1;0;1024S" + kDaVt340, std::nullopt},
+        {"not answered", kDaVt340, std::nullopt},
+        {"cut", "\x1b[?2;0;640;48", std::nullopt},
+        {"zero", "\x1b[?2;0;0;480S", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vga::SixelLimitFromReply(c.reply), c.limit) << c.name;
+}
+
+TEST(VgaSixelPresenter, KeepsInsideTheTerminalsLimit) {
+    struct Case {
+        std::string reply;
+        int width, height;
+    } cases[] = {
+        {"\x1b[?2;0;640;480S" + kDaVt340, 640, 480},
+        {"\x1b[?2;0;400;400S" + kDaVt340, 400, 300},
+        {"\x1b[?2;0;2000;300S" + kDaVt340, 400, 300},
+        {kDaVt340, 1000, 750},  // no answer: xterm's default
+    };
+    for (const auto& c : cases) {
+        FakeDriver driver;
+        driver.size = {200, 80};
+        driver.cell = {10, 20};
+        driver.reply = c.reply;
+        const auto presenter = vga::ChoosePresenter(driver, {GraphicsKind::Auto, {}}, false);
+        ASSERT_NE(presenter, nullptr);
+        presenter->Show(TestFrame());
+        const SixelSeen seen = FirstSixel(driver.raw);
+        EXPECT_EQ(seen.width, c.width) << c.width;
+        EXPECT_EQ(seen.height, c.height) << c.width;
+    }
 }
 
 TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowAndClearsOnLeaving) {
@@ -177,6 +240,46 @@ TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowAndClearsOnLeaving) {
         EXPECT_NE(driver.raw.find("\x1b[2J"), std::string::npos);
         EXPECT_EQ(driver.invalidations, 1);
     }
+}
+
+TEST(VgaSixelPresenter, AShrunkFramesTextIsShownInTheTerminalsFont) {
+    struct Case {
+        const char* name;
+        TPoint size, cell;
+        bool asText;
+        int row, column;  // where the text goes
+    } cases[] = {
+        {"80 x 25 in xterm's 6 x 13 font", {80, 25}, {6, 13}, true, 2, 15},
+        {"a narrow window moves it left", {20, 25}, {6, 13}, true, 2, 8},
+        {"full size: the pixels are readable", {80, 31}, {8, 16}, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        FakeDriver driver;
+        driver.size = c.size;
+        driver.cell = c.cell;
+        const FrameWithText f;
+        const auto presenter = vga::MakeSixelPresenter(driver);
+        presenter->Show(f.frame, f.text);
+        const SixelSeen seen = FirstSixel(driver.raw);
+        ASSERT_FALSE(seen.rowsWithColour.empty()) << c.name;
+        const bool textInPicture = seen.rowsWithColour.front() < seen.height / 4;
+        EXPECT_NE(textInPicture, c.asText) << c.name;
+        CellScreen screen(c.size.x, c.size.y);
+        screen.Feed(driver.raw);
+        if (c.asText) {
+            EXPECT_EQ(screen.Text(c.row, c.column, 12), "Number:   42") << c.name;
+            EXPECT_EQ(screen.At(c.row, c.column).Foreground, 34) << c.name;
+            EXPECT_GT(driver.raw.rfind("Number"), driver.raw.find("\x1b\\")) << "after the picture";
+        } else {
+            EXPECT_EQ(screen.Writes(), 0) << c.name;
+        }
+    }
+    // Kitty draws its pictures over the text: there the text stays in the picture.
+    FakeDriver driver;
+    driver.cell = {6, 13};
+    const FrameWithText f;
+    vga::MakeKittyPresenter(driver)->Show(f.frame, f.text);
+    EXPECT_EQ(driver.raw.find("Number"), std::string::npos);
 }
 
 TEST(VgaKittyPresenter, SendsAPngOfTheWindowSizeAndDeletesItOnLeaving) {
@@ -244,6 +347,25 @@ TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
     EXPECT_EQ(vga::MakePngDirPresenter((dir / "file" / "sub").string()), nullptr);
 }
 
+// The text screen tells where each picture went, and when it could not be written.
+TEST(VgaPngPresenter, TellsWhereThePictureWent) {
+    const TTempDir scratch("vesk-vga-png-notice");
+    const auto dir = scratch.Path() / "shots";
+    const auto presenter = vga::MakePngDirPresenter(dir.string());
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_EQ(presenter->Notice(), "");
+    presenter->Show(TestFrame());
+    EXPECT_EQ(presenter->Notice(), "Picture written to " + (dir / "screen-0001.png").string() +
+                                       " - press a key to return");
+    std::filesystem::remove_all(dir);  // taken away meanwhile
+    presenter->Show(TestFrame());
+    EXPECT_EQ(presenter->Notice(),
+              "Cannot write the picture to " + dir.string() + " - press a key");
+    // Screens on the terminal itself have nothing to tell.
+    vga_test::FakeDriver driver;
+    EXPECT_EQ(vga::MakeSixelPresenter(driver)->Notice(), "");
+}
+
 namespace {
 
 // Sets environment variables for a scope and puts the old values back.
@@ -287,8 +409,9 @@ TEST(VgaDetection, FollowsTheEnvironment) {
         {"auto", "", "xterm", true, 1},
         {nullptr, nullptr, "linux", false, 0},
         {"none", nullptr, "xterm", false, 0},
-        {"sixel", "/tmp/tmux-0/default,1,0", "screen", true, 0},
+        {"sixel", "/tmp/tmux-0/default,1,0", "screen", true, 1},  // its limit is asked
         {"no such thing", nullptr, "xterm", true, 1},
+        {"text", "/tmp/tmux-0/default,1,0", "screen", true, 0},
     };
     for (const auto& c : cases) {
         EnvironmentScope environment;
@@ -307,6 +430,79 @@ TEST(VgaDetection, FollowsTheEnvironment) {
     FakeDriver driver;
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(shots));
+}
+
+namespace {
+
+// The rows of screen whose cells show something in the given foreground colour.
+std::vector<int> RowsIn(const CellScreen& screen, int rows, int columns, int foreground) {
+    std::vector<int> found;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const auto& cell = screen.At(y, x);
+            if ((cell.Text != " " && cell.Foreground == foreground) ||
+                cell.Background == foreground + 10) {
+                found.push_back(y);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(VgaTextPresenter, DrawsSymbolsSizedToTheWindowWithTheTextAsText) {
+    struct Case {
+        TPoint size;
+        int pictureColumns, pictureRows;
+        int textColumn;
+    } cases[] = {
+        {{80, 25}, 64, 24, 15},
+        {{120, 40}, 104, 39, 15},
+        {{20, 25}, 20, 7, 8},
+    };
+    for (const auto& c : cases) {
+        FakeDriver driver;
+        driver.size = c.size;
+        const auto presenter = vga::MakeTextPresenter(driver);
+        const FrameWithText f;
+        presenter->Show(f.frame, f.text);
+        CellScreen screen(c.size.x, c.size.y);
+        screen.Feed(driver.raw);
+        const std::string name = std::to_string(c.size.x) + "x" + std::to_string(c.size.y);
+        // The light green line across the middle, in the terminal's bright green.
+        const std::vector<int> rows = RowsIn(screen, c.size.y, c.size.x, 92);
+        ASSERT_EQ(rows.size(), 1u) << name;
+        EXPECT_NEAR(rows[0], c.pictureRows / 2, 1) << name;
+        EXPECT_NE(screen.At(rows[0], c.pictureColumns - 1).Text, " ") << name;
+        if (c.pictureColumns < c.size.x) {
+            EXPECT_EQ(screen.Text(rows[0], c.pictureColumns, 1), " ") << name;
+        }
+        EXPECT_EQ(screen.Row(c.size.y - 1), std::string(c.size.x, ' ')) << name << ": last row";
+        EXPECT_EQ(screen.Text(2, c.textColumn, 12), "Number:   42") << name;
+        EXPECT_EQ(screen.At(2, c.textColumn).Foreground, 34) << name;
+        EXPECT_TRUE(RowsIn(screen, c.size.y, c.size.x, 94).empty()) << name << ": no text pixels";
+
+        EXPECT_FALSE(presenter->Stale());
+        driver.size.y -= 1;
+        EXPECT_TRUE(presenter->Stale());
+        driver.raw.clear();
+        presenter->Leave();
+        EXPECT_NE(driver.raw.find("\x1b[2J"), std::string::npos);
+        EXPECT_EQ(driver.invalidations, 1);
+    }
+}
+
+TEST(VgaTextPresenter, ShowsFullColourFramesToo) {
+    FakeDriver driver;
+    const auto presenter = vga::MakeTextPresenter(driver);
+    presenter->Show(vga::ToRgb(TestFrame()));
+    CellScreen screen(80, 25);
+    screen.Feed(driver.raw);
+    const std::vector<int> rows = RowsIn(screen, 25, 80, 92);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NEAR(rows.front(), 12, 1);
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // attributes, F4 for the cell size, F5 waits a moment and tells whether a key is pending.
 // Arguments: a file to write the process id into, and "--crash=abort" or "--crash=fault" to make F9
 // crash, to check that a crash gives the terminal back too. F6 hands the terminal to a shell
-// command that notes its settings into "handed", then takes it back.
+// command that notes its settings into "handed", then takes it back. F7 waits for a key as a
+// picture does, telling the size and the wake-ups meanwhile.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -146,6 +147,17 @@ int main(int argc, char** argv) {
             const int status = std::system("stty -a > handed");
             driver->Resume();
             probe = "Handed back " + std::to_string(status);
+        } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF7) {
+            const uint64_t wakeups = driver->Wakeups();
+            while (!driver->KeyPending()) {
+                const TPoint size = driver->Size();
+                probe = "Waiting " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                        " wakeups " + std::to_string(driver->Wakeups() - wakeups);
+                Draw(screen, last, probe, size);
+                driver->Flush(screen, {0, 0}, false);
+                driver->WaitInput(driver->IdleWaitMs());
+            }
+            probe = "Waited";
         } else if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF5) {
             ::usleep(300 * 1000);
             probe = driver->KeyPending() ? "Pending yes" : "Pending no";

@@ -1,0 +1,176 @@
+#include "export/catalogue_export.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+
+#include "catalog/drawing.h"
+#include "platform/tv/cp437.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kCsvHeader = {
+    "Number",  "File name", "Directory", "Full path", "Kind",     "Size",
+    "Created", "Updated",   "Client",    "Product",   "Salesman", "Comments"};
+constexpr std::array<std::string_view, 12> kJsonKeys = {
+    "number",  "file_name", "directory", "full_path", "kind",     "size",
+    "created", "updated",   "client",    "product",   "salesman", "comments"};
+
+enum Field : size_t { NumberField = 0, SizeField = 5 };
+
+// One drawing's fields in export order, still in CP437; numbers as decimal text. The full path
+// is put together in path, which the caller keeps from row to row.
+struct TFields {
+    TFields(const TDrawing& d, std::string& path) {
+        path.clear();
+        d.AppendFullPath(path);
+        number = Decimal(d.Number, numberText);
+        size = Decimal(d.Size, sizeText);
+        values = {number,
+                  d.Name(),
+                  d.Dir(),
+                  path,
+                  d.Kind == TDrawing::KindBlock ? "Block" : "Drawing",
+                  size,
+                  d.Created.Str(),
+                  d.Updated.Str(),
+                  Text(d.Client()),
+                  Text(d.Product()),
+                  Text(d.Salesman()),
+                  Text(d.Comments())};
+    }
+
+    std::array<std::string_view, 12> values;
+
+  private:
+    template <typename N>
+    static std::string_view Decimal(N value, std::array<char, 12>& room) {
+        const auto end = std::to_chars(room.data(), room.data() + room.size(), value).ptr;
+        return {room.data(), static_cast<size_t>(end - room.data())};
+    }
+    static std::string_view Text(std::string_view text) { return text == NoneText ? "" : text; }
+
+    std::string_view number, size;
+    std::array<char, 12> numberText{}, sizeText{};
+};
+
+// The UTF-8 of each CP437 code, worked out once: a catalogue's export converts millions of
+// characters, and a text made for each field would cost more than the writing.
+class TUtf8Table {
+  public:
+    TUtf8Table() {
+        for (int code = 0; code < 256; ++code)
+            utf8_[static_cast<size_t>(code)] =
+                Cp437ToUtf8(std::string(1, static_cast<char>(code)), false);
+    }
+    void Append(std::string& out, char c) const { out += utf8_[static_cast<uint8_t>(c)]; }
+
+  private:
+    std::array<std::string, 256> utf8_;
+};
+
+const TUtf8Table& Utf8() {
+    static const TUtf8Table table;
+    return table;
+}
+
+// Whether a byte calls for quotes around its field, looked up rather than compared: an export
+// reads every byte of the catalogue's texts. The signs are ASCII, the same in CP437 and UTF-8.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+    std::array<bool, 256> needs{};
+    for (const char c : {',', '"', '\r', '\n'})
+        needs[static_cast<uint8_t>(c)] = true;
+    return needs;
+}();
+
+// One pass over the text: runs of plain ASCII go out whole, quotes are doubled, letters beyond
+// ASCII converted; the opening quote is put in afterwards when the field turned out to need it.
+void AppendCsvField(std::string& out, std::string_view text) {
+    const TUtf8Table& utf8 = Utf8();
+    const size_t start = out.size();
+    bool quoted = false;
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        quoted |= kNeedsQuotes[static_cast<uint8_t>(c)];
+        if (static_cast<uint8_t>(c) < 0x80 && c != '"')
+            continue;
+        out.append(text.data() + run, i - run);
+        if (c == '"')
+            out += "\"\"";
+        else
+            utf8.Append(out, c);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+    if (quoted) {
+        out.insert(start, 1, '"');
+        out += '"';
+    }
+}
+
+void AppendCsvRow(std::string& out, const std::array<std::string_view, 12>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendCsvField(out, values[i]);
+    }
+    out += "\r\n";
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const TUtf8Table& utf8 = Utf8();
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            utf8.Append(out, c);
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string CatalogueCsv(const TDrawingCollection& drawings) {
+    std::string out;
+    // Room for rows of texts at their longest, so the text is never moved while it grows.
+    out.reserve(static_cast<size_t>(drawings.Count()) * 320 + 128);
+    AppendCsvRow(out, kCsvHeader);
+    std::string path;
+    drawings.ForEach([&](const TDrawing& d) { AppendCsvRow(out, TFields(d, path).values); });
+    return out;
+}
+
+std::string CatalogueJson(const TDrawingCollection& drawings) {
+    std::string out;
+    out.reserve(static_cast<size_t>(drawings.Count()) * 480 + 8);
+    out += '[';
+    bool first = true;
+    std::string path;
+    drawings.ForEach([&](const TDrawing& d) {
+        out += first ? "\n  {" : ",\n  {";
+        first = false;
+        const TFields fields(d, path);
+        for (size_t i = 0; i < kJsonKeys.size(); ++i) {
+            out += i == 0 ? "\"" : ", \"";
+            out += kJsonKeys[i];
+            out += "\": ";
+            if (i == NumberField || i == SizeField)
+                out += fields.values[i];
+            else
+                AppendJsonString(out, fields.values[i]);
+        }
+        out += '}';
+    });
+    out += first ? "]\n" : "\n]\n";
+    return out;
+}

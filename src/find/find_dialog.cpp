@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/drawing_dialog.h"
+#include "find/find_index.h"
+#include "platform/tv/dialog.h"
+#include "platform/tv/formatstr.h"
+#include "platform/tv/inputline.h"
+#include "platform/tv/listviewer.h"
+#include "platform/tv/program.h"
+#include "platform/tv/scrollbar.h"
+#include "platform/tv/statictext.h"
+#include "program/commands.h"
+#include "program/procedures.h"
+#include "slides/display.h"
+
+namespace {
+
+constexpr int kTextLength = 40;
+constexpr size_t kPathWidth = 34;
+constexpr size_t kNameWidth = 17;
+
+std::string Column(std::string_view text, size_t width) {
+    std::string cut(text.substr(0, width));
+    cut.resize(width, ' ');
+    return cut;
+}
+
+// The drawings found, as lines of number, path, client and product.
+class TFoundList : public TListViewer {
+  public:
+    // found: owned by the dialog, which outlives the list.
+    TFoundList(const TRect& bounds, TScrollBar* bar, const std::vector<int>& found)
+        : TListViewer(bounds, 1, nullptr, bar), found_(found) {}
+
+    std::string GetText(int item, int maxLen) override {
+        const TDrawing* d = Drawing(item);
+        if (d == nullptr)
+            return {};
+        std::string line = FormatStr("%5d ", {static_cast<int>(d->Number)});
+        line += Column(d->FullPath(), kPathWidth) + ' ';
+        line += Column(d->Client(), kNameWidth) + ' ';
+        line += Column(d->Product(), kNameWidth);
+        return line.substr(0, static_cast<size_t>(std::max(maxLen, 0)));
+    }
+
+    TDrawing* Drawing(int item) const {
+        if (!Drawings || item < 0 || item >= static_cast<int>(found_.size()))
+            return nullptr;
+        return Drawings->At(found_[static_cast<size_t>(item)]);
+    }
+
+  private:
+    const std::vector<int>& found_;
+};
+
+// What the user asked for when the dialog's run ended.
+enum FindAnswer : uint16_t { FindDisplay = cmOK, FindEdit = cmFindEdit, FindClose = cmCancel };
+
+class TFindDialog : public TDialog {
+  public:
+    TFindDialog() : TDialog(TRect(0, 0, 80, 23), "Find drawings") {
+        HelpCtx = hcFindDrawings;
+        Text =
+            Insert(std::make_unique<TInputLine>(TRect(8, 2, 8 + kTextLength + 2, 3), kTextLength));
+        Insert(std::make_unique<TLabel>(TRect(2, 2, 7, 3), "~F~ind", Text));
+        Insert(std::make_unique<TStaticText>(
+            TRect(2, 4, 78, 5),
+            FormatStr("%-6s%-35s%-18s%s", {"No.", "Path", "Client", "Product"})));
+        auto* bar = Insert(std::make_unique<TScrollBar>(TRect(78, 5, 79, 22)));
+        List = Insert(std::make_unique<TFoundList>(TRect(1, 5, 78, 22), bar, found_));
+        Count = Insert(std::make_unique<TStaticText>(TRect(52, 2, 78, 3), ""));
+        index_.Build(*Drawings);
+        Text->Select();
+        Narrow();
+    }
+
+    void HandleEvent(TEvent& event) override {
+        if (event.What == evKeyDown && MovesTheList(event.KeyDown.KeyCode)) {
+            List->HandleEvent(event);
+            return;
+        }
+        if (event.What == evKeyDown && event.KeyDown.KeyCode == kbEnter) {
+            End(FindDisplay, event);
+            return;
+        }
+        if (event.What == evCommand && event.Message.Command == cmFindEdit) {
+            End(FindEdit, event);
+            return;
+        }
+        if (event.What == evBroadcast && event.Message.Command == cmListItemSelected) {
+            End(FindDisplay, event);
+            return;
+        }
+        TDialog::HandleEvent(event);
+        if (Text->GetText() != searched_)
+            Narrow();
+    }
+
+    // The drawing the list's bar is on; null when nothing is found.
+    TDrawing* Chosen() const { return List->Drawing(List->Focused); }
+
+    // The chosen drawing's texts changed: the search takes them anew.
+    void Refresh() {
+        if (TDrawing* d = Chosen())
+            index_.Refresh(found_[static_cast<size_t>(List->Focused)], *d);
+        const int focused = List->Focused;
+        Narrow();
+        List->FocusItemNum(std::min(focused, List->Range - 1));
+    }
+
+    TInputLine* Text;    // owned by the dialog
+    TFoundList* List;    // owned by the dialog
+    TStaticText* Count;  // owned by the dialog
+
+  private:
+    static bool MovesTheList(uint16_t key) {
+        return key == kbUp || key == kbDown || key == kbPgUp || key == kbPgDn;
+    }
+
+    void End(FindAnswer answer, TEvent& event) {
+        ClearEvent(event);
+        if (answer == FindClose || Chosen() != nullptr)
+            EndModal(answer);
+    }
+
+    void Narrow() {
+        searched_ = Text->GetText();
+        index_.Search(searched_, found_);
+        List->SetRange(static_cast<int>(found_.size()));
+        List->FocusItemNum(0);
+        List->DrawView();
+        Count->Text = FormatStr("%d of %d", {static_cast<int>(found_.size()), index_.Count()});
+        Count->DrawView();
+    }
+
+    TFindIndex index_;
+    std::vector<int> found_;
+    std::string searched_;
+};
+
+void EditFound(TDrawing& drawing) {
+    TDrawingData data;
+    drawing.FillData(data);
+    RunDrawingDialog(drawing.FullPath(), data, &drawing);
+}
+
+}  // namespace
+
+void FindDrawings() {
+    if (!Drawings || TProgram::DeskTop == nullptr)
+        return;
+    auto dialog = std::make_unique<TFindDialog>();
+    for (;;) {
+        const uint16_t answer = TProgram::DeskTop->ExecView(dialog.get());
+        TDrawing* drawing = dialog->Chosen();
+        if (answer == FindClose || drawing == nullptr)
+            return;
+        if (answer == FindDisplay) {
+            ShowDrawing(*drawing);
+        } else {
+            EditFound(*drawing);
+            dialog->Refresh();
+        }
+        // Back to the text as the user left it, so typing goes on from there.
+        dialog->Text->SelectAll(false);
+    }
+}

@@ -1,0 +1,47 @@
+#include "find/find_index.h"
+
+#include "catalog/drawing.h"
+#include "platform/dos/names.h"
+
+namespace {
+
+// A field left empty holds NoneText, which no one searches for.
+void AppendField(std::string& out, std::string_view text) {
+    if (text != NoneText)
+        out += dos::FoldCase(text);
+    out += '\0';
+}
+
+std::string SearchTexts(const TDrawing& drawing) {
+    std::string texts;
+    std::string path;
+    drawing.AppendFullPath(path);
+    AppendField(texts, path);
+    AppendField(texts, drawing.Client());
+    AppendField(texts, drawing.Product());
+    AppendField(texts, drawing.Salesman());
+    AppendField(texts, drawing.Comments());
+    return texts;
+}
+
+}  // namespace
+
+void TFindIndex::Build(const TDrawingCollection& drawings) {
+    texts_.clear();
+    texts_.reserve(static_cast<size_t>(drawings.Count()));
+    drawings.ForEach([&](const TDrawing& d) { texts_.push_back(SearchTexts(d)); });
+}
+
+void TFindIndex::Refresh(int index, const TDrawing& drawing) {
+    if (index >= 0 && index < Count())
+        texts_[static_cast<size_t>(index)] = SearchTexts(drawing);
+}
+
+void TFindIndex::Search(std::string_view text, std::vector<int>& found) const {
+    found.clear();
+    const std::string needle = dos::FoldCase(text);
+    for (size_t i = 0; i < texts_.size(); ++i) {
+        if (texts_[i].find(needle) != std::string::npos)
+            found.push_back(static_cast<int>(i));
+    }
+}

@@ -1,0 +1,58 @@
+#include <string>
+
+#include "catalog/catalog.h"
+#include "catalog/wait_window.h"
+#include "controls/message_box.h"
+#include "export/catalogue_export.h"
+#include "platform/dos/file.h"
+#include "platform/tv/commands.h"
+#include "program/procedures.h"
+#include "reports/export_file.h"
+
+namespace {
+
+constexpr uint8_t kFileNameLength = 64;
+// Spreadsheets take a file without it for the local code page and show the accents wrong.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string WriteCatalogueCsv(std::string_view fileName, const TDrawingCollection& drawings) {
+    const std::string csv = CatalogueCsv(drawings);
+    dos::File file;
+    dos::Error error = file.Create(fileName);
+    if (error == dos::Error::None)
+        error = file.Write(kUtf8Mark.data(), kUtf8Mark.size());
+    if (error == dos::Error::None)
+        error = file.Write(csv.data(), csv.size());
+    const std::string reason = file.Reason();
+    const dos::Error closed = file.Close();
+    if (error == dos::Error::None)
+        error = closed;
+    if (error == dos::Error::None)
+        return {};
+    const std::string why = !file.Reason().empty() ? file.Reason()
+                            : !reason.empty()      ? reason
+                                                   : std::string(dos::ErrorText(error));
+    return "The catalogue could not be exported to " + std::string(fileName) + " (" + why + ").";
+}
+
+void ExportCatalogue() {
+    if (!Drawings)
+        return;
+    std::string fileName = "vesk.csv";
+    if (InputBox("Export to a CSV file", "File name", fileName, kFileNameLength) == cmCancel ||
+        fileName.empty())
+        return;
+    std::string failure;
+    {
+        TWaitWindowScope wait;
+        failure = WriteCatalogueCsv(fileName, *Drawings);
+    }
+    if (!failure.empty()) {
+        MessageBox("%s", {failure}, mfError | mfOKButton);
+        return;
+    }
+    MessageBox("\x03%d drawings written to %s.", {Drawings->Count(), fileName},
+               mfInformation | mfOKButton);
+}

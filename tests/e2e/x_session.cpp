@@ -1,0 +1,197 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// xterm leaves a border of this many pixels around its cells.
+constexpr int kBorder = 2;
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 65536> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+// Starts argv with the environment added; its own process group, so that it can be ended with
+// what it started.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            int keepFd = -1) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    setpgid(0, 0);
+    for (const auto& assignment : environment)
+        putenv(const_cast<char*>(assignment.c_str()));
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (keepFd >= 0)
+        dup2(keepFd, 3);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+bool HaveX() {
+    return std::system(
+               "{ command -v Xvfb && command -v xterm && command -v xdotool && "
+               "command -v import; } >/dev/null 2>&1") == 0;
+}
+
+XDisplay::XDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    // Xvfb picks a free display itself and writes its number to descriptor 3.
+    pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                 {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    while (poll(&wait, 1, 10000) > 0) {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(fds[0]);
+    if (!number.empty())
+        name_ = ":" + number;
+}
+
+XDisplay::~XDisplay() {
+    Stop(pid_);
+}
+
+XTermWindow::XTermWindow(const XDisplay& display, const std::vector<std::string>& options,
+                         const std::string& command, const std::vector<std::string>& environment)
+    : display_(display.Name()) {
+    std::vector<std::string> argv = {"xterm"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"-e", "sh", "-c", command});
+    std::vector<std::string> env = {"DISPLAY=" + display_};
+    env.insert(env.end(), environment.begin(), environment.end());
+    pid_ = Spawn(argv, env);
+    const std::string found =
+        Xdotool("search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
+    std::istringstream lines(found);
+    std::getline(lines, window_);
+    if (!window_.empty())
+        Xdotool("windowfocus --sync " + window_);
+}
+
+XTermWindow::~XTermWindow() {
+    Stop(pid_);
+}
+
+std::string XTermWindow::Xdotool(const std::string& arguments) const {
+    return Run("DISPLAY=" + display_ + " timeout 20 xdotool " + arguments);
+}
+
+void XTermWindow::Key(const std::string& keys) {
+    Xdotool("key --delay 50 " + keys);
+}
+
+void XTermWindow::Type(const std::string& text) {
+    Xdotool("type --delay 50 " + ShellQuote(text));
+}
+
+XShot XTermWindow::Shot() const {
+    XShot shot;
+    const std::string ppm =
+        Run("DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width <= 2 * kBorder || height <= 2 * kBorder || maximum != 255)
+        return shot;
+    const size_t start = static_cast<size_t>(in.tellg());
+    if (ppm.size() < start + static_cast<size_t>(width) * height * 3)
+        return shot;
+    shot.Width = width - 2 * kBorder;
+    shot.Height = height - 2 * kBorder;
+    for (int y = kBorder; y < height - kBorder; ++y) {
+        const size_t row = start + (static_cast<size_t>(y) * width + kBorder) * 3;
+        shot.Rgb.insert(shot.Rgb.end(), ppm.begin() + static_cast<std::ptrdiff_t>(row),
+                        ppm.begin() + static_cast<std::ptrdiff_t>(row + shot.Width * 3));
+    }
+    return shot;
+}
+
+bool XTermWindow::WaitFor(const std::function<bool(const XShot&)>& predicate, XShot& shot,
+                          std::chrono::milliseconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        shot = Shot();
+        if (shot.Width > 0 && predicate(shot))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+ColourCount CountColour(const XShot& shot, uint8_t r, uint8_t g, uint8_t b, int tolerance) {
+    ColourCount count;
+    for (int y = 0; y < shot.Height; ++y) {
+        for (int x = 0; x < shot.Width; ++x) {
+            const XShot::Pixel p = shot.At(x, y);
+            if (std::abs(p.r - r) > tolerance || std::abs(p.g - g) > tolerance ||
+                std::abs(p.b - b) > tolerance)
+                continue;
+            ++count.Pixels;
+            count.Left = std::min(count.Left, x);
+            count.Top = std::min(count.Top, y);
+            count.Right = std::max(count.Right, x + 1);
+            count.Bottom = std::max(count.Bottom, y + 1);
+        }
+    }
+    return count;
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "vesk_e2e.h"
+#include "x_session.h"
+
+namespace {
+
+// xterm's default font, at 80 x 25: 6 x 13 pixel cells.
+constexpr int kCellWidth = 6;
+constexpr int kCellHeight = 13;
+
+int DistinctColours(const XShot& shot) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.Height; y += 3)
+        for (int x = 0; x < shot.Width; x += 3) {
+            const XShot::Pixel p = shot.At(x, y);
+            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
+        }
+    return static_cast<int>(colours.size());
+}
+
+// The pixels of a run of cells, row by row.
+std::vector<uint8_t> Cells(const XShot& shot, int row, int column, int count) {
+    std::vector<uint8_t> pixels;
+    for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y)
+        for (int x = column * kCellWidth; x < (column + count) * kCellWidth; ++x) {
+            const XShot::Pixel p = shot.At(x, y);
+            pixels.insert(pixels.end(), {p.r, p.g, p.b});
+        }
+    return pixels;
+}
+
+class XtermEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveX())
+            GTEST_SKIP() << "Xvfb, xterm, xdotool or ImageMagick is not installed";
+        ASSERT_TRUE(display_.Running()) << "Xvfb did not start";
+    }
+
+    // vesk in an 80 x 25 xterm, in dir_, saying when it ended in the file "ended".
+    std::unique_ptr<XTermWindow> StartVesk(std::vector<std::string> options,
+                                           const std::string& graphics) {
+        options.insert(options.end(), {"-geometry", "80x25"});
+        const std::string dir = dir_.Path().string();
+        auto window = std::make_unique<XTermWindow>(
+            display_, options,
+            "cd '" + dir + "' && " + VESK_BINARY + "; echo $? > '" + dir + "/ended'",
+            std::vector<std::string>{"HOME=" + dir, "LC_ALL=C.UTF-8", "VESK_GRAPHICS=" + graphics});
+        EXPECT_TRUE(window->Found()) << "no xterm window";
+        XShot shot;
+        EXPECT_TRUE(window->WaitFor([](const XShot& s) { return DistinctColours(s) >= 4; }, shot))
+            << "vesk's screen never came";
+        return window;
+    }
+
+    // Display, the only drawing, from the menu bar.
+    static void ShowTheSlide(XTermWindow& window) {
+        window.Key("F10");
+        window.Key("Down");
+        window.Key("d");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        window.Key("Return");
+    }
+
+    TTempDir dir_;
+    XDisplay display_;
+};
+
+// slide_kss draws in light grey, which nothing else on the screen is.
+ColourCount SlidePixels(const XShot& shot) {
+    return CountColour(shot, 0xAA, 0xAA, 0xAA);
+}
+
+}  // namespace
+
+TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
+    WriteOneDrawingWithSlide(dir_, "slide_kss.sld");
+    auto vesk = StartVesk({"-ti", "vt340"}, "sixel");
+    ShowTheSlide(*vesk);
+    XShot shot;
+    ASSERT_TRUE(vesk->WaitFor([](const XShot& s) { return SlidePixels(s).Pixels > 1000; }, shot))
+        << "no slide: " << SlidePixels(shot).Pixels << " grey pixels";
+    // The frame, 640 x 480, shrunk to the 416 x 312 above the last row: the slide covers
+    // columns 17 to 407 and rows 69 to 459 of it, its top partly under the facts.
+    const ColourCount slide = SlidePixels(shot);
+    EXPECT_LT(slide.Left, 20);
+    EXPECT_GT(slide.Right, 240);
+    EXPECT_LE(slide.Right, 416);
+    EXPECT_LT(slide.Top, 120);
+    EXPECT_GT(slide.Bottom, 280);
+    EXPECT_LE(slide.Bottom, 312);
+    // The facts are the terminal's own text: "Number:" in its cells, as xterm draws it.
+    const std::vector<uint8_t> number = Cells(shot, 2, 14, 7);
+    vesk.reset();
+
+    XTermWindow reference(display_, {"-ti", "vt340", "-geometry", "80x25"},
+                          "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;15H\\033[0;34;40mNumber:'; "
+                          "sleep 60",
+                          {"LC_ALL=C.UTF-8"});
+    ASSERT_TRUE(reference.Found());
+    XShot drawn;
+    ASSERT_TRUE(reference.WaitFor(
+        [](const XShot& s) { return CountColour(s, 0, 0, 0xEE, 40).Pixels > 20; }, drawn));
+    EXPECT_EQ(number, Cells(drawn, 2, 14, 7));
+}
+
+TEST_F(XtermEndToEnd, ALowerGraphicsLimitStillShowsTheSlide) {
+    WriteOneDrawingWithSlide(dir_, "slide_kss.sld");
+    auto vesk = StartVesk({"-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 320x240"}, "sixel");
+    ShowTheSlide(*vesk);
+    XShot shot;
+    ASSERT_TRUE(vesk->WaitFor([](const XShot& s) { return SlidePixels(s).Pixels > 500; }, shot))
+        << "no slide: " << SlidePixels(shot).Pixels << " grey pixels";
+    const ColourCount slide = SlidePixels(shot);
+    EXPECT_LE(slide.Right, 320);
+    EXPECT_LE(slide.Bottom, 240);
+    EXPECT_GT(slide.Bottom, 200);
+}
+
+// xterm by default sends Alt + a letter as that letter with its eighth bit set, UTF-8 encoded
+// (Alt-O as "ï"). Alt-G opens General, Alt-O presses OK in the dialog without typing into its
+// field, Alt-X ends the program.
+// Disabled until VESK takes xterm's Alt keys (DEC modes 1036 and 1039, eight-bit Alt): the
+// work that makes them work is merged beside this test and enables it.
+TEST_F(XtermEndToEnd, DISABLED_AltKeysReachTheProgramAndNeverTypeIntoAField) {
+    auto vesk = StartVesk({}, "none");
+    vesk->Key("alt+g");
+    vesk->Key("c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    vesk->Type("*.dxf");
+    vesk->Key("alt+o");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    vesk->Key("alt+x");
+    const auto ended = dir_.Path() / "ended";
+    for (int i = 0; i < 100 && !std::filesystem::exists(ended); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(ended)) << "Alt-X did not end the program";
+    std::ifstream status(ended);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(status)), {}), "0\n");
+    std::ifstream in(dir_.Path() / "vesk.cfg", std::ios::binary);
+    const std::string settings((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(settings.find("*.DXF"), std::string::npos) << "Alt-O did not press OK";
+    EXPECT_EQ(settings.find("*.DXF\x8B"), std::string::npos) << "Alt-O typed a character";
+}

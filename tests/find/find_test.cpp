@@ -1,0 +1,150 @@
+#include "find/find_index.h"
+
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_screen_fixture.h"
+#include "program/commands.h"
+#include "program/procedures.h"
+
+namespace {
+
+// The dialog fills the desktop: its list's first row is screen row 6, its texts from column 2.
+constexpr int kFirstRow = 6;
+constexpr int kTextColumn = 2;
+
+}  // namespace
+
+class FindTest : public CatalogScreenTest {
+  protected:
+    FindTest() {
+        MakeDrawingFile("DWG/NORTH.DWG", 10);
+        Catalogue("C:\\DWG\\NORTH.DWG", "ACME");
+        Set(Catalogue("C:\\OLD\\WING.DWG", "Beta"), "Gear", "Smith", "north wing, second floor");
+        Set(Catalogue("C:\\DWG\\CAFE.DWG", "Caf\x82 Ren\x82"), "", "", "");  // Café René
+        Set(Catalogue("C:\\DWG\\PLAIN.DWG", ""), "\x90t\x82", "", "");       // Été
+        CatalogDirty = false;
+    }
+    static void Set(TDrawing* d, const std::string& product, const std::string& salesman,
+                    const std::string& comments) {
+        if (!product.empty())
+            d->SetProduct(product);
+        if (!salesman.empty())
+            d->SetSalesman(salesman);
+        if (!comments.empty())
+            d->SetComments(comments);
+    }
+    std::vector<std::string> Found(const std::string& text) const {
+        TFindIndex index;
+        index.Build(*Drawings);
+        std::vector<int> found;
+        index.Search(text, found);
+        std::vector<std::string> names;
+        for (const int i : found)
+            names.emplace_back(Drawings->At(i)->Name());
+        return names;
+    }
+    std::string ListRow(int row) const { return Shown(kTextColumn, kFirstRow + row, 76); }
+};
+
+TEST_F(FindTest, EveryTextIsSearchedWithoutRegardToCase) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Names found;
+    } cases[] = {
+        {"", {"CAFE.DWG", "NORTH.DWG", "PLAIN.DWG", "WING.DWG"}},
+        {"north", {"NORTH.DWG", "WING.DWG"}},  // a file name, and comments
+        {"NORTH WING", {"WING.DWG"}},
+        {"acme", {"NORTH.DWG"}},          // client
+        {"gEAR", {"WING.DWG"}},           // product
+        {"smith", {"WING.DWG"}},          // salesman
+        {"c:\\old", {"WING.DWG"}},        // directory
+        {"dwg\\caf", {"CAFE.DWG"}},       // directory and name together
+        {"caf\x90", {"CAFE.DWG"}},        // CAFÉ finds Café
+        {"\x82t\x82", {"PLAIN.DWG"}},     // été finds Été
+        {"ren\x82", {"CAFE.DWG"}},        // an accent is not its plain letter...
+        {"rene", {}},                     // ...so René is not Rene
+        {" ", {"CAFE.DWG", "WING.DWG"}},  // an empty field is no blank to find
+        {"wingc", {}},                    // no find runs from one text into the next
+        {"acmebeta", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Found(c.text), c.found) << '"' << c.text << '"';
+}
+
+TEST_F(FindTest, TheListNarrowsAsTheUserTypes) {
+    Driver->Type("no");
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    FindDrawings();
+    EXPECT_EQ(ListRow(0).substr(0, 26), "    1 C:\\DWG\\NORTH.DWG    ") << ListRow(0);
+    EXPECT_EQ(ListRow(0).substr(41, 4), "ACME");
+    EXPECT_EQ(ListRow(1).substr(0, 21), "    2 C:\\OLD\\WING.DWG") << ListRow(1);
+    EXPECT_EQ(ListRow(1).substr(41, 4), "Beta");
+    EXPECT_EQ(ListRow(1).substr(59, 4), "Gear");
+    EXPECT_EQ(ListRow(2).find_first_not_of(' '), std::string::npos) << ListRow(2);
+    EXPECT_TRUE(ShownAnywhere("2 of 4"));
+    EXPECT_FALSE(CatalogDirty);
+}
+
+TEST_F(FindTest, BackspaceWidensTheListAgain) {
+    const TShotDriver& shots = RecordScreens();
+    Driver->Type("northx");
+    Driver->Pause();
+    Driver->Key(kbBack);
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    FindDrawings();
+    EXPECT_TRUE(shots.EverShown("0 of 4"));
+    EXPECT_TRUE(ShownAnywhere("2 of 4")) << ShownRow(3);
+}
+
+TEST_F(FindTest, EnterDisplaysTheDrawingUnderTheBar) {
+    const TShotDriver& shots = RecordScreens();
+    Driver->Type("north");
+    Driver->Key(kbDown);
+    Driver->Key(kbEnter);  // WING.DWG: no slide, so its information box
+    Driver->Pause();
+    Driver->Key(kbEnter);  // closes the box
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    FindDrawings();
+    EXPECT_TRUE(shots.EverShown("north wing, second floor"));
+    EXPECT_TRUE(shots.EverShown("Client:    Beta"));
+}
+
+TEST_F(FindTest, TheEditKeyOpensTheDrawingDialogAndTheListFollowsTheChange) {
+    TEvent edit;
+    edit.What = evCommand;
+    edit.Message.Command = cmFindEdit;
+    Driver->Type("acme");
+    Driver->Post(edit);
+    Driver->Pause();
+    Driver->Type("Zeta");  // the client line, its text selected
+    Driver->Key(AltKey('o'));
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    FindDrawings();
+    const TDrawing* north = Drawings->At(1);
+    EXPECT_EQ(north->Client(), "Zeta");
+    EXPECT_TRUE(CatalogDirty);
+    EXPECT_EQ(ChangeCount, 1);
+    // The edited drawing no longer holds "acme".
+    EXPECT_TRUE(ShownAnywhere("0 of 4")) << ShownRow(3);
+}
+
+TEST_F(FindTest, NothingFoundLeavesEnterAndEditWithNothingToDo) {
+    TEvent edit;
+    edit.What = evCommand;
+    edit.Message.Command = cmFindEdit;
+    Driver->Type("nothing like it");
+    Driver->Key(kbEnter);
+    Driver->Post(edit);
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    FindDrawings();
+    EXPECT_TRUE(ShownAnywhere("0 of 4"));
+    EXPECT_FALSE(CatalogDirty);
+    EXPECT_EQ(ChangeCount, 0);
+}

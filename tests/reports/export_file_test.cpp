@@ -1,0 +1,78 @@
+#include "reports/export_file.h"
+
+#include "platform/dos/failing_host_io.h"
+#include "program/procedures.h"
+#include "report_dialog_fixture.h"
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kHeader =
+    "Number,File name,Directory,Full path,Kind,Size,Created,Updated,Client,Product,Salesman,"
+    "Comments\r\n";
+
+class ExportFileTest : public ReportDialogTest {
+  protected:
+    ExportFileTest() {
+        TDateText date;
+        date.Assign("05/03/93");
+        auto d = std::make_unique<TDrawing>("C:\\DWG\\A.DWG", 10, date);
+        d->SetClient("Caf\x82");
+        Drawings->Insert(std::move(d));
+    }
+    std::string Host(const std::string& name) const {
+        std::ifstream in(root_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+}  // namespace
+
+TEST_F(ExportFileTest, TheFileHoldsTheMarkedCsvOfTheWholeCatalogue) {
+    Driver->Key(kbEnter);  // the offered name, vesk.csv
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    ExportCatalogue();
+    const std::string text = Host("vesk.csv");
+    EXPECT_EQ(text, std::string(kUtf8Mark) + std::string(kHeader) +
+                        "1,A.DWG,C:\\DWG,C:\\DWG\\A.DWG,Drawing,10,05/03/93,05/03/93,"
+                        "Caf\xc3\xa9,,,\r\n");
+    EXPECT_TRUE(ScreenContains(Driver->Flushed(), "1 drawings written to vesk.csv."));
+}
+
+TEST_F(ExportFileTest, ANameTypedOverTheOfferedOneIsUsedAndCancelWritesNothing) {
+    Driver->Type("list.csv");
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    ExportCatalogue();
+    EXPECT_TRUE(std::filesystem::exists(root_ / "list.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "vesk.csv"));
+
+    Driver->Key(kbEsc);
+    ExportCatalogue();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "vesk.csv"));
+}
+
+TEST_F(ExportFileTest, AFailureIsToldAndAnOldFileStaysWhole) {
+    std::ofstream(root_ / "old.csv") << "kept";
+    FailingHostIo io;
+    io.DiskFull = true;
+    fs_->SetIo(&io);
+    const std::string failure = WriteCatalogueCsv("old.csv", *Drawings);
+    fs_->SetIo(nullptr);
+    EXPECT_NE(failure.find("The catalogue could not be exported to old.csv ("), std::string::npos)
+        << failure;
+    EXPECT_EQ(Host("old.csv"), "kept");
+
+    const std::string missing = WriteCatalogueCsv("c:\\nowhere\\x.csv", *Drawings);
+    EXPECT_NE(missing.find("could not be exported to c:\\nowhere\\x.csv"), std::string::npos)
+        << missing;
+
+    Driver->Type("c:\\nowhere\\x.csv");
+    Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEnter);
+    ExportCatalogue();
+    EXPECT_TRUE(ScreenContains(Driver->Flushed(), "could not be exported")) << Driver->Row(10);
+}
