@@ -6,12 +6,14 @@
 #include "platform/tv/dialog.h"
 #include "program/commands.h"
 #include "program/procedures.h"
+#include "support/golden_screen.h"
 
 namespace {
 
 // The drawing dialog stands at (10,4) of the desktop, below the menu bar.
 constexpr TPoint kDialog{10, 5};
 constexpr TPoint kCancelButton{kDialog.x + 50, kDialog.y + 10};
+constexpr TRect kDialogArea{kDialog.x, kDialog.y, kDialog.x + 60, kDialog.y + 13};
 
 std::string ClientOf(const TDrawing* d) {
     return d != nullptr ? std::string(d->Client()) : "<none>";
@@ -76,17 +78,21 @@ TEST_F(AddEditTest, ANewDrawingIsCataloguedWithItsFileFactsAndTexts) {
     EXPECT_EQ(SentCount(cmCountChanged), 1);
 
     // The dialog as the user saw it: titled with the path, the labels at the left.
-    EXPECT_NE(Shown(kDialog.x, kDialog.y, 60).find(" C:\\DWG\\A.DWG "), std::string::npos)
-        << ShownRow(kDialog.y);
-    for (const auto& [row, label] :
-         {std::pair{2, "Client"}, {4, "Product"}, {6, "Salesman"}, {8, "Comments"}}) {
-        EXPECT_EQ(Shown(kDialog.x + 3, kDialog.y + row, static_cast<int>(strlen(label))), label);
-    }
-    EXPECT_EQ(Shown(kDialog.x + 16, kDialog.y + 4, 4), "Gear");
-    EXPECT_NE(Shown(kDialog.x + 2, kDialog.y + 10, 18).find("Drawing"), std::string::npos);
-    EXPECT_NE(Shown(kDialog.x + 2, kDialog.y + 11, 18).find("Block"), std::string::npos);
-    EXPECT_NE(Shown(kDialog.x + 26, kDialog.y + 10, 10).find("OK"), std::string::npos);
-    EXPECT_NE(Shown(kDialog.x + 48, kDialog.y + 10, 10).find("Cancel"), std::string::npos);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), kDialogArea, R"(
+        ╔═[■]══════════════════ C:\DWG\A.DWG ══════════════════════╗
+        ║                                                          ║
+        ║  Client       Acme                                       ║
+        ║                                                          ║
+        ║  Product      Gear                                       ║
+        ║                                                          ║
+        ║  Salesman                                                ║
+        ║                                                          ║
+        ║  Comments                                                ║
+        ║                                                          ║
+        ║  ( ) Drawing               OK    ▄             Cancel  ▄ ║
+        ║  (•) Block               ▀▀▀▀▀▀▀▀▀             ▀▀▀▀▀▀▀▀▀ ║
+        ╚══════════════════════════════════════════════════════════╝
+        )"));
     // Alt-B put the focus on the kind, which has no help context: the dialog's shows.
     EXPECT_NE(ShownRow(24).find("Context 4"), std::string::npos) << ShownRow(24);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "catalog_screen_fixture.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -87,12 +88,26 @@ TEST_F(ChooserTest, ListsFileNamesInByteOrderInItsOwnSmallDialog) {
     Driver->Pause();
     Driver->Key(kbEsc);
     EXPECT_EQ(ChooseDrawing(0), -1);
-    EXPECT_NE(Shown(4, 3, 18).find("Choose"), std::string::npos) << ShownRow(3);
-    EXPECT_EQ(Shown(4, 3, 1), "\xC9");
-    EXPECT_EQ(Shown(21, 20, 1), "\xBC") << ShownRow(20);
-    EXPECT_EQ(Shown(kTextColumn, kFirstRow, 6), "A.DWG ");
-    EXPECT_EQ(Shown(kTextColumn, kFirstRow + 1, 6), "a.dwg ");
-    EXPECT_EQ(Shown(kTextColumn, kFirstRow + 2, 6), "b.dwg ");
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {4, 3, 22, 21}, R"(
+        ╔═[■] Choose ════╗
+        ║ A.DWG         ▲║
+        ║ a.dwg         ■║
+        ║ b.dwg         ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▒║
+        ║               ▼║
+        ╚════════════════╝
+        )"));
     EXPECT_NE(ShownRow(24).find("Context 5"), std::string::npos) << ShownRow(24);
 }
 

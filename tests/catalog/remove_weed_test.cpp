@@ -9,6 +9,7 @@
 #include "catalog_screen_fixture.h"
 #include "program/commands.h"
 #include "program/procedures.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -126,11 +127,18 @@ TEST_F(RemoveWeedTest, TheConfirmationNamesThePathCentred) {
     Driver->Pause();
     Driver->Key(kbEsc);
     RemoveDrawing();
-    EXPECT_TRUE(ShownAnywhere("Do you really want to delete")) << ShownScreen();
-    EXPECT_TRUE(ShownAnywhere("C:\\DWG\\100%.DWG"));
     // 0x0303: Yes and No, at columns 9 and 21 of the box (screen columns 20 to 59).
-    EXPECT_NE(Shown(20 + 9, 14, 10).find("Yes"), std::string::npos) << ShownRow(14);
-    EXPECT_NE(Shown(20 + 21, 14, 10).find("No"), std::string::npos) << ShownRow(14);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {20, 8, 60, 17}, R"(
+        ╔═[■]══════════ Warning ═══════════════╗
+        ║                                      ║
+        ║     Do you really want to delete     ║
+        ║            C:\DWG\100%.DWG           ║
+        ║                                      ║
+        ║                                      ║
+        ║           Yes   ▄     No    ▄        ║
+        ║         ▀▀▀▀▀▀▀▀▀   ▀▀▀▀▀▀▀▀▀        ║
+        ╚══════════════════════════════════════╝
+        )"));
 }
 
 TEST_F(RemoveWeedTest, AnythingButYesToTheConfirmationChangesNothing) {
@@ -198,14 +206,19 @@ TEST_F(RemoveWeedTest, TheWeedDialogAsksFirstAndNoEscOrEnterDoNothing) {
         EXPECT_FALSE(CatalogDirty) << key;
     }
     // The dialog at (20,4) of the desktop: its text, and No before Yes.
-    EXPECT_NE(Shown(20, 5, 40).find("Update database"), std::string::npos) << ShownRow(5);
-    EXPECT_EQ(Shown(23, 7, 31), "This option will update all the");
-    EXPECT_EQ(Shown(23, 8, 34), "drawings in the database file, and");
-    EXPECT_EQ(Shown(23, 9, 34), "delete those for which there is no");
-    EXPECT_EQ(Shown(23, 10, 32), "corresponding file. Is this what");
-    EXPECT_EQ(Shown(23, 11, 9), "you want?");
-    EXPECT_NE(Shown(25, 13, 10).find("No"), std::string::npos) << ShownRow(13);
-    EXPECT_NE(Shown(45, 13, 10).find("Yes"), std::string::npos) << ShownRow(13);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {20, 5, 60, 16}, R"(
+        ╔═[■]══════ Update database ═══════════╗
+        ║                                      ║
+        ║  This option will update all the     ║
+        ║  drawings in the database file, and  ║
+        ║  delete those for which there is no  ║
+        ║  corresponding file. Is this what    ║
+        ║  you want?                           ║
+        ║                                      ║
+        ║       No    ▄             Yes   ▄    ║
+        ║     ▀▀▀▀▀▀▀▀▀           ▀▀▀▀▀▀▀▀▀    ║
+        ╚══════════════════════════════════════╝
+        )"));
 }
 
 TEST_F(RemoveWeedTest, TheWeedRefreshesSizesAndDatesThatChanged) {

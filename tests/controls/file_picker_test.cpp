@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "controls_fixture.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection.h"
+#include "support/golden_screen.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,12 +73,12 @@ TEST_F(FilePickerTest, PatternWithoutDirectoryListsTheCurrentOneSorted) {
     ASSERT_EQ(fs_->ChDir("C:\\WORK"), dos::Error::None);
     EXPECT_EQ(Pick("*.dwg"), "C:\\WORK\\BAR.DWG");
     // An untitled dialog 20 columns wide from column 2, the names in byte order.
-    EXPECT_EQ(Shown(2, 2, 1), std::string(1, kFrameTopLeft));
-    EXPECT_EQ(Shown(21, 2, 1), std::string(1, kFrameTopRight)) << ShownRow(2);
-    EXPECT_EQ(Shown(3, 2, 18).find_first_not_of('\xCD', 4), std::string::npos) << ShownRow(2);
-    EXPECT_EQ(Shown(4, 3, 7), "BAR.DWG");
-    EXPECT_EQ(Shown(4, 4, 7), "FOO.DWG");
-    EXPECT_EQ(ShownRow(5).find("NOTES"), std::string::npos);
+    EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {2, 2, 22, 6}, R"(
+        ╔═[■]══════════════╗
+        ║ BAR.DWG         ▲║
+        ║ FOO.DWG         ■║
+        ╚══════════════════╝
+        )"));
     EXPECT_EQ(Dir(), "C:\\WORK");
 }
 

@@ -10,6 +10,7 @@
 #include "report_dialog_fixture.h"
 #include "reports/report_output.h"
 #include "reports/report_writer.h"
+#include "support/golden_screen.h"
 
 namespace {
 
@@ -53,12 +54,18 @@ TEST_F(ReportDialogTest, ChooseOutputIsCentredAndCancelDoesNothing) {
     Driver->Key(kbEsc);
     ShowReport(1);
     // 30 x 9 in the middle of the desktop (rows 1 to 23): columns 25 to 54, rows 8 to 16.
-    EXPECT_NE(Shot(0, 25, 8, 30).find("Choose output"), std::string::npos) << ShotDump(0);
-    EXPECT_EQ(Shot(0, 30, 10, 20), " (\x07) Screen         ") << ShotDump(0);
-    EXPECT_EQ(Shot(0, 30, 11, 11), " ( ) Printe");
-    EXPECT_EQ(Shot(0, 30, 12, 9), " ( ) File");
-    EXPECT_NE(Shot(0, 29, 14, 10).find("OK"), std::string::npos) << ShotDump(0);
-    EXPECT_NE(Shot(0, 41, 14, 10).find("Cancel"), std::string::npos) << ShotDump(0);
+    ASSERT_FALSE(Driver->Shots.empty());
+    EXPECT_TRUE(ShowsBlock(Driver->Shots[0], {25, 8, 55, 17}, R"(
+        ╔═[■]══ Choose output ═══════╗
+        ║                            ║
+        ║     (•) Screen             ║
+        ║     ( ) Printer            ║
+        ║     ( ) File               ║
+        ║                            ║
+        ║      OK    ▄   Cancel  ▄   ║
+        ║    ▀▀▀▀▀▀▀▀▀   ▀▀▀▀▀▀▀▀▀   ║
+        ╚════════════════════════════╝
+        )"));
     EXPECT_NE(Shot(0, 0, 24, 80).find("Context 10"), std::string::npos) << ShotDump(0);
     // Nothing followed: no range was asked for and the last one is kept.
     EXPECT_FALSE(AnyShotHolds("Get Range"));
@@ -75,13 +82,18 @@ TEST_F(ReportDialogTest, GetRangeOffersTheWholeListCutTo25) {
     EXPECT_EQ(RangeFrom.Str(), "ACME");
     EXPECT_EQ(RangeTo.Str(), "ZENITH INTERNATIONAL HOLD");
     // (12,4)-(68,13) on the desktop: screen rows 5 to 13; the lines at column 8 of it.
-    EXPECT_NE(Shot(0, 12, 5, 56).find("Get Range"), std::string::npos) << ShotDump(0);
-    EXPECT_EQ(Shot(0, 14, 7, 5), " From");
-    EXPECT_EQ(Shot(0, 20, 7, 6), " ACME ") << ShotDump(0);
-    EXPECT_EQ(Shot(0, 14, 9, 3), " To");
-    EXPECT_EQ(Shot(0, 20, 9, 27), " ZENITH INTERNATIONAL HOLD ") << ShotDump(0);
-    EXPECT_NE(Shot(0, 22, 11, 10).find("OK"), std::string::npos) << ShotDump(0);
-    EXPECT_NE(Shot(0, 48, 11, 10).find("Cancel"), std::string::npos) << ShotDump(0);
+    ASSERT_FALSE(Driver->Shots.empty());
+    EXPECT_TRUE(ShowsBlock(Driver->Shots[0], {12, 5, 68, 14}, R"(
+        ╔═[■]═════════════════ Get Range ══════════════════════╗
+        ║                                                      ║
+        ║  From  ACME                                          ║
+        ║                                                      ║
+        ║  To    ZENITH INTERNATIONAL HOLD                     ║
+        ║                                                      ║
+        ║            OK    ▄                 Cancel  ▄         ║
+        ║          ▀▀▀▀▀▀▀▀▀                 ▀▀▀▀▀▀▀▀▀         ║
+        ╚══════════════════════════════════════════════════════╝
+        )"));
     EXPECT_NE(Shot(0, 0, 24, 80).find("Context 1"), std::string::npos) << ShotDump(0);
 
     Driver->Key(kbEsc);
@@ -302,17 +314,53 @@ TEST_F(ReportDialogTest, TheScreenReportListsTheLinesAndEnterShowsTheDrawing) {
 
     // (2,1)-(77,21) on the desktop, the list from its column 1 and row 1; a list box shows
     // each text from the second column of its row.
-    EXPECT_NE(Shot(0, 2, 2, 75).find("Show by client"), std::string::npos) << ShotDump(0);
-    EXPECT_EQ(Shot(0, 4, 3, 10), "    7 ACME") << ShotDump(0);
-    EXPECT_EQ(Shot(0, 4 + 48, 3, 6), "A1.DWG");
-    EXPECT_EQ(Shot(0, 4, 4, 10), "    3 BETA");
-    EXPECT_EQ(Shot(0, 4, 5, 12), "    2 CITRUS");
+    ASSERT_FALSE(Driver->Shots.empty());
+    EXPECT_TRUE(ShowsBlock(Driver->Shots[0], {2, 2, 77, 22}, R"(
+        ╔═[■]════════════════════════ Show by client ═════════════════════════════╗
+        ║     7 ACME                                      A1.DWG                 ▲║
+        ║     3 BETA                                      ZED.DWG                ■║
+        ║     2 CITRUS                                    ALPHA.DWG              ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▒║
+        ║                                                                        ▼║
+        ╚═════════════════════════════════════════════════════════════════════════╝
+        )"));
     EXPECT_NE(Shot(0, 0, 24, 80).find("Context 5"), std::string::npos) << ShotDump(0);
     // The information box (15,3)-(70,20) on the desktop: its values from column 14, row 2.
+    ASSERT_GE(Driver->Shots.size(), 3u);
     for (size_t shot : {1u, 2u}) {
-        EXPECT_TRUE(ShotHolds(shot, "C:\\DWG\\ZED.DWG")) << shot << "\n" << ShotDump(shot);
-        EXPECT_EQ(Shot(shot, 15 + 14, 4 + 2, 2), "3 ") << ShotDump(shot);
-        EXPECT_EQ(Shot(shot, 15 + 14, 4 + 6, 5), "BETA ") << ShotDump(shot);
+        EXPECT_TRUE(ShowsBlock(Driver->Shots[shot], {15, 4, 70, 21}, R"(
+            ╔═[■]══════════════ C:\DWG\ZED.DWG ═══════════════════╗
+            ║                                                     ║
+            ║  Number:    3       Drawing    Size:  0 bytes       ║
+            ║                                                     ║
+            ║  Created:              Last updated:                ║
+            ║                                                     ║
+            ║  Client:    BETA                                    ║
+            ║                                                     ║
+            ║  Product:                                           ║
+            ║                                                     ║
+            ║  Salesman:                                          ║
+            ║                                                     ║
+            ║                                                     ║
+            ║                                                     ║
+            ║                           OK    ▄                   ║
+            ║                         ▀▀▀▀▀▀▀▀▀                   ║
+            ╚═════════════════════════════════════════════════════╝
+            )"))
+            << "shot " << shot;
         EXPECT_TRUE(ShotHolds(shot, "Show by client")) << "the report stays behind the box";
     }
     EXPECT_TRUE(ShotHolds(3, "C:\\OLD\\ALPHA.DWG")) << ShotDump(3);

@@ -349,9 +349,8 @@ TEST(VgaPngPresenter, WritesNumberedUnscaledScreensWithoutReplacingOldOnes) {
 
 // The text screen tells where each picture went, and when it could not be written.
 TEST(VgaPngPresenter, TellsWhereThePictureWent) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vesk_vga_png_notice." + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const TTempDir scratch("vesk-vga-png-notice");
+    const auto dir = scratch.Path() / "shots";
     const auto presenter = vga::MakePngDirPresenter(dir.string());
     ASSERT_NE(presenter, nullptr);
     EXPECT_EQ(presenter->Notice(), "");
@@ -605,9 +604,8 @@ TEST(VgaFullColour, EachPresenterShowsTheFramesOwnColours) {
     }
     {
         SCOPED_TRACE("png:DIR, the exact colours");
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("vesk_vga_rgb_png." + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
+        const TTempDir scratch("vesk-vga-rgb-png");
+        const auto dir = scratch.Path() / "shots";
         vga::MakePngDirPresenter(dir.string())->Show(frame);
         std::ifstream in(dir / "screen-0001.png", std::ios::binary);
         std::stringstream bytes;
@@ -615,6 +613,5 @@ TEST(VgaFullColour, EachPresenterShowsTheFramesOwnColours) {
         const auto image = vga::DecodeRgbPng(bytes.str());
         ASSERT_TRUE(image);
         EXPECT_EQ(image->Pixels, frame.Pixels);
-        std::filesystem::remove_all(dir);
     }
 }
