@@ -1,12 +1,33 @@
 #include "catalog/name_lists.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "catalog/drawing.h"
+
+namespace {
+
+// Eight characters a step, each mixed in by one multiplication: a load looks up three names a
+// record, and a general-purpose hash cost more than the rest of the load's work on them.
+size_t HashOf(std::string_view name) noexcept {
+    uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, name.data() + at, name.size() - at);
+    hash = (hash ^ rest) * 0xC4CEB9FE1A85EC53u;
+    return static_cast<size_t>(hash ^ hash >> 29);
+}
+
+}  // namespace
 
 void TNameGatherer::Add(std::string_view name) {
     if (name.empty() || name == NoneText)
@@ -14,7 +35,7 @@ void TNameGatherer::Add(std::string_view name) {
     if ((names_.size() + 1) * 4 > slots_.size())
         Grow();
     const size_t mask = slots_.size() - 1;
-    for (size_t at = std::hash<std::string_view>{}(name)&mask;; at = (at + 1) & mask) {
+    for (size_t at = HashOf(name) & mask;; at = (at + 1) & mask) {
         if (slots_[at] == name)
             return;
         if (slots_[at].empty()) {
@@ -29,7 +50,7 @@ void TNameGatherer::Grow() {
     slots_.assign(std::max<size_t>(64, slots_.size() * 2), {});
     const size_t mask = slots_.size() - 1;
     for (const std::string_view name : names_) {
-        size_t at = std::hash<std::string_view>{}(name)&mask;
+        size_t at = HashOf(name) & mask;
         while (!slots_[at].empty())
             at = (at + 1) & mask;
         slots_[at] = name;
