@@ -445,9 +445,11 @@ TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
         int asked = 0;
         PrintWaiting waiting;
         waiting.StallLimitMs = c.userStops ? 60000 : 400;
+        // The user stops once the command has started what it leaves behind, which is then to
+        // go with it.
         waiting.KeepOn = [&] {
             ++asked;
-            return !c.userStops;
+            return !c.userStops || tree_.Read(started).value_or("").empty();
         };
         SetPrintWaiting(waiting);
         std::string reason;
