@@ -8,6 +8,7 @@
 #include "platform/tv/commands.h"
 #include "program/procedures.h"
 #include "reports/export_file.h"
+#include "reports/finish_write.h"
 
 namespace {
 
@@ -25,15 +26,9 @@ std::string WriteCatalogueCsv(std::string_view fileName, const TDrawingCollectio
         error = file.Write(kUtf8Mark.data(), kUtf8Mark.size());
     if (error == dos::Error::None)
         error = file.Write(csv.data(), csv.size());
-    const std::string reason = file.Reason();
-    const dos::Error closed = file.Close();
-    if (error == dos::Error::None)
-        error = closed;
-    if (error == dos::Error::None)
+    const std::string why = FinishWrite(file, error);
+    if (why.empty())
         return {};
-    const std::string why = !file.Reason().empty() ? file.Reason()
-                            : !reason.empty()      ? reason
-                                                   : std::string(dos::ErrorText(error));
     return "The catalogue could not be exported to " + std::string(fileName) + " (" + why + ").";
 }
 

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "program/commands.h"
+#include "reports/finish_write.h"
 
 int16_t ReportPageLength = 64;
 
@@ -110,14 +111,8 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
     }
     if (error == dos::Error::None && lineCount != 0)
         error = file.WriteLine(kFormFeed);
-    const std::string reason = file.Reason();
-    const dos::Error closed = file.Close();
-    if (error == dos::Error::None)
-        error = closed;
-    if (error == dos::Error::None)
+    const std::string why = FinishWrite(file, error);
+    if (why.empty())
         return {};
-    const std::string why = !file.Reason().empty() ? file.Reason()
-                            : !reason.empty()      ? reason
-                                                   : std::string(dos::ErrorText(error));
     return "The report could not be written to " + std::string(fileName) + " (" + why + ").";
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "platform/dos/error.h"
+
+// Closes a file written with error so far; the reason the write or the close failed, or empty
+// when both went well. A reason the close gives wins over the one of the write before it.
+template <typename File>
+std::string FinishWrite(File& file, dos::Error error) {
+    const std::string reason = file.Reason();
+    const dos::Error closed = file.Close();
+    if (error == dos::Error::None)
+        error = closed;
+    if (error == dos::Error::None)
+        return {};
+    if (!file.Reason().empty())
+        return file.Reason();
+    return !reason.empty() ? reason : std::string(dos::ErrorText(error));
+}
