@@ -87,8 +87,20 @@ TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
     auto vesk = StartVesk({"-ti", "vt340"}, "sixel");
     ShowTheSlide(*vesk);
     XShot shot;
-    ASSERT_TRUE(vesk->WaitFor([](const XShot& s) { return SlidePixels(s).Pixels > 1000; }, shot))
-        << "no slide: " << SlidePixels(shot).Pixels << " grey pixels";
+    // xterm draws the text after the picture: the shot is taken once the facts' cells hold their
+    // blue text and stay the same from one shot to the next.
+    std::vector<uint8_t> before;
+    const auto settled = [&before](const XShot& s) {
+        std::vector<uint8_t> cells = Cells(s, 2, 14, 7);
+        int blue = 0;
+        for (size_t i = 0; i + 2 < cells.size(); i += 3)
+            blue += cells[i] < 0x40 && cells[i + 1] < 0x40 && cells[i + 2] > 0xA0;
+        const bool same = cells == before;
+        before = std::move(cells);
+        return SlidePixels(s).Pixels > 1000 && blue > 20 && same;
+    };
+    ASSERT_TRUE(vesk->WaitFor(settled, shot))
+        << "no slide and facts: " << SlidePixels(shot).Pixels << " grey pixels";
     // The frame, 640 x 480, shrunk to the 416 x 312 above the last row: the slide covers
     // columns 17 to 407 and rows 69 to 459 of it, its top partly under the facts.
     const ColourCount slide = SlidePixels(shot);
