@@ -19,19 +19,7 @@ class DisplayEndToEnd : public ::testing::Test {
     void SetUp() override {
         if (!HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        const std::filesystem::path slide = RealSlide();
-        // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in.
-        dir_.Write("vesk.dat", CatalogueBytes({{.Number = 42,
-                                                .Name = "PLAN.DWG",
-                                                .Size = 12345,
-                                                .Created = "01/02/93",
-                                                .Updated = "24/12/95",
-                                                .Client = "Acme Ltd",
-                                                .Product = "Gearbox",
-                                                .Salesman = "J. Smith",
-                                                .Comments = "First issue"}}));
-        // Named in lower case: the drives find it without regard to case.
-        std::filesystem::copy_file(slide, dir_.Path() / "plan.sld");
+        WriteOneDrawingWithSlide(dir_, "slide_kz.sld");
     }
 
     std::unique_ptr<TmuxSession> StartVesk(const std::string& graphics) {

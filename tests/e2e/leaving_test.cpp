@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/processes.h"
 #include "vesk_e2e.h"
 
 namespace {
@@ -23,19 +24,9 @@ int VeskPid(const TmuxSession& session) {
     return pid;
 }
 
-// A process that has ended but was not yet reaped counts as gone.
-bool Running(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 bool WaitUntilGone(int pid, std::chrono::seconds limit = std::chrono::seconds(15)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (Running(pid)) {
+    while (ProcessRunning(pid)) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -18,6 +18,7 @@
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/temp_tree.h"
 #include "platform/dos/text_file.h"
+#include "support/processes.h"
 
 namespace dos {
 namespace {
@@ -403,16 +404,6 @@ TEST_F(Printer, FailuresComeBackWithAReason) {
     }
 }
 
-// Whether a process of that id still runs (one ended but not yet reaped does not).
-bool Running(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 // A print command that keeps the program waiting is ended, with what it started, and the
 // print fails with the reason; so does one the user stops.
 TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
@@ -459,9 +450,9 @@ TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
         EXPECT_GT(asked, 0);
         const int pid = std::atoi(tree_.Read(started).value_or("0").c_str());
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 100 && Running(pid); ++i)
+        for (int i = 0; i < 100 && ProcessRunning(pid); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(Running(pid));
+        EXPECT_FALSE(ProcessRunning(pid));
     }
 }
 
