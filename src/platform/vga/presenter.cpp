@@ -124,8 +124,8 @@ class TerminalPresenter : public Presenter {
     void Show(const RgbImage& frame, const GraphicsText& text) override {
         ShowWithText(frame, text, [this](const RgbImage& image) { return EncodeRgb(image); });
     }
-    // Terminals may drop or move images when the window changes, so any change shows anew.
-    // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
+    // Terminals may drop or move images when the window changes, so any change shows anew;
+    // the driver counts a new size of the cell's pixels as a change too.
     bool Stale() override {
         return driver_.Size() != shownIn_ || driver_.ScreenChanges() != shownChanges_;
     }
