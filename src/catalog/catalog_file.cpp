@@ -42,7 +42,7 @@ std::unique_ptr<TDrawingCollection> NewCatalogue() {
     return std::make_unique<TDrawingCollection>(100, 100);
 }
 
-void ReadCatalogue(TLoadReport& report) {
+void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
     catalogue_sharing::NoteRead();
     TStreamFile file = OpenStreamFile(CatalogFileName, stOpen);
     if (file.Error == dos::Error::AccessDenied) {
@@ -62,7 +62,8 @@ void ReadCatalogue(TLoadReport& report) {
         }
         return;
     }
-    Drawings = file.Stream->GetAs<TDrawingCollection>();
+    Drawings =
+        TDrawingCollection::Read(*file.Stream, [&names](const TDrawing& d) { names.Add(d); });
     const bool damaged = !ReadWhole(*file.Stream) || !Drawings;
     file.Stream.reset();
     if (!Drawings)
@@ -156,10 +157,13 @@ void InitCatalogUnit() {
 TLoadReport LoadCatalogue() {
     TLoadReport report;
     TWaitWindowScope wait;
-    ReadCatalogue(report);
+    // The names are gathered as each record is read: a second pass over them all would reach
+    // every record's texts again from memory, and cost more than the reading.
+    TNameListsBuilder names;
+    ReadCatalogue(report, names);
+    names.Publish();
     for (std::string& message : ReadSettings())
         report.Messages.push_back(std::move(message));
-    BuildNameLists();
     return report;
 }
 
