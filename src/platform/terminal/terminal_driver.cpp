@@ -359,6 +359,7 @@ TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
 }
 
 TTerminalDriver::~TTerminalDriver() {
+    AwaitOpenQuery();
     RestoreTerminal();
     RemoveHandlers();
     ::close(g.wakeRead);
@@ -492,6 +493,20 @@ void TTerminalDriver::DropReplies() {
     }
 }
 
+// Answers still on their way when the terminal is given back would be read by the shell as if
+// typed: they are awaited first, for what is left of their time (only a run of under half a
+// second can meet one).
+void TTerminalDriver::AwaitOpenQuery() {
+    DropReplies();
+    while (pending_.Open && !pending_.Whole && !inputClosed_ && !suspended_) {
+        const uint64_t now = NowMs();
+        if (now >= pending_.Deadline)
+            break;
+        ReadInput(static_cast<int>(pending_.Deadline - now));
+        DropReplies();
+    }
+}
+
 void TTerminalDriver::Collect(std::string_view reply) {
     if (!pending_.Open || pending_.Whole)
         return;
@@ -603,6 +618,7 @@ TTimeOfDay TTerminalDriver::TimeOfDay() {
 bool TTerminalDriver::Suspend() {
     if (suspended_)
         return true;
+    AwaitOpenQuery();
     RestoreTerminal();
     HandOverSignals();
     suspended_ = true;

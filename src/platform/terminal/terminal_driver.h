@@ -87,6 +87,7 @@ class TTerminalDriver final : public TDriver {
     void NoteReply(std::string_view reply);
     void DropReplies();
     void Collect(std::string_view reply);
+    void AwaitOpenQuery();
     bool UpdateSize() noexcept;
     void SettleStaleEscape() noexcept;
     void Write(std::string_view bytes) noexcept;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,8 +78,10 @@ std::string KeysUntilQ(TTerminalDriver& driver) {
 class TPtyChild {
   public:
     using Scenario = std::function<void(TTerminalDriver& driver, std::string& report)>;
+    using AfterDriver = std::function<void(std::string& report)>;
 
-    TPtyChild(winsize size, const Scenario& scenario) {
+    // afterDriver, if given, runs once the driver has given the terminal back, as the shell.
+    TPtyChild(winsize size, const Scenario& scenario, const AfterDriver& afterDriver = {}) {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
@@ -94,6 +97,8 @@ class TPtyChild {
                 scenario(*driver, report);
             else
                 report = "cannot open: " + error;
+            if (afterDriver)
+                afterDriver(report);
             [[maybe_unused]] const ssize_t n = ::write(fds[1], report.data(), report.size());
             ::_exit(0);
         }
@@ -311,4 +316,41 @@ TEST(TerminalQueries, AWindowSizeWithPixelsAsksNothingAboutTheCell) {
     EXPECT_NE(report.find("cell 10x16\n"), std::string::npos) << report;
     EXPECT_NE(report.find("reply " + Printable(kAttributes)), std::string::npos) << report;
     EXPECT_EQ(Count(child.Output(), kCellQuery), 0u) << Printable(child.Output());
+}
+
+// A terminal still answering when the program ends: the answers are taken by the driver before
+// it gives the terminal back, not left for the shell to read as typed text.
+TEST(TerminalQueries, AnswersStillOnTheirWayAtTheEndAreNotLeftForTheShell) {
+    TPtyChild child(
+        kNoPixels,
+        [](TTerminalDriver& driver, std::string&) {
+            driver.SendQuery(kRequest, AttributesIn, 5000);
+        },
+        [](std::string& report) {
+            // The shell's reading: whatever arrives within a second, byte by byte.
+            termios modes{};
+            ::tcgetattr(STDIN_FILENO, &modes);
+            modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+            modes.c_cc[VMIN] = 0;
+            modes.c_cc[VTIME] = 0;
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+            std::string left;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (std::chrono::steady_clock::now() < end) {
+                pollfd pfd{STDIN_FILENO, POLLIN, 0};
+                char buffer[256];
+                if (::poll(&pfd, 1, 50) > 0) {
+                    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                    if (n > 0)
+                        left.append(buffer, static_cast<size_t>(n));
+                }
+            }
+            report = "left [" + Printable(left) + "]\n";
+        });
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitFor(kRequest)) << Printable(child.Output());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a slow terminal
+    child.Send(std::string(kCellAnswer) + std::string(kAttributes));
+    const std::string report = child.Report();
+    EXPECT_NE(report.find("left []\n"), std::string::npos) << report;
 }
