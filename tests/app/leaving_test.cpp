@@ -101,12 +101,7 @@ TEST_F(AppTest, AFailedSaveAfterASignalAsksNothingAndIsHandedBack) {
         std::filesystem::remove(HostPath("vesk.dat"));
         if (c.oldFile)
             WriteHostFile("vesk.dat", OneDrawingCatalogue());
-        auto driver = std::make_unique<THeadlessDriver>();
-        Driver = driver.get();
-        App.reset();
-        Screen = std::make_unique<TScreen>(std::move(driver));
-        InitCatalogUnit();
-        Start();
+        StartAgain();
         if (c.oldFile)
             ChangeTheDrawing();
         else
@@ -148,12 +143,7 @@ TEST_F(AppTest, ACatalogueThatCannotBeSavedAtTheEndIsWrittenElsewhere) {
         std::filesystem::remove(HostPath("vesk.dat.unsaved"));
         std::filesystem::remove(home / "vesk.dat.unsaved");
         WriteHostFile("vesk.dat", OneDrawingCatalogue());
-        auto driver = std::make_unique<THeadlessDriver>();
-        Driver = driver.get();
-        App.reset();
-        Screen = std::make_unique<TScreen>(std::move(driver));
-        InitCatalogUnit();
-        Start();
+        StartAgain();
         ChangeTheDrawing();
         CatalogDirty = true;
         Io.FailAt(FaultyIo::Step::Write, ENOSPC, 1, c.failingWrites);

@@ -1,10 +1,6 @@
 // The built vesk on a pseudo-terminal whose other end is the test: what it asks the terminal at
 // start, before its first screen, and what the first slide makes of the answers or of silence.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pty_terminal.h"
 #include "vesk_e2e.h"
 
 namespace {
@@ -26,65 +23,12 @@ constexpr std::string_view kQuestions =
 constexpr std::string_view kVt340Answers = "\x1b[6;16;8t\x1b[?2;0;400;400S\x1b[?63;1;2;4;6c";
 constexpr std::string_view kSixelStart = "\x1bP";
 
-size_t Count(std::string_view text, std::string_view part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // vesk on an 80 x 25 pseudo-terminal; the test reads all it writes and types or answers.
-class TPtyVesk {
+class TPtyVesk : public TPtyTerminal {
   public:
-    explicit TPtyVesk(const TTempDir& dir) {
-        const std::string home = "HOME=" + dir.Path().string();
-        const char* path = std::getenv("PATH");
-        const std::string pathSetting = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
-        winsize size{25, 80, 0, 0};
-        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            if (::chdir(dir.Path().c_str()) != 0)
-                ::_exit(126);
-            const char* argv[] = {VESK_BINARY, nullptr};
-            const char* envp[] = {home.c_str(), pathSetting.c_str(), "TERM=xterm-256color",
-                                  "LANG=C.UTF-8", nullptr};
-            ::execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
-            ::_exit(127);
-        }
-    }
-    ~TPtyVesk() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0)
-            ::close(master_);
-    }
+    explicit TPtyVesk(const TTempDir& dir)
+        : TPtyTerminal({25, 80, 0, 0}, [&dir] { ExecVesk(dir); }) {}
 
-    bool Started() const { return pid_ > 0; }
-    const std::string& Output() const { return output_; }
-
-    // Reads until text has come after from; false after a generous time.
-    bool WaitFor(std::string_view text, size_t from = 0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (output_.find(text, from) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            ReadSome(100);
-        }
-        return true;
-    }
-
-    // Reads for a while, as a terminal that keeps showing what comes.
-    void ReadFor(std::chrono::milliseconds time) {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end)
-            ReadSome(20);
-    }
-
-    void Send(std::string_view bytes) {
-        [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-    }
     // Keys as separate presses.
     void Type(const std::vector<std::string_view>& keys) {
         for (const std::string_view key : keys) {
@@ -93,37 +37,19 @@ class TPtyVesk {
         }
     }
 
-    // Waits for the program's end; its exit status, or -1.
-    int Ended() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < end) {
-            ReadSome(50);
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-
   private:
-    bool ReadSome(int timeoutMs) {
-        pollfd pfd{master_, POLLIN, 0};
-        if (::poll(&pfd, 1, timeoutMs) <= 0)
-            return false;
-        char buffer[65536];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        output_.append(buffer, static_cast<size_t>(n));
-        return true;
+    static void ExecVesk(const TTempDir& dir) {
+        const std::string home = "HOME=" + dir.Path().string();
+        const char* path = std::getenv("PATH");
+        const std::string pathSetting = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
+        if (::chdir(dir.Path().c_str()) != 0)
+            ::_exit(126);
+        const char* argv[] = {VESK_BINARY, nullptr};
+        const char* envp[] = {home.c_str(), pathSetting.c_str(), "TERM=xterm-256color",
+                              "LANG=C.UTF-8", nullptr};
+        ::execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
+        ::_exit(127);
     }
-
-    pid_t pid_ = -1;
-    int master_ = -1;
-    bool ended_ = false;
-    std::string output_;
 };
 
 class StartupQueriesEndToEnd : public ::testing::Test {
@@ -143,7 +69,7 @@ class StartupQueriesEndToEnd : public ::testing::Test {
         vesk.Type({"\x1b",
                    "\x1b"
                    "x"});
-        EXPECT_EQ(vesk.Ended(), 0);
+        EXPECT_EQ(vesk.WaitForEnd(), 0);
     }
 
     TTempDir dir_{"vesk-queries"};
@@ -169,7 +95,7 @@ TEST_F(StartupQueriesEndToEnd, TheQuestionsGoBeforeTheFirstScreenAndTheSlideUses
     // The window has 640 x 384 pixels above its last row; the limit makes that 400 x 300.
     EXPECT_NE(vesk.Output().find("\"1;1;400;300", before), std::string::npos)
         << vesk.Output().substr(vesk.Output().find(kSixelStart, before), 40);
-    EXPECT_EQ(Count(vesk.Output(), "\x1b[c"), 1u) << "asked once only";
+    EXPECT_EQ(CountOf(vesk.Output(), "\x1b[c"), 1u) << "asked once only";
     vesk.Type({"\r"});  // back from the slide
     Leave(vesk);
 }
@@ -187,7 +113,7 @@ TEST_F(StartupQueriesEndToEnd, ASilentTerminalGetsTheFactsInABoxWithoutBeingAske
     DisplayTheDrawing(vesk);
     ASSERT_TRUE(vesk.WaitFor("Last updated:", before)) << vesk.Output().substr(before);
     EXPECT_EQ(vesk.Output().find(kSixelStart, before), std::string::npos);
-    EXPECT_EQ(Count(vesk.Output(), "\x1b[c"), 1u) << "asked once only";
+    EXPECT_EQ(CountOf(vesk.Output(), "\x1b[c"), 1u) << "asked once only";
     vesk.Type({"\r"});
     Leave(vesk);
 }

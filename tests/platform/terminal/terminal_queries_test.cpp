@@ -3,10 +3,6 @@
 // writes and answers (or not) as a terminal would.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +14,7 @@
 #include <thread>
 
 #include "platform/terminal/terminal_driver.h"
+#include "support/pty_terminal.h"
 
 namespace {
 
@@ -32,26 +29,6 @@ constexpr std::string_view kAttributes = "\x1b[?62;4c";
 // Each reply is one whole sequence: only the device attributes end in c.
 bool AttributesIn(std::string_view reply) {
     return !reply.empty() && reply.back() == 'c';
-}
-
-std::string Printable(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            text += '^';
-            text += static_cast<char>(c + 0x40);
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
-size_t Count(std::string_view text, std::string_view part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 std::string CellText(TPoint cell) {
@@ -81,61 +58,23 @@ class TPtyChild {
     using AfterDriver = std::function<void(std::string& report)>;
 
     // afterDriver, if given, runs once the driver has given the terminal back, as the shell.
-    TPtyChild(winsize size, const Scenario& scenario, const AfterDriver& afterDriver = {}) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            ::setenv("TERM", "xterm-256color", 1);
-            // A reply cut between two reads waits this long for its rest, whatever the load.
-            ::setenv("ESCDELAY", "1000", 1);
-            std::string error;
-            std::string report;
-            if (auto driver = TTerminalDriver::Open(error))
-                scenario(*driver, report);
-            else
-                report = "cannot open: " + error;
-            if (afterDriver)
-                afterDriver(report);
-            [[maybe_unused]] const ssize_t n = ::write(fds[1], report.data(), report.size());
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        report_ = fds[0];
+    TPtyChild(winsize size, const Scenario& scenario, const AfterDriver& afterDriver = {})
+        : pipe_(MakePipe()), terminal_(size, [&] { RunDriver(scenario, afterDriver); }) {
+        ::close(pipe_.Write);
+        pipe_.Write = -1;
     }
     ~TPtyChild() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0)
-            ::close(master_);
-        if (report_ >= 0)
-            ::close(report_);
+        if (pipe_.Read >= 0)
+            ::close(pipe_.Read);
     }
+    TPtyChild(const TPtyChild&) = delete;
+    TPtyChild& operator=(const TPtyChild&) = delete;
 
-    bool Started() const { return pid_ > 0; }
-
-    // Everything the driver wrote to its terminal so far.
-    const std::string& Output() const { return output_; }
-
-    // Reads what the driver writes until text has come; false after a generous time.
-    bool WaitFor(std::string_view text) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (output_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            ReadSome(100);
-        }
-        return true;
-    }
-
-    // Bytes from the terminal: keys typed, answers to questions.
-    void Send(std::string_view bytes) {
-        [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-    }
+    bool Started() const { return terminal_.Started() && pipe_.Read >= 0; }
+    const std::string& Output() const { return terminal_.Output(); }
+    bool WaitFor(std::string_view text) { return terminal_.WaitFor(text); }
+    void Send(std::string_view bytes) { terminal_.Send(bytes); }
+    void Resize(winsize size) { terminal_.Resize(size); }
     // Sends the bytes in two writes with a pause between, so the driver reads them apart.
     void SendSplit(std::string_view bytes, size_t at) {
         Send(bytes.substr(0, at));
@@ -143,44 +82,48 @@ class TPtyChild {
         Send(bytes.substr(at));
     }
 
-    void Resize(winsize size) { ::ioctl(master_, TIOCSWINSZ, &size); }
-
     // Waits for the child's end and returns its report; empty when it did not end in time.
     std::string Report() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < end) {
-            ReadSome(50);  // a child blocked on a full terminal would never end
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                ended_ = true;
-                break;
-            }
-        }
+        if (terminal_.WaitForEnd() != 0)
+            return {};
         std::string report;
         char buffer[4096];
         ssize_t n;
-        while (ended_ && (n = ::read(report_, buffer, sizeof buffer)) > 0)
+        while ((n = ::read(pipe_.Read, buffer, sizeof buffer)) > 0)
             report.append(buffer, static_cast<size_t>(n));
         return report;
     }
 
   private:
-    bool ReadSome(int timeoutMs) {
-        pollfd pfd{master_, POLLIN, 0};
-        if (::poll(&pfd, 1, timeoutMs) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        output_.append(buffer, static_cast<size_t>(n));
-        return true;
+    struct TPipe {
+        int Read = -1;
+        int Write = -1;
+    };
+    static TPipe MakePipe() {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return {};
+        return {fds[0], fds[1]};
     }
 
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int report_ = -1;
-    bool ended_ = false;
-    std::string output_;
+    void RunDriver(const Scenario& scenario, const AfterDriver& afterDriver) {
+        ::close(pipe_.Read);
+        ::setenv("TERM", "xterm-256color", 1);
+        // A reply cut between two reads waits this long for its rest, whatever the load.
+        ::setenv("ESCDELAY", "1000", 1);
+        std::string error;
+        std::string report;
+        if (auto driver = TTerminalDriver::Open(error))
+            scenario(*driver, report);
+        else
+            report = "cannot open: " + error;
+        if (afterDriver)
+            afterDriver(report);
+        [[maybe_unused]] const ssize_t n = ::write(pipe_.Write, report.data(), report.size());
+    }
+
+    TPipe pipe_;  // before terminal_: the child inherits it
+    TPtyTerminal terminal_;
 };
 
 constexpr winsize kNoPixels{25, 80, 0, 0};
@@ -220,7 +163,7 @@ TEST(TerminalQueries, AnswersBeforeTheFirstPictureAreUsedAndKeysStayKeys) {
     EXPECT_NE(report.find("reply " + Printable(cell + kitty + std::string(kAttributes))),
               std::string::npos)
         << report;
-    EXPECT_EQ(Count(child.Output(), kRequest), 1u) << "asked once only";
+    EXPECT_EQ(CountOf(child.Output(), kRequest), 1u) << "asked once only";
 }
 
 // A terminal that never answers: the first picture, opened after the questions' time has run
@@ -257,8 +200,8 @@ TEST(TerminalQueries, ASilentTerminalCostsTheFirstPictureNoWait) {
     EXPECT_NE(report.find("late cell 10x20\n"), std::string::npos) << report;
     EXPECT_NE(report.find("changed 1\n"), std::string::npos) << report;
     EXPECT_NE(report.find("late reply []\n"), std::string::npos) << report;
-    EXPECT_EQ(Count(child.Output(), kRequest), 1u) << Printable(child.Output());
-    EXPECT_EQ(Count(child.Output(), kCellQuery), 1u) << Printable(child.Output());
+    EXPECT_EQ(CountOf(child.Output(), kRequest), 1u) << Printable(child.Output());
+    EXPECT_EQ(CountOf(child.Output(), kCellQuery), 1u) << Printable(child.Output());
 }
 
 // After a resize the cell may have another size: asked again without waiting, the last answer
@@ -290,7 +233,7 @@ TEST(TerminalQueries, TheCellIsAskedAgainAfterAResizeWithoutWaiting) {
     child.Send(std::string(kCellAnswer) + std::string(kAttributes));
     child.Resize({30, 100, 0, 0});
     ASSERT_TRUE(child.WaitFor("{resized}")) << Printable(child.Output());
-    EXPECT_EQ(Count(child.Output(), kCellQuery), 2u) << Printable(child.Output());
+    EXPECT_EQ(CountOf(child.Output(), kCellQuery), 2u) << Printable(child.Output());
     child.Send("\x1b[6;24;12t");
     ASSERT_TRUE(child.WaitFor("{answered}")) << Printable(child.Output());
     child.Resize({40, 120, 1200, 800});
@@ -300,7 +243,7 @@ TEST(TerminalQueries, TheCellIsAskedAgainAfterAResizeWithoutWaiting) {
     EXPECT_NE(report.find("resized cell 10x20 waits 0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("answered cell 12x24\n"), std::string::npos) << report;
     EXPECT_NE(report.find("with pixels cell 10x20\n"), std::string::npos) << report;
-    EXPECT_EQ(Count(child.Output(), kCellQuery), 2u) << "pixels in the size: nothing to ask";
+    EXPECT_EQ(CountOf(child.Output(), kCellQuery), 2u) << "pixels in the size: nothing to ask";
 }
 
 TEST(TerminalQueries, AWindowSizeWithPixelsAsksNothingAboutTheCell) {
@@ -315,7 +258,7 @@ TEST(TerminalQueries, AWindowSizeWithPixelsAsksNothingAboutTheCell) {
     const std::string report = child.Report();
     EXPECT_NE(report.find("cell 10x16\n"), std::string::npos) << report;
     EXPECT_NE(report.find("reply " + Printable(kAttributes)), std::string::npos) << report;
-    EXPECT_EQ(Count(child.Output(), kCellQuery), 0u) << Printable(child.Output());
+    EXPECT_EQ(CountOf(child.Output(), kCellQuery), 0u) << Printable(child.Output());
 }
 
 // A terminal still answering when the program ends: the answers are taken by the driver before
