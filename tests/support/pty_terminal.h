@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/printable.h"
+
 // The terminal's end of a pseudo-terminal, with a child process on the other end: the test reads
 // everything the child writes to its terminal and types or answers as a terminal would.
 class TPtyTerminal {
@@ -97,20 +99,6 @@ class TPtyTerminal {
     int status_ = 0;
     std::string output_;
 };
-
-// Control bytes as ^[ and the like, so that a failure message can show what was sent.
-inline std::string Printable(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            text += '^';
-            text += static_cast<char>(c + 0x40);
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
 
 // How often part stands in text.
 inline size_t CountOf(std::string_view text, std::string_view part) {
