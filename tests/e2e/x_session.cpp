@@ -97,13 +97,14 @@ std::vector<std::string> MltermCommandLine(const std::vector<std::string>& optio
     return Join({"mlterm", "--geometry=80x25"}, options, {"-e", "sh", "-c", command});
 }
 
-// Its window keeps the size asked for, not one remembered from an earlier run. Under Xvfb it
-// draws with Mesa's software OpenGL.
+// Its window keeps the size asked for, not one remembered from an earlier run, and opens on the
+// test's X display even where the user's session is Wayland. Under Xvfb it draws with Mesa's
+// software OpenGL.
 std::vector<std::string> KittyCommandLine(const std::vector<std::string>& options,
                                           const std::string& command) {
     return Join({"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
                  "initial_window_height=25c", "-o", "remember_window_size=no", "-o",
-                 "font_family=DejaVu Sans Mono"},
+                 "linux_display_server=x11", "-o", "font_family=DejaVu Sans Mono"},
                 options, {"sh", "-c", command});
 }
 

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vesk_e2e.h"
+#include "x_session.h"
+
+// Alt chords in real terminals with their default settings: xterm and mlterm send Alt in the
+// eighth bit until told otherwise, kitty sends it as an ESC prefix.
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// A block of cells: columns Left to Right and rows Top to Bottom, the ends excluded.
+struct TCells {
+    int Left, Top, Right, Bottom;
+};
+
+// The rows above the status line, where the hint and the clock change by themselves, and above
+// the row next to it, into which mlterm draws a pixel of the line's tall glyphs.
+constexpr TCells kAboveStatusLine{0, 0, kColumns, kRows - 2};
+constexpr TCells kGeneralMenu{20, 1, 42, 7};
+constexpr TCells kDrawingsMenu{0, 1, 26, 9};
+constexpr TCells kConfigDialog{10, 5, 70, 18};
+
+bool SameCells(const XShot& a, const XShot& b, const TCells& cells) {
+    if (a.Width != b.Width || a.Height != b.Height)
+        return false;
+    const int cellWidth = a.Width / kColumns;
+    const int cellHeight = a.Height / kRows;
+    const size_t length = static_cast<size_t>((cells.Right - cells.Left) * cellWidth) * 3;
+    for (int y = cells.Top * cellHeight; y < cells.Bottom * cellHeight; ++y) {
+        const size_t start = (static_cast<size_t>(y) * a.Width + cells.Left * cellWidth) * 3;
+        if (std::memcmp(a.Rgb.data() + start, b.Rgb.data() + start, length) != 0)
+            return false;
+    }
+    return true;
+}
+
+int DistinctColours(const XShot& shot) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.Height; y += 3)
+        for (int x = 0; x < shot.Width; x += 3) {
+            const XShot::Pixel p = shot.At(x, y);
+            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
+        }
+    return static_cast<int>(colours.size());
+}
+
+bool WaitForFile(const std::filesystem::path& path) {
+    for (int i = 0; i < 150 && !std::filesystem::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::filesystem::exists(path);
+}
+
+std::string TerminalName(const ::testing::TestParamInfo<const XTerminal*>& info) {
+    return info.param->Name;
+}
+
+class RealTerminal : public ::testing::TestWithParam<const XTerminal*> {
+  protected:
+    void SetUp() override {
+        if (!HaveX())
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
+        if (!HaveTerminal(Terminal()))
+            GTEST_SKIP() << Terminal().Name << " is not installed";
+        ASSERT_TRUE(display_.Running()) << "Xvfb did not start";
+    }
+
+    const XTerminal& Terminal() const { return *GetParam(); }
+
+    // command in the terminal, in dir_, which is also its home: no configuration of the user's.
+    std::unique_ptr<TerminalWindow> Start(const std::string& command,
+                                          const std::vector<std::string>& environment = {}) {
+        const std::string dir = dir_.Path().string();
+        std::vector<std::string> env = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config",
+                                        "LC_ALL=C.UTF-8"};
+        env.insert(env.end(), environment.begin(), environment.end());
+        auto window =
+            std::make_unique<TerminalWindow>(display_, Terminal(), std::vector<std::string>{},
+                                             "cd '" + dir + "' && " + command, env, Log());
+        EXPECT_TRUE(window->Found()) << "no " << Terminal().Name << " window: " << TerminalLog();
+        return window;
+    }
+
+    std::filesystem::path Log() const { return dir_.Path() / "terminal.log"; }
+    std::string TerminalLog() const { return dir_.Read("terminal.log").value_or(""); }
+
+    TTempDir dir_;
+    XDisplay display_;
+};
+
+// The terminal facts the reading of keys rests on: what it answers when asked for mode 1036
+// (Alt as an ESC prefix) before and after it is set, and what Alt-O sends each time.
+TEST_P(RealTerminal, SaysHowItSendsAlt) {
+    const struct {
+        const char* terminal;
+        std::string answer, alt, answerOnceSet, altOnceSet;
+    } expected[] = {
+        {"xterm", "\x1b[?1036;2$y", "\xC3\xAF", "\x1b[?1036;1$y", "\x1bo"},
+        {"mlterm", "\x1b[?1036;2$y", "\xC3\xAF", "\x1b[?1036;1$y", "\x1bo"},
+        // It does not know the mode and always sends the prefix.
+        {"kitty", "\x1b[?1036;0$y", "\x1bo", "\x1b[?1036;0$y", "\x1bo"},
+    };
+    const auto* facts = std::find_if(std::begin(expected), std::end(expected), [this](auto& e) {
+        return Terminal().Name == std::string(e.terminal);
+    });
+    ASSERT_NE(facts, std::end(expected));
+    // Every answer is 11 bytes and each Alt-O 2; "ready" says when the key may be pressed.
+    auto window = Start(
+        "stty raw -echo; "
+        "printf '\\033[?1036$p'; head -c 11 > answer; : > ready; head -c 2 > alt; "
+        "printf '\\033[?1036h\\033[?1036$p'; head -c 11 > set-answer; : > set-ready; "
+        "head -c 2 > set-alt; stty sane; : > done");
+    ASSERT_TRUE(window->Found());
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "ready")) << "no answer to the first question";
+    window->Key("alt+o");
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "set-ready")) << "no answer once the mode was set";
+    window->Key("alt+o");
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "done"));
+    EXPECT_EQ(dir_.Read("answer"), facts->answer);
+    EXPECT_EQ(dir_.Read("alt"), facts->alt);
+    EXPECT_EQ(dir_.Read("set-answer"), facts->answerOnceSet);
+    EXPECT_EQ(dir_.Read("set-alt"), facts->altOnceSet);
+}
+
+// Alt-G opens General, Alt-P moves to the Program field of the dialog and Alt-O presses OK,
+// neither typing a character into a field; Alt-D opens Drawings and Alt-X ends the program.
+// Each step waits for the screen to show it acted.
+TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
+    auto vesk = Start(std::string(VESK_BINARY) + "; echo $? > ended", {"VESK_GRAPHICS=none"});
+    ASSERT_TRUE(vesk->Found());
+    XShot home;
+    XShot before;
+    const auto cameAndSteady = [&before](const XShot& s) {
+        const bool steady = SameCells(s, before, kAboveStatusLine);
+        before = s;
+        return DistinctColours(s) >= 4 && steady;
+    };
+    ASSERT_TRUE(vesk->WaitFor(cameAndSteady, home)) << "vesk's screen never came";
+    const auto differs = [&home](const TCells& cells) {
+        return [&home, cells](const XShot& s) { return !SameCells(s, home, cells); };
+    };
+    const auto backHome = [&home](const XShot& s) { return SameCells(s, home, kAboveStatusLine); };
+    XShot shot;
+
+    vesk->Key("alt+g");
+    ASSERT_TRUE(vesk->WaitFor(differs(kGeneralMenu), shot)) << "Alt-G did not open General";
+    vesk->Key("c");
+    ASSERT_TRUE(vesk->WaitFor(differs(kConfigDialog), shot)) << "the dialog did not open";
+    vesk->Type("*.dxf");
+    vesk->Key("alt+p");
+    vesk->Type("cad");
+    vesk->Key("alt+o");
+    ASSERT_TRUE(vesk->WaitFor(backHome, shot)) << "Alt-O did not close the dialog";
+
+    vesk->Key("alt+d");
+    ASSERT_TRUE(vesk->WaitFor(differs(kDrawingsMenu), shot)) << "Alt-D did not open Drawings";
+    // The first Esc closes the menu, the second leaves the menu bar.
+    vesk->Key("Escape");
+    ASSERT_TRUE(
+        vesk->WaitFor([&home](const XShot& s) { return SameCells(s, home, kDrawingsMenu); }, shot))
+        << "Esc did not close the menu";
+    vesk->Key("Escape");
+    ASSERT_TRUE(vesk->WaitFor(backHome, shot)) << "Esc did not leave the menu bar";
+    vesk->Key("alt+x");
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "ended")) << "Alt-X did not end the program";
+    EXPECT_EQ(dir_.Read("ended"), "0\n");
+
+    // The file type and the program, each with its length byte: exactly what was typed.
+    const std::string settings = dir_.Read("vesk.cfg").value_or("");
+    EXPECT_NE(settings.find("\x05*.DXF\x03"
+                            "cad"),
+              std::string::npos)
+        << "the settings are not what was typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(XTerminals, RealTerminal, ::testing::Values(&Xterm(), &Mlterm(), &Kitty()),
+                         TerminalName);
+
+}  // namespace
