@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/processes.h"
+
 namespace {
 
 std::string ShellQuote(const std::string& text) {
@@ -167,10 +169,16 @@ TerminalWindow::TerminalWindow(const XDisplay& display, const XTerminal& termina
     std::vector<std::string> env = {"DISPLAY=" + display_};
     env.insert(env.end(), environment.begin(), environment.end());
     pid_ = Spawn(terminal.CommandLine(options, command), env, -1, log);
-    const std::string found =
-        Xdotool("search --sync --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
-    std::istringstream lines(found);
-    std::getline(lines, window_);
+    // Searched for again and again rather than with xdotool's --sync: a search ends in an X
+    // error when a window goes while it looks, as the terminal's helper windows and the last
+    // test's terminal do.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window_.empty() && ProcessRunning(pid_) && std::chrono::steady_clock::now() < end) {
+        std::istringstream lines(
+            Xdotool("search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
+        if (!std::getline(lines, window_))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!window_.empty())
         Xdotool("windowfocus --sync " + window_);
 }
