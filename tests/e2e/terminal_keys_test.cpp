@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +62,26 @@ bool WaitForFile(const std::filesystem::path& path) {
     return std::filesystem::exists(path);
 }
 
+// What a terminal answers when asked for mode 1036 (Alt as an ESC prefix) before and after it
+// is set, and what Alt-O sends each time.
+struct TAltFacts {
+    const char* Terminal;
+    std::string Answer, Alt, AnswerOnceSet, AltOnceSet;
+};
+
+const TAltFacts* AltFactsOf(const XTerminal& terminal) {
+    static const TAltFacts facts[] = {
+        {"xterm", "\x1b[?1036;2$y", "\xC3\xAF", "\x1b[?1036;1$y", "\x1bo"},
+        {"mlterm", "\x1b[?1036;2$y", "\xC3\xAF", "\x1b[?1036;1$y", "\x1bo"},
+        // It does not know the mode and always sends the prefix.
+        {"kitty", "\x1b[?1036;0$y", "\x1bo", "\x1b[?1036;0$y", "\x1bo"},
+    };
+    for (const TAltFacts& f : facts)
+        if (terminal.Name == std::string(f.Terminal))
+            return &f;
+    return nullptr;
+}
+
 std::string TerminalName(const ::testing::TestParamInfo<const XTerminal*>& info) {
     return info.param->Name;
 }
@@ -100,22 +119,10 @@ class RealTerminal : public ::testing::TestWithParam<const XTerminal*> {
     XDisplay display_;
 };
 
-// The terminal facts the reading of keys rests on: what it answers when asked for mode 1036
-// (Alt as an ESC prefix) before and after it is set, and what Alt-O sends each time.
+// The terminal facts the reading of keys rests on.
 TEST_P(RealTerminal, SaysHowItSendsAlt) {
-    const struct {
-        const char* terminal;
-        std::string answer, alt, answerOnceSet, altOnceSet;
-    } expected[] = {
-        {"xterm", "\x1b[?1036;2$y", "\xC3\xAF", "\x1b[?1036;1$y", "\x1bo"},
-        {"mlterm", "\x1b[?1036;2$y", "\xC3\xAF", "\x1b[?1036;1$y", "\x1bo"},
-        // It does not know the mode and always sends the prefix.
-        {"kitty", "\x1b[?1036;0$y", "\x1bo", "\x1b[?1036;0$y", "\x1bo"},
-    };
-    const auto* facts = std::find_if(std::begin(expected), std::end(expected), [this](auto& e) {
-        return Terminal().Name == std::string(e.terminal);
-    });
-    ASSERT_NE(facts, std::end(expected));
+    const TAltFacts* facts = AltFactsOf(Terminal());
+    ASSERT_NE(facts, nullptr);
     // Every answer is 11 bytes and each Alt-O 2; "ready" says when the key may be pressed.
     auto window = Start(
         "stty raw -echo; "
@@ -128,17 +135,23 @@ TEST_P(RealTerminal, SaysHowItSendsAlt) {
     ASSERT_TRUE(WaitForFile(dir_.Path() / "set-ready")) << "no answer once the mode was set";
     window->Key("alt+o");
     ASSERT_TRUE(WaitForFile(dir_.Path() / "done"));
-    EXPECT_EQ(dir_.Read("answer"), facts->answer);
-    EXPECT_EQ(dir_.Read("alt"), facts->alt);
-    EXPECT_EQ(dir_.Read("set-answer"), facts->answerOnceSet);
-    EXPECT_EQ(dir_.Read("set-alt"), facts->altOnceSet);
+    EXPECT_EQ(dir_.Read("answer"), facts->Answer);
+    EXPECT_EQ(dir_.Read("alt"), facts->Alt);
+    EXPECT_EQ(dir_.Read("set-answer"), facts->AnswerOnceSet);
+    EXPECT_EQ(dir_.Read("set-alt"), facts->AltOnceSet);
 }
 
 // Alt-G opens General, Alt-P moves to the Program field of the dialog and Alt-O presses OK,
 // neither typing a character into a field; Alt-D opens Drawings and Alt-X ends the program.
-// Each step waits for the screen to show it acted.
+// Each step waits for the screen to show it acted. Once it has ended, the terminal sends Alt as
+// it did before.
 TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
-    auto vesk = Start(std::string(VESK_BINARY) + "; echo $? > ended", {"VESK_GRAPHICS=none"});
+    const TAltFacts* facts = AltFactsOf(Terminal());
+    ASSERT_NE(facts, nullptr);
+    auto vesk = Start(std::string(VESK_BINARY) +
+                          "; echo $? > ended; stty raw -echo; printf '\\033[?1036$p'; "
+                          "head -c 11 > answer; mv answer mode-after",
+                      {"VESK_GRAPHICS=none"});
     ASSERT_TRUE(vesk->Found());
     XShot home;
     XShot before;
@@ -176,6 +189,8 @@ TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
     vesk->Key("alt+x");
     ASSERT_TRUE(WaitForFile(dir_.Path() / "ended")) << "Alt-X did not end the program";
     EXPECT_EQ(dir_.Read("ended"), "0\n");
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "mode-after")) << "no answer once the program ended";
+    EXPECT_EQ(dir_.Read("mode-after"), facts->Answer) << "Alt is not sent as it was before";
 
     // The file type and the program, each with its length byte: exactly what was typed.
     const std::string settings = dir_.Read("vesk.cfg").value_or("");
