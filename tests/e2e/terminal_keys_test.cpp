@@ -112,6 +112,17 @@ class RealTerminal : public ::testing::TestWithParam<const XTerminal*> {
         return window;
     }
 
+    // vesk's first screen, drawn whole.
+    static bool ScreenCame(const TerminalWindow& vesk, XShot& home) {
+        XShot before;
+        const auto cameAndSteady = [&before](const XShot& s) {
+            const bool steady = SameCells(s, before, kAboveStatusLine);
+            before = s;
+            return DistinctColours(s) >= 4 && steady;
+        };
+        return vesk.WaitFor(cameAndSteady, home);
+    }
+
     std::filesystem::path Log() const { return dir_.Path() / "terminal.log"; }
     std::string TerminalLog() const { return dir_.Read("terminal.log").value_or(""); }
 
@@ -154,13 +165,7 @@ TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
                       {"VESK_GRAPHICS=none"});
     ASSERT_TRUE(vesk->Found());
     XShot home;
-    XShot before;
-    const auto cameAndSteady = [&before](const XShot& s) {
-        const bool steady = SameCells(s, before, kAboveStatusLine);
-        before = s;
-        return DistinctColours(s) >= 4 && steady;
-    };
-    ASSERT_TRUE(vesk->WaitFor(cameAndSteady, home)) << "vesk's screen never came";
+    ASSERT_TRUE(ScreenCame(*vesk, home)) << "vesk's screen never came";
     const auto differs = [&home](const TCells& cells) {
         return [&home, cells](const XShot& s) { return !SameCells(s, home, cells); };
     };
@@ -198,6 +203,37 @@ TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
                             "cad"),
               std::string::npos)
         << "the settings are not what was typed";
+}
+
+// A program started with Launch has the terminal as it was before vesk, Alt as the user had it,
+// and once vesk is back Alt works there again.
+TEST_P(RealTerminal, ALaunchedProgramHasTheTerminalsOwnAlt) {
+    const TAltFacts* facts = AltFactsOf(Terminal());
+    ASSERT_NE(facts, nullptr);
+    WriteFile(dir_.Path() / "vesk.cfg", SettingsWithProgram("c:\\probe.sh"));
+    WriteFile(dir_.Path() / "probe.sh",
+              "#!/bin/sh\n"
+              "stty raw -echo; printf '\\033[?1036$p'; head -c 11 > answer; stty sane\n"
+              "mv answer launched-mode\n");
+    std::filesystem::permissions(dir_.Path() / "probe.sh", std::filesystem::perms::owner_all);
+    auto vesk = Start(std::string(VESK_BINARY) + "; echo $? > ended", {"VESK_GRAPHICS=none"});
+    ASSERT_TRUE(vesk->Found());
+    XShot home;
+    ASSERT_TRUE(ScreenCame(*vesk, home)) << "vesk's screen never came";
+    XShot shot;
+    vesk->Key("alt+g");
+    ASSERT_TRUE(
+        vesk->WaitFor([&home](const XShot& s) { return !SameCells(s, home, kGeneralMenu); }, shot))
+        << "Alt-G did not open General";
+    vesk->Key("l");
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "launched-mode")) << "the program did not run";
+    EXPECT_EQ(dir_.Read("launched-mode"), facts->Answer) << "the program has vesk's Alt";
+    ASSERT_TRUE(vesk->WaitFor(
+        [&home](const XShot& s) { return SameCells(s, home, kAboveStatusLine); }, shot))
+        << "vesk's screen did not come back";
+    vesk->Key("alt+x");
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "ended")) << "Alt-X did not end the program once back";
+    EXPECT_EQ(dir_.Read("ended"), "0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(XTerminals, RealTerminal, ::testing::Values(&Xterm(), &Mlterm(), &Kitty()),
