@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +29,8 @@ struct TCells {
 constexpr TCells kAboveStatusLine{0, 0, kColumns, kRows - 2};
 constexpr TCells kGeneralMenu{20, 1, 42, 7};
 constexpr TCells kDrawingsMenu{0, 1, 26, 9};
-constexpr TCells kConfigDialog{10, 5, 70, 18};
+// The dialog's part below the General menu.
+constexpr TCells kConfigDialog{10, 8, 70, 18};
 
 bool SameCells(const XShot& a, const XShot& b, const TCells& cells) {
     if (a.Width != b.Width || a.Height != b.Height)
@@ -44,16 +44,6 @@ bool SameCells(const XShot& a, const XShot& b, const TCells& cells) {
             return false;
     }
     return true;
-}
-
-int DistinctColours(const XShot& shot) {
-    std::set<uint32_t> colours;
-    for (int y = 0; y < shot.Height; y += 3)
-        for (int x = 0; x < shot.Width; x += 3) {
-            const XShot::Pixel p = shot.At(x, y);
-            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
-        }
-    return static_cast<int>(colours.size());
 }
 
 bool WaitForFile(const std::filesystem::path& path) {

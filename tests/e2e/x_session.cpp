@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -254,4 +255,14 @@ ColourCount CountColour(const XShot& shot, uint8_t r, uint8_t g, uint8_t b, int 
         }
     }
     return count;
+}
+
+int DistinctColours(const XShot& shot) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.Height; y += 3)
+        for (int x = 0; x < shot.Width; x += 3) {
+            const XShot::Pixel p = shot.At(x, y);
+            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
+        }
+    return static_cast<int>(colours.size());
 }

@@ -100,3 +100,6 @@ struct ColourCount {
     int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
 };
 ColourCount CountColour(const XShot& shot, uint8_t r, uint8_t g, uint8_t b, int tolerance = 24);
+
+// The colours of every third pixel of every third row: a terminal's empty window has one or two.
+int DistinctColours(const XShot& shot);

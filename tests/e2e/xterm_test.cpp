@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -16,16 +15,6 @@ namespace {
 // xterm's default font, at 80 x 25: 6 x 13 pixel cells.
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 13;
-
-int DistinctColours(const XShot& shot) {
-    std::set<uint32_t> colours;
-    for (int y = 0; y < shot.Height; y += 3)
-        for (int x = 0; x < shot.Width; x += 3) {
-            const XShot::Pixel p = shot.At(x, y);
-            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
-        }
-    return static_cast<int>(colours.size());
-}
 
 // The pixels of a run of cells, row by row.
 std::vector<uint8_t> Cells(const XShot& shot, int row, int column, int count) {
