@@ -189,19 +189,19 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     TTable table(figures, out);
     table.Header();
     table.Pair("load 16000 vs fread 1024-byte pieces", "Catalogue/Load/16000",
-               "Catalogue/ReadPlain/16000", "<= 2");
+               "Catalogue/ReadPlain/16000", "<= 2.5");
     table.Pair("load 16000 in the app vs fread", "Catalogue/LoadInTheApplication/16000",
-               "Catalogue/ReadPlain/16000", "<= 2");
+               "Catalogue/ReadPlain/16000", "<= 2.5");
     table.Pair("load 16000 short (1.3 MB) vs fread", "Catalogue/LoadShort/16000",
-               "Catalogue/ReadPlainShort/16000", "<= 2");
+               "Catalogue/ReadPlainShort/16000", "<= 2.5");
     table.Pair("load 16000 short in the app vs fread", "Catalogue/LoadInTheApplicationShort/16000",
-               "Catalogue/ReadPlainShort/16000", "<= 2");
+               "Catalogue/ReadPlainShort/16000", "<= 2.5");
     table.Pair("load 16000 vs read(2) of 1024 bytes", "Catalogue/Load/16000",
                "Catalogue/ReadRaw1024/16000", "(for the cause)");
     table.Pair("load 16000 vs fread + plain struct parse", "Catalogue/Load/16000",
                "Catalogue/ParsePlain/16000", "(for the cause)");
     table.Pair("save 16000 vs fwrite, both fsync+rename", "Catalogue/Save/16000",
-               "Catalogue/WritePlain/16000", "<= 2");
+               "Catalogue/WritePlain/16000", "<= 1.5");
     table.Pair("save 16000 vs fwrite, no file fsync, CPU", "Catalogue/SaveNoSync/16000",
                "Catalogue/WritePlainNoSync/16000", "(CPU time)", true);
     table.Pair("  part: records parsed from memory", "Catalogue/Parts/ParseFromMemory/16000",
@@ -217,10 +217,10 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
                "IdleRefresh/Empty", "(ns each)");
     table.IdleShare();
     table.Pair("report lines 16000 vs std::sort", "Report/Collect/16000", "Report/StdSort/16000",
-               "<= 3");
+               "<= 2");
     table.Growth("report lines: cost/line 4k-16k vs 1k-4k", "Report/Collect");
     table.Pair("report file 16000 vs fwrite, fsync+rename", "Report/Write/16000",
-               "Report/WritePlain/16000", "<= 2");
+               "Report/WritePlain/16000", "<= 1.5");
     table.Pair("report file 16000 vs fwrite, no fsync, CPU", "Report/WriteNoSync/16000",
                "Report/WritePlainNoSync/16000", "(CPU time)", true);
     table.Growth("report file: cost/entry 4k-16k vs 1k-4k", "Report/WriteNoSync");

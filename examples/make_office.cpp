@@ -15,6 +15,7 @@
 #include "platform/tv/cp437.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
+#include "settings/store/settings_file.h"
 
 namespace {
 

@@ -5,37 +5,23 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_share.h"
 #include "catalog/name_lists.h"
-#include "catalog/stream_file.h"
 #include "catalog/wait_window.h"
-#include "controls/number_text.h"
 #include "platform/dos/file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
-
-std::unique_ptr<TSettingsList> Settings;
-uint16_t AutoSaveEvery = 0;
+#include "settings/store/settings_file.h"
+#include "storage/stored_object.h"
+#include "storage/stream_file.h"
 
 namespace {
 
-constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "Epson", "5"};
 constexpr int kSaveAttempts = 5;
 
-// Keeps a copy of a damaged file and says where, for the message; kept tells whether it was.
-std::string KeepAside(const std::string& fileName, bool& kept) {
-    const std::string aside = DamagedCopyName(fileName);
-    std::string reason;
-    kept = CopyDosFile(fileName, aside, reason);
-    if (kept)
-        return " The damaged file was kept as " + aside + ".";
-    return " The damaged file could not be copied aside (" + reason + ").";
-}
-
-// Files that were there at start but could not be read whole, and have no copy yet: each is
+// The catalogue file was there at start but could not be read whole and has no copy yet: it is
 // copied aside before a save may replace it, so that a file the program could not read is never
 // lost.
 bool catalogueUnread = false;
-bool settingsUnread = false;
 // Where the catalogue is saved while its damaged file cannot be copied aside.
 std::string catalogueElsewhere;
 
@@ -52,30 +38,11 @@ void NoteUnread(TLoadReport& report, const TStreamFile& file, const char* fileNa
                               consequence);
 }
 
-// Empty when the file may be replaced: it was read, or its bytes are now kept aside.
-std::string KeepUnreadAside(const char* fileName, bool& unread) {
-    if (!unread)
-        return {};
-    const std::string aside = DamagedCopyName(fileName);
-    std::string reason;
-    if (!CopyDosFile(fileName, aside, reason)) {
-        return std::string(fileName) + " could not be read at start nor copied aside (" + reason +
-               "); it is not replaced.";
-    }
-    unread = false;
-    return {};
-}
-
-// A save writes the one object and nothing after it; anything else read is damage.
-bool ReadWhole(TBufStream& stream) {
-    return stream.Status() == stOk && stream.GetPos() == stream.GetSize();
-}
-
 std::unique_ptr<TDrawingCollection> NewCatalogue() {
     return std::make_unique<TDrawingCollection>(100, 100);
 }
 
-void ReadCatalogue(TLoadReport& report) {
+void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
     catalogue_sharing::NoteRead();
     TStreamFile file = OpenStreamFile(CatalogFileName, stOpen);
     if (file.Error == dos::Error::AccessDenied) {
@@ -95,7 +62,8 @@ void ReadCatalogue(TLoadReport& report) {
         }
         return;
     }
-    Drawings = file.Stream->GetAs<TDrawingCollection>();
+    Drawings =
+        TDrawingCollection::Read(*file.Stream, [&names](const TDrawing& d) { names.Add(d); });
     const bool damaged = !ReadWhole(*file.Stream) || !Drawings;
     file.Stream.reset();
     if (!Drawings)
@@ -105,7 +73,7 @@ void ReadCatalogue(TLoadReport& report) {
         std::string message =
             FormatStr("%s is damaged: %d drawings could be read.",
                       {std::string(CatalogFileName), static_cast<int32_t>(Drawings->Count())}) +
-            KeepAside(CatalogFileName, kept);
+            KeepDamagedAside(CatalogFileName, kept);
         if (!kept) {
             catalogueUnread = true;
             message += " It is not replaced: the catalogue is saved as " + CatalogueElsewhere() +
@@ -113,50 +81,6 @@ void ReadCatalogue(TLoadReport& report) {
         }
         report.Messages.push_back(message);
     }
-}
-
-// Missing settings take their defaults; a list of more than four keeps the first four.
-void CompleteSettings() {
-    auto complete = std::make_unique<TSettingsList>();
-    for (int i = 0; i < SettingCount; ++i) {
-        complete->Insert(Settings && i < Settings->Count() ? Settings->At(i)
-                                                           : std::string(kDefaults[i]));
-    }
-    Settings = std::move(complete);
-}
-
-void ReadSettings(TLoadReport& report) {
-    TStreamFile file = OpenStreamFile(SettingsFileName, stOpenRead);
-    if (!file.Opened()) {
-        Settings.reset();
-        CompleteSettings();
-        if (!IsMissingFile(file.Error)) {
-            NoteUnread(report, file, SettingsFileName, settingsUnread,
-                       "The settings take their defaults; the file is kept.");
-        }
-        return;
-    }
-    Settings = file.Stream->GetAs<TSettingsList>();
-    const bool damaged = !ReadWhole(*file.Stream) || !Settings || Settings->Count() != SettingCount;
-    file.Stream.reset();
-    CompleteSettings();
-    if (damaged) {
-        bool kept = false;
-        report.Messages.push_back(std::string(SettingsFileName) +
-                                  " is damaged: missing settings take their defaults." +
-                                  KeepAside(SettingsFileName, kept));
-    }
-}
-
-// Writes the object as the file's one stored object; the message for the user when that failed.
-std::string WriteStoredObject(const char* fileName, const TStreamable& object,
-                              const char* consequence, dos::File::ReplaceCheck check = {}) {
-    TStreamFile file = OpenStreamFile(fileName, stCreate, std::move(check));
-    if (file.Opened())
-        file.Stream->Put(&object);
-    if (file.Close())
-        return {};
-    return std::string(fileName) + " could not be written (" + file.Reason + "). " + consequence;
 }
 
 // The file the catalogue goes to: vesk.dat once the file read at start is kept aside (or gone),
@@ -218,36 +142,14 @@ std::string WriteCatalogue() {
 
 }  // namespace
 
-std::unique_ptr<TStreamable> TSettingsList::Load(TStream& s) {
-    return LoadStringCollection<TSettingsList>(s, 4, 0);
-}
-
-std::string_view DefaultSetting(int index) {
-    return index >= 0 && index < SettingCount ? kDefaults[index] : std::string_view();
-}
-
-std::string SettingText(int index) {
-    if (Settings && index >= 0 && index < Settings->Count())
-        return Settings->At(index);
-    return std::string(DefaultSetting(index));
-}
-
-uint16_t AutoSaveThreshold(std::string_view text) {
-    const auto number = ReadNumber(text);
-    if (!number || *number < 0)
-        return 0;
-    return static_cast<uint16_t>(std::min<int32_t>(*number, UINT16_MAX));
-}
-
 void InitCatalogUnit() {
     RegisterType({DrawingStreamType, &TDrawing::Load});
     RegisterType({DrawingCollectionStreamType, &TDrawingCollection::Load});
     RegisterType({StringCollectionType, &TStringCollection::Load});
-    RegisterType({SettingsListStreamType, &TSettingsList::Load});
     CatalogDirty = false;
     LastNumber = 0;
     catalogueUnread = false;
-    settingsUnread = false;
+    InitSettingsStore();
     catalogueElsewhere.clear();
     catalogue_sharing::Reset();
 }
@@ -255,10 +157,13 @@ void InitCatalogUnit() {
 TLoadReport LoadCatalogue() {
     TLoadReport report;
     TWaitWindowScope wait;
-    ReadCatalogue(report);
-    ReadSettings(report);
-    AutoSaveEvery = AutoSaveThreshold(SettingText(AutoSaveSetting));
-    BuildNameLists();
+    // The names are gathered as each record is read: a second pass over them all would reach
+    // every record's texts again from memory, and cost more than the reading.
+    TNameListsBuilder names;
+    ReadCatalogue(report, names);
+    names.Publish();
+    for (std::string& message : ReadSettings())
+        report.Messages.push_back(std::move(message));
     return report;
 }
 
@@ -283,17 +188,6 @@ std::string SaveCatalogue(bool disposeLists) {
         catalogue_sharing::ReleaseLock();
     }
     return message;
-}
-
-std::string SaveSettings() {
-    if (CatalogueIsReadOnly())
-        return std::string(SettingsFileName) +
-               " is not written in a read-only session: the settings are kept for this run.";
-    if (std::string message = KeepUnreadAside(SettingsFileName, settingsUnread); !message.empty())
-        return message;
-    if (!Settings)
-        return {};
-    return WriteStoredObject(SettingsFileName, *Settings, "The settings are kept for this run.");
 }
 
 TCatalogueRead ReadCatalogueFile(std::string_view dosPath) {

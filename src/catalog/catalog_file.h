@@ -9,44 +9,10 @@
 #include "catalog/drawing.h"
 #include "platform/tv/collection.h"
 
-inline constexpr uint16_t SettingsListStreamType = 52;
 inline constexpr const char* CatalogFileName = "vesk.dat";
-inline constexpr const char* SettingsFileName = "vesk.cfg";
 
-enum SettingIndex : int {
-    FileTypeSetting = 0,
-    ProgramSetting = 1,
-    PrinterSetting = 2,
-    AutoSaveSetting = 3,
-    SettingCount = 4
-};
-
-// The four settings, kept in the order they were put in.
-class TSettingsList : public TStringCollection {
-  public:
-    TSettingsList() : TStringCollection(4, 0) {}
-    TSettingsList(int limit, int delta) : TStringCollection(limit, delta) {}
-
-    int Compare(const std::string&, const std::string&) const override { return -1; }
-    uint16_t StreamType() const noexcept override { return SettingsListStreamType; }
-    static std::unique_ptr<TStreamable> Load(TStream& s);
-};
-
-extern std::unique_ptr<TSettingsList> Settings;
-// Confirmed drawing dialogs between two automatic saves; 0 means no autosave.
-extern uint16_t AutoSaveEvery;
-
-// The default of each setting.
-std::string_view DefaultSetting(int index);
-// A setting's text; the default when the list lacks it.
-std::string SettingText(int index);
-
-// The autosave threshold a text stands for: its number, 0 (off) when it is no number or
-// negative, and at most 65535.
-uint16_t AutoSaveThreshold(std::string_view text);
-
-// The catalogue's start-up step: declares its stored types and clears the dirty flag and the
-// numbering.
+// The catalogue's start-up step: declares its stored types (the settings' too) and clears the
+// dirty flag and the numbering.
 void InitCatalogUnit();
 
 // What the user must be told after loading; empty when all went well.
@@ -75,6 +41,3 @@ struct TCatalogueRead {
     std::string Failure;
 };
 TCatalogueRead ReadCatalogueFile(std::string_view dosPath);
-
-// Writes "vesk.cfg"; the message for the user when that failed, else empty.
-std::string SaveSettings();

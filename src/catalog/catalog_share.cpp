@@ -7,7 +7,6 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_merge.h"
-#include "catalog/stream_file.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/text_file.h"
@@ -16,6 +15,8 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
+#include "settings/store/settings_file.h"
+#include "storage/stream_file.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ TLoadReport OpenCatalogue(TShareQuestion ask) {
                       "): others who open the catalogue are not told that you have it.";
             break;
     }
+    KeepSettingsUnwritten(readOnly);
     TLoadReport report = LoadCatalogue();
     if (!message.empty())
         report.Messages.insert(report.Messages.begin(), message);

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstdio>
+#include <functional>
 #include <new>
 
 #include "catalog/catalog.h"
@@ -185,12 +186,33 @@ void TDrawingCollection::DeleteAt(int index) {
     AtFree(index);
 }
 
-std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
+namespace {
+
+template <class OnItem>
+std::unique_ptr<TDrawingCollection> LoadDrawings(TStream& s, OnItem onItem) {
     auto catalogue = std::make_unique<TDrawingCollection>(100, 100);
-    LoadSortedCollectionItems(s, *catalogue);
+    LoadSortedCollectionItems(s, *catalogue, std::move(onItem));
     // A catalogue holds one drawing of a name, whatever its file's flag says.
     catalogue->SetDuplicates(false);
     return catalogue;
+}
+
+}  // namespace
+
+std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
+    return LoadDrawings(s, TIgnoreItems{});
+}
+
+std::unique_ptr<TDrawingCollection> TDrawingCollection::Read(
+    TStream& s, const std::function<void(const TDrawing&)>& each) {
+    const uint16_t type = s.ReadU16();
+    if (s.Status() != stOk || type == 0)
+        return nullptr;
+    if (type != DrawingCollectionStreamType) {
+        s.Error(stGetError, type);
+        return nullptr;
+    }
+    return LoadDrawings(s, std::cref(each));
 }
 
 void TDrawingCollection::Store(TStream& s) const {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -113,6 +115,11 @@ class TDrawingCollection : public TSortedCollection<TDrawing, std::string_view>,
     virtual void DeleteAt(int index);
 
     static std::unique_ptr<TStreamable> Load(TStream& s);
+    // The stored catalogue the stream holds next, type number first, each record shown to each
+    // as it is read; null (the stream in error, unless it held a null object) when it holds
+    // something else.
+    static std::unique_ptr<TDrawingCollection> Read(
+        TStream& s, const std::function<void(const TDrawing&)>& each);
     uint16_t StreamType() const noexcept override { return DrawingCollectionStreamType; }
     void Store(TStream& s) const override;
 };

@@ -21,8 +21,11 @@ size_t HashOf(std::string_view name) noexcept {
         std::memcpy(&word, name.data() + at, 8);
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
     }
+    // Byte by byte: a copy of a variable length into the word would be a library call whose
+    // bytes the next load has to wait for.
     uint64_t rest = 0;
-    std::memcpy(&rest, name.data() + at, name.size() - at);
+    for (; at < name.size(); ++at)
+        rest = rest << 8 | static_cast<uint8_t>(name[at]);
     hash = (hash ^ rest) * 0xC4CEB9FE1A85EC53u;
     return static_cast<size_t>(hash ^ hash >> 29);
 }

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "catalog/stream_file.h"
 #include "platform/dos/file_system.h"
 #include "printers/control_codes.h"
 #include "printers/printer_dialogs.h"
+#include "storage/stream_file.h"
 
 std::unique_ptr<TPrinterCollection> PrinterList;
 TPrinterData CurrentPrinter = StartPrinterData();

@@ -65,16 +65,8 @@ std::vector<const TDrawing*> EntriesOf(const TReportCollection& lines,
     return entries;
 }
 
-}  // namespace
-
-const TDrawing* FindDrawingByNumber(const TDrawingCollection& drawings, int32_t number) {
-    return drawings.FirstThat([&](const TDrawing& d) { return d.Number == number; });
-}
-
-dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
-    // The whole entry goes out in one write: a long report writes thousands of them.
-    std::string entry;
-    entry.reserve(512);
+// The entry's ten lines.
+void AppendDrawingEntry(std::string& entry, const TDrawing& d) {
     entry += "---------- ";
     d.AppendFullPath(entry);
     entry += " ----------";
@@ -91,6 +83,17 @@ dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
     AppendLine(entry, d.Comments());
     AppendLine(entry, "");
     AppendLine(entry, "");
+}
+
+}  // namespace
+
+const TDrawing* FindDrawingByNumber(const TDrawingCollection& drawings, int32_t number) {
+    return drawings.FirstThat([&](const TDrawing& d) { return d.Number == number; });
+}
+
+dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
+    std::string entry;
+    AppendDrawingEntry(entry, d);
     return file.Write(entry);
 }
 
@@ -100,8 +103,12 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
     dos::Error error = file.Create(fileName);
     const std::vector<const TDrawing*> entries = EntriesOf(lines, drawings);
     int lineCount = 0;
+    // Each entry goes out in one write, through one buffer: a long report writes thousands.
+    std::string entry;
     for (size_t i = 0; i < entries.size() && error == dos::Error::None; ++i) {
-        error = WriteDrawingEntry(file, *entries[i]);
+        entry.clear();
+        AppendDrawingEntry(entry, *entries[i]);
+        error = file.Write(entry);
         NotifyApplication(cmIdleRefresh);
         lineCount += kLinesPerEntry;
         if (error == dos::Error::None && lineCount >= pageLength) {

@@ -17,6 +17,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "program/procedures.h"
+#include "settings/store/settings_file.h"
 
 namespace {
 

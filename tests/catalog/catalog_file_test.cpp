@@ -1,4 +1,5 @@
 #include "catalog/catalog_file.h"
+#include "settings/store/settings_file.h"
 
 #include "catalog_fixture.h"
 

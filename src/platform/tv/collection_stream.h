@@ -76,9 +76,17 @@ void StoreCollection(TStream& s, const TCollection<T>& c) {
         s.Put(c.At(i));
 }
 
-// True when the whole collection was read.
-template <class T>
-bool LoadCollectionItems(TStream& s, TCollection<T>& c) {
+// Takes no notice of the items as they come.
+struct TIgnoreItems {
+    template <class T>
+    void operator()(const T&) const noexcept {}
+};
+
+// True when the whole collection was read. onItem sees each item once it is in the collection,
+// while its bytes are still in the cache: what is gathered from the items costs far less then
+// than in a second pass over them all.
+template <class T, class OnItem = TIgnoreItems>
+bool LoadCollectionItems(TStream& s, TCollection<T>& c, OnItem onItem = {}) {
     int count = 0;
     if (!LoadCollectionHeader(s, c, count))
         return false;
@@ -90,7 +98,9 @@ bool LoadCollectionItems(TStream& s, TCollection<T>& c) {
             s.Error(stGetError, 0);
             return false;
         }
+        const T& added = *item;
         c.AtInsert(c.Count(), std::move(item));
+        onItem(added);
     }
     return true;
 }
@@ -101,9 +111,9 @@ void StoreSortedCollection(TStream& s, const TSortedCollection<T, Key>& c) {
     s.WriteU8(c.Duplicates() ? 1 : 0);
 }
 
-template <class T, class Key>
-bool LoadSortedCollectionItems(TStream& s, TSortedCollection<T, Key>& c) {
-    if (!LoadCollectionItems(s, c))
+template <class T, class Key, class OnItem = TIgnoreItems>
+bool LoadSortedCollectionItems(TStream& s, TSortedCollection<T, Key>& c, OnItem onItem = {}) {
+    if (!LoadCollectionItems(s, c, std::move(onItem)))
         return false;
     bool duplicates = false;
     if (!ReadDuplicatesFlag(s, duplicates))

@@ -1,4 +1,4 @@
-#include "catalog/stream_file.h"
+#include "storage/stream_file.h"
 
 #include <vector>
 
