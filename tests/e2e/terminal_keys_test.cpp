@@ -143,7 +143,8 @@ TEST_P(RealTerminal, SaysHowItSendsAlt) {
 }
 
 // Alt-G opens General, Alt-P moves to the Program field of the dialog and Alt-O presses OK,
-// neither typing a character into a field; Alt-D opens Drawings and Alt-X ends the program.
+// neither typing a character into a field, Alt-Left neither cancels it; Alt-D opens Drawings
+// and Alt-X ends the program.
 // Each step waits for the screen to show it acted. Once it has ended, the terminal sends Alt as
 // it did before.
 TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
@@ -169,6 +170,8 @@ TEST_P(RealTerminal, AltKeysReachVeskAndNeverTypeIntoAField) {
     vesk->Type("*.dxf");
     vesk->Key("alt+p");
     vesk->Type("cad");
+    // mlterm sends it as ESC and its own sequence, ESC ESC [ 1 ; 3 D: no Esc that cancels.
+    vesk->Key("alt+Left");
     vesk->Key("alt+o");
     ASSERT_TRUE(vesk->WaitFor(backHome, shot)) << "Alt-O did not close the dialog";
 
