@@ -92,12 +92,11 @@ class RealTerminal : public ::testing::TestWithParam<const XTerminal*> {
     std::unique_ptr<TerminalWindow> Start(const std::string& command,
                                           const std::vector<std::string>& environment = {}) {
         const std::string dir = dir_.Path().string();
-        std::vector<std::string> env = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config",
-                                        "LC_ALL=C.UTF-8"};
+        std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
         env.insert(env.end(), environment.begin(), environment.end());
-        auto window =
-            std::make_unique<TerminalWindow>(display_, Terminal(), std::vector<std::string>{},
-                                             "cd '" + dir + "' && " + command, env, Log());
+        auto window = std::make_unique<TerminalWindow>(
+            display_, Terminal(), dir_.Path(), std::vector<std::string>{},
+            "cd '" + dir + "' && " + command, env, Log());
         EXPECT_TRUE(window->Found()) << "no " << Terminal().Name << " window: " << TerminalLog();
         return window;
     }

@@ -163,11 +163,13 @@ XDisplay::~XDisplay() {
 }
 
 TerminalWindow::TerminalWindow(const XDisplay& display, const XTerminal& terminal,
+                               const std::filesystem::path& home,
                                const std::vector<std::string>& options, const std::string& command,
                                const std::vector<std::string>& environment,
                                const std::filesystem::path& log)
     : display_(display.Name()), terminal_(terminal) {
-    std::vector<std::string> env = {"DISPLAY=" + display_};
+    std::vector<std::string> env = {"DISPLAY=" + display_, "HOME=" + home.string(),
+                                    "XDG_CONFIG_HOME=" + (home / ".config").string()};
     env.insert(env.end(), environment.begin(), environment.end());
     pid_ = Spawn(terminal.CommandLine(options, command), env, -1, log);
     // Searched for again and again rather than with xdotool's --sync: a search ends in an X

@@ -19,7 +19,7 @@ bool HaveX();
 
 // A terminal emulator as the tests start it: its default settings (nothing said about Alt or
 // Meta), 80 x 25 cells, a known font where it takes one, and no configuration of the user's
-// (the environment's HOME and XDG_CONFIG_HOME are the test's own; kitty reads none at all).
+// (HOME and XDG_CONFIG_HOME are the test's; kitty is told to read none at all).
 struct XTerminal {
     const char* Name;
     const char* Program;
@@ -65,11 +65,12 @@ struct XShot {
 
 class TerminalWindow {
   public:
-    // Starts the terminal with options, running command (through sh -c) with environment
-    // added; what the terminal says on its error output goes to log, when one is given.
+    // Starts the terminal with options and home as HOME (its configuration in home/.config),
+    // running command (through sh -c) with environment added; what the terminal says on its
+    // error output goes to log, when one is given.
     TerminalWindow(const XDisplay& display, const XTerminal& terminal,
-                   const std::vector<std::string>& options, const std::string& command,
-                   const std::vector<std::string>& environment,
+                   const std::filesystem::path& home, const std::vector<std::string>& options,
+                   const std::string& command, const std::vector<std::string>& environment,
                    const std::filesystem::path& log = {});
     ~TerminalWindow();
     TerminalWindow(const TerminalWindow&) = delete;

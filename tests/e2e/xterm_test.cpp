@@ -40,9 +40,9 @@ class XtermEndToEnd : public ::testing::Test {
                                               const std::string& graphics) {
         const std::string dir = dir_.Path().string();
         auto window = std::make_unique<TerminalWindow>(
-            display_, Xterm(), options,
+            display_, Xterm(), dir_.Path(), options,
             "cd '" + dir + "' && " + VESK_BINARY + "; echo $? > '" + dir + "/ended'",
-            std::vector<std::string>{"HOME=" + dir, "LC_ALL=C.UTF-8", "VESK_GRAPHICS=" + graphics});
+            std::vector<std::string>{"LC_ALL=C.UTF-8", "VESK_GRAPHICS=" + graphics});
         EXPECT_TRUE(window->Found()) << "no xterm window";
         XShot shot;
         EXPECT_TRUE(window->WaitFor([](const XShot& s) { return DistinctColours(s) >= 4; }, shot))
@@ -103,7 +103,7 @@ TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
     vesk.reset();
 
     TerminalWindow reference(
-        display_, Xterm(), {"-ti", "vt340"},
+        display_, Xterm(), dir_.Path(), {"-ti", "vt340"},
         "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;15H\\033[0;34;40mNumber:'; "
         "sleep 60",
         {"LC_ALL=C.UTF-8"});
