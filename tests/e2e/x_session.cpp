@@ -141,9 +141,12 @@ XDisplay::XDisplay() {
     int fds[2];
     if (pipe(fds) != 0)
         return;
-    // Xvfb picks a free display itself and writes its number to descriptor 3.
-    pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                 {}, fds[1]);
+    // Xvfb picks a free display itself and writes its number to descriptor 3. It must not reset
+    // when its last client leaves (an xdotool run before the terminal came, the last test's
+    // terminal): a terminal that connects meanwhile cannot open the display.
+    pid_ = Spawn(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+        {}, fds[1]);
     close(fds[1]);
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
