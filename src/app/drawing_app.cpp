@@ -57,6 +57,14 @@ std::string ShortenedNotice(std::string_view notice, size_t room) {
            std::string(notice.substr(notice.size() - tail));
 }
 
+// Where the catalogue that could not be saved was kept after all, for the message.
+std::string RescueNote() {
+    const std::string rescued = RescueCatalogue();
+    if (rescued.empty())
+        return " No copy of the changed catalogue could be written anywhere.";
+    return " The changed catalogue was written to " + rescued + ".";
+}
+
 }  // namespace
 
 TDrawingApp::TDrawingApp() {
@@ -127,11 +135,16 @@ std::string TDrawingApp::Done() {
         // Written already, or left unsaved knowingly: the run is over, only the lists go.
         CatalogDirty = false;
         SaveCatalogue(true);
-    } else if (std::string failure = SaveCatalogue(true); !failure.empty()) {
+    } else if (std::string failure = SaveCatalogue(false); !failure.empty()) {
+        failure += RescueNote();
         if (LeaveRequested() == TLeaveRequest::None)
             MessageBox("%s", {failure}, mfError | mfOKButton);
         else
             unsaved = std::move(failure);
+        CatalogDirty = false;
+        SaveCatalogue(true);
+    } else {
+        SaveCatalogue(true);
     }
     if (ClockView != nullptr) {
         Delete(ClockView);

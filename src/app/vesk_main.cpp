@@ -43,7 +43,8 @@ class SlideReaderScope {
 // What could not be saved when nobody could be asked; empty when all was saved.
 std::string RunOnScreen(std::unique_ptr<TDriver> driver) {
     TScreen screen(std::move(driver));
-    // The graphics screen is found out (and the terminal asked) when a slide is first wanted.
+    // The terminal is asked about its graphics now, before the first screen; its answers come in
+    // with the input meanwhile and choose the graphics screen when a slide is first wanted.
     vga::Machine machine(&screen.Driver(), vga::EnvironmentPresenterFactory(screen.Driver()));
     vga::MachineScope machineScope(machine);
     SlideReaderScope slideReader;

@@ -8,6 +8,7 @@
 #include "catalog/wait_window.h"
 #include "platform/dos/file.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/host_facts.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
 #include "settings/store/settings_file.h"
@@ -188,6 +189,24 @@ std::string SaveCatalogue(bool disposeLists) {
         catalogue_sharing::ReleaseLock();
     }
     return message;
+}
+
+std::string RescueCatalogue() {
+    if (!Drawings)
+        return {};
+    const std::string unsaved = std::string(CatalogFileName) + ".unsaved";
+    std::vector<std::string> places{unsaved};
+    for (const std::string& dir : dos::HostSpareDirectories()) {
+        std::string dosDir;
+        if (dos::FileSystem::Instance().ToDosPath(dir, dosDir) == dos::Error::None)
+            places.push_back(dosDir + (dosDir.ends_with('\\') ? "" : "\\") + unsaved);
+    }
+    for (const std::string& place : places) {
+        const std::string target = FreeCopyName(place, "");
+        if (WriteStoredObject(target.c_str(), *Drawings, "").empty())
+            return target;
+    }
+    return {};
 }
 
 TCatalogueRead ReadCatalogueFile(std::string_view dosPath) {

@@ -34,6 +34,12 @@ void BuildNameLists();
 // file stays whole and the catalogue in memory as it was); empty when all went well.
 std::string SaveCatalogue(bool disposeLists);
 
+// For a catalogue that could not be saved: writes it whole to the first place that takes it,
+// "vesk.dat.unsaved" beside the catalogue, then in the home and the temporary directory, so that
+// a run nobody can be asked about (the terminal gone) loses nothing. Gives the DOS path written,
+// or empty when no place took it.
+std::string RescueCatalogue();
+
 // A catalogue file read for another program, changing nothing on disk: the whole catalogue,
 // or none and the reason it could not be read whole.
 struct TCatalogueRead {

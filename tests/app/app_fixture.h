@@ -59,6 +59,15 @@ class AppTest : public ::testing::Test, protected TTempDrive {
         App->Idle();
     }
     void Run() { App->Run(); }
+    // A new run of the program on a new screen, as when it is started again.
+    void StartAgain() {
+        auto driver = std::make_unique<THeadlessDriver>();
+        Driver = driver.get();
+        App.reset();
+        Screen = std::make_unique<TScreen>(std::move(driver));
+        InitCatalogUnit();
+        Start();
+    }
 
     std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
     std::string Text(int x, int y, int w) const { return ScreenRowPart(Screen->Buffer(), y, x, w); }

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "catalog/catalog.h"
+#include "catalog/catalog_file.h"
 #include "program/commands.h"
 
 namespace {
@@ -98,12 +101,7 @@ TEST_F(AppTest, AFailedSaveAfterASignalAsksNothingAndIsHandedBack) {
         std::filesystem::remove(HostPath("vesk.dat"));
         if (c.oldFile)
             WriteHostFile("vesk.dat", OneDrawingCatalogue());
-        auto driver = std::make_unique<THeadlessDriver>();
-        Driver = driver.get();
-        App.reset();
-        Screen = std::make_unique<TScreen>(std::move(driver));
-        InitCatalogUnit();
-        Start();
+        StartAgain();
         if (c.oldFile)
             ChangeTheDrawing();
         else
@@ -120,6 +118,58 @@ TEST_F(AppTest, AFailedSaveAfterASignalAsksNothingAndIsHandedBack) {
         EXPECT_FALSE(Driver->EverShown("could not be written"));
         EXPECT_EQ(HostFileExists("vesk.dat"), c.oldFile);
     }
+}
+
+// A catalogue that cannot be saved at the end is written whole to the first place that takes
+// it, so that a hang-up loses nothing: beside the catalogue, else in the home directory.
+TEST_F(AppTest, ACatalogueThatCannotBeSavedAtTheEndIsWrittenElsewhere) {
+    const std::filesystem::path home = HostPath("home");
+    std::filesystem::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const struct {
+        const char* name;
+        int failingWrites;
+        const char* place;  // as told, empty for nowhere
+        std::filesystem::path host;
+    } cases[] = {
+        {"beside the catalogue", 1, "vesk.dat.unsaved", HostPath("vesk.dat.unsaved")},
+        {"in the home directory", 2, "C:\\home\\vesk.dat.unsaved", home / "vesk.dat.unsaved"},
+        {"nowhere", 10, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(HostPath("vesk.dat.unsaved"));
+        std::filesystem::remove(home / "vesk.dat.unsaved");
+        WriteHostFile("vesk.dat", OneDrawingCatalogue());
+        StartAgain();
+        ChangeTheDrawing();
+        CatalogDirty = true;
+        Io.FailAt(FaultyIo::Step::Write, ENOSPC, 1, c.failingWrites);
+        Driver->Pause();
+        Driver->RequestLeave(TLeaveRequest::HangUp);
+        Run();
+        const std::string unsaved = App->Done();
+        App.reset();
+        Io.FailAt(FaultyIo::Step::None, 0);
+        EXPECT_EQ(ReadHostFile("vesk.dat"), OneDrawingCatalogue()) << "the old file stays";
+        if (*c.place == '\0') {
+            EXPECT_NE(unsaved.find("No copy"), std::string::npos) << unsaved;
+            EXPECT_FALSE(HostFileExists("vesk.dat.unsaved"));
+            continue;
+        }
+        EXPECT_NE(unsaved.find(std::string("written to ") + c.place + "."), std::string::npos)
+            << unsaved;
+        const TCatalogueRead rescued = ReadCatalogueFile(c.place);
+        ASSERT_NE(rescued.Drawings, nullptr) << rescued.Failure;
+        ASSERT_EQ(rescued.Drawings->Count(), 1);
+        EXPECT_EQ(rescued.Drawings->At(0)->Client(), "Zeta") << "the change is in the copy";
+    }
+    if (oldHome)
+        ::setenv("HOME", keptHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 // Alt-X with a save that fails: Yes tries again, No leaves knowingly, Cancel stays in the

@@ -220,3 +220,26 @@ TEST_F(SettingsTest, FailureToWriteTheSettingsIsReportedAndTheOldFileKept) {
     EXPECT_EQ(ReportPageLength, 64);
     io_.DiskFull = false;
 }
+
+// Two sessions sharing a directory: a save keeps what the other saved meanwhile wherever this one
+// left a setting as it was read; where both changed one, this save's text is the one kept.
+TEST_F(SettingsTest, SettingsAnotherSessionSavedMeanwhileAreKeptWhereThisOneChangedNothing) {
+    WriteHostFile("vesk.cfg", SettingsFileBytes({"*.DWG", "c:\\acad.bat", "Epson", "5"}));
+    Start();
+    WriteHostFile("vesk.cfg", SettingsFileBytes({"*.DWG", "c:\\other.bat", "Laser", "9"}));
+
+    TConfigData data = ConfigDataFromSettings();
+    data.FileType = "*.dxf";
+    data.Printer = "Ink";
+    EXPECT_EQ(ApplyConfiguration(data), "");
+    const std::vector<std::string> merged{"*.DXF", "c:\\other.bat", "Ink", "9"};
+    EXPECT_EQ(ReadHostFile("vesk.cfg"), SettingsFileBytes(merged));
+    EXPECT_EQ(StoredSettings(), merged);
+    EXPECT_EQ(AutoSaveEvery, 9) << "the other's autosave holds here too";
+
+    // What this save wrote is the new starting point: the other's texts are not taken again.
+    data = ConfigDataFromSettings();
+    data.Program = "c:\\mine.bat";
+    EXPECT_EQ(ApplyConfiguration(data), "");
+    EXPECT_EQ(ReadHostFile("vesk.cfg"), SettingsFileBytes({"*.DXF", "c:\\mine.bat", "Ink", "9"}));
+}

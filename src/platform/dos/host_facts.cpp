@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 namespace dos {
@@ -40,6 +41,17 @@ int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept {
     }
     closedir(dir);
     return 0;
+}
+
+std::vector<std::string> HostSpareDirectories() {
+    std::vector<std::string> dirs;
+    for (const char* variable : {"HOME", "TMPDIR"}) {
+        const char* dir = std::getenv(variable);
+        if (dir != nullptr && *dir == '/')
+            dirs.emplace_back(dir);
+    }
+    dirs.emplace_back("/tmp");
+    return dirs;
 }
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the program asks of host files and directories directly, for look-ups over thousands of
 // entries that the DOS path walk would make slow. Paths are host (UTF-8) paths.
@@ -20,5 +21,9 @@ int ReadHostFileFacts(const std::string& path, THostFileFacts& facts) noexcept;
 int CheckHostDirListable(const std::string& path) noexcept;
 // 0 and whether the directory holds any entry but "." and "..", or the errno.
 int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept;
+
+// Where a file may go when its own directory takes nothing: the home directory, then the
+// temporary one.
+std::vector<std::string> HostSpareDirectories();
 
 }  // namespace dos

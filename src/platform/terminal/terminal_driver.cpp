@@ -40,6 +40,7 @@ constexpr char kLeaveSequence[] =
 
 // Escape delays: a lone ESC is the Esc key after this long; a reply string may take longer.
 constexpr int kDefaultEscapeDelayMs = 30;
+constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr int kStringDelayMs = 500;
 
 // These end the program at once, with the terminal given back.
@@ -285,6 +286,15 @@ TPoint ParseCellSizeReply(std::string_view reply) {
     return {0, 0};
 }
 
+// The cell's pixels from the window's size; {0, 0} where the terminal leaves them out.
+TPoint WindowCellPixels() noexcept {
+    winsize ws{};
+    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+        ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row)
+        return {ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+    return {0, 0};
+}
+
 }  // namespace
 
 std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
@@ -349,6 +359,7 @@ TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
 }
 
 TTerminalDriver::~TTerminalDriver() {
+    AwaitOpenQuery();
     RestoreTerminal();
     RemoveHandlers();
     ::close(g.wakeRead);
@@ -384,9 +395,11 @@ bool TTerminalDriver::UpdateSize() noexcept {
     if (size == size_)
         return false;
     size_ = size;
-    cellSizeKnown_ = false;
     encoder_.Invalidate();
     ++screenChanges_;
+    // The font may have changed with the window; the answer comes in with the other input.
+    if (answeredCell_.x > 0 && !suspended_ && WindowCellPixels().x == 0)
+        Write(kCellSizeQuery);
     return true;
 }
 
@@ -459,17 +472,46 @@ bool TTerminalDriver::HandleWakeups(TEvent& event) {
     return true;
 }
 
+// What the driver learns from any answer, whoever asked.
 void TTerminalDriver::NoteReply(std::string_view reply) {
     const int state = term::ModeReportState(reply, 1036);
     if (state >= 0)
         decoder_.SetEightBitAlt(term::EightBitAltFor(altSetting_, xtermFamily_, state));
+    const TPoint cell = ParseCellSizeReply(reply);
+    if (cell.x > 0 && cell.y > 0 && cell != answeredCell_) {
+        answeredCell_ = cell;
+        ++screenChanges_;  // a picture shown for the old size of a cell is the wrong size now
+    }
 }
 
-// Answers that came too late for their question; the one about Alt is always awaited here.
+// Answers as they come in: the driver's own, and those a sent query collects.
 void TTerminalDriver::DropReplies() {
     std::string reply;
-    while (decoder_.PopReply(reply))
+    while (decoder_.PopReply(reply)) {
         NoteReply(reply);
+        Collect(reply);
+    }
+}
+
+// Answers still on their way when the terminal is given back would be read by the shell as if
+// typed: they are awaited first, for what is left of their time (only a run of under half a
+// second can meet one).
+void TTerminalDriver::AwaitOpenQuery() {
+    DropReplies();
+    while (pending_.Open && !pending_.Whole && !inputClosed_ && !suspended_) {
+        const uint64_t now = NowMs();
+        if (now >= pending_.Deadline)
+            break;
+        ReadInput(static_cast<int>(pending_.Deadline - now));
+        DropReplies();
+    }
+}
+
+void TTerminalDriver::Collect(std::string_view reply) {
+    if (!pending_.Open || pending_.Whole)
+        return;
+    pending_.Reply += reply;
+    pending_.Whole = pending_.Complete(pending_.Reply);
 }
 
 bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
@@ -576,6 +618,7 @@ TTimeOfDay TTerminalDriver::TimeOfDay() {
 bool TTerminalDriver::Suspend() {
     if (suspended_)
         return true;
+    AwaitOpenQuery();
     RestoreTerminal();
     HandOverSignals();
     suspended_ = true;
@@ -630,22 +673,41 @@ std::string TTerminalDriver::Query(std::string_view request,
     }
 }
 
-TPoint TTerminalDriver::CellPixelSize() {
-    if (cellSizeKnown_)
-        return cellSize_;
-    winsize ws{};
-    cellSize_ = {0, 0};
-    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
-        ws.ws_col > 0 && ws.ws_row > 0) {
-        cellSize_ = {ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
-    } else if (!cellSizeUnanswered_) {
-        const std::string reply = Query(
-            "\x1b[16t", [](std::string_view text) { return ParseCellSizeReply(text).x > 0; }, 200);
-        cellSize_ = ParseCellSizeReply(reply);
-        cellSizeUnanswered_ = cellSize_.x <= 0;
+void TTerminalDriver::SendQuery(std::string_view request,
+                                std::function<bool(std::string_view)> complete, int budgetMs) {
+    pending_ = {};
+    if (suspended_)
+        return;
+    DropReplies();
+    // One write: the terminal answers in order, so an answer to the request's last question
+    // (device attributes, say) means the cell's is in too.
+    std::string bytes;
+    if (WindowCellPixels().x == 0)
+        bytes = kCellSizeQuery;
+    bytes += request;
+    Write(bytes);
+    pending_.Complete = std::move(complete);
+    pending_.Deadline = NowMs() + static_cast<uint64_t>(std::max(budgetMs, 0));
+    pending_.Open = true;
+}
+
+std::string TTerminalDriver::TakeReply() {
+    DropReplies();
+    while (pending_.Open && !pending_.Whole && !suspended_ && !inputClosed_) {
+        const uint64_t now = NowMs();
+        if (now >= pending_.Deadline)
+            break;
+        // Keys read meanwhile stay in the decoder's queue for WaitEvent.
+        ReadInput(static_cast<int>(pending_.Deadline - now));
+        ++wakeups_;
+        DropReplies();
     }
-    if (cellSize_.x <= 0 || cellSize_.y <= 0)
-        cellSize_ = {0, 0};
-    cellSizeKnown_ = true;
-    return cellSize_;
+    std::string reply = std::move(pending_.Reply);
+    pending_ = {};
+    return reply;
+}
+
+TPoint TTerminalDriver::CellPixelSize() {
+    const TPoint cell = WindowCellPixels();
+    return cell.x > 0 ? cell : answeredCell_;
 }

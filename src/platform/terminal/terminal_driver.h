@@ -39,6 +39,12 @@ class TTerminalDriver final : public TDriver {
     std::string Query(std::string_view request,
                       const std::function<bool(std::string_view)>& complete,
                       int timeoutMs) override;
+    // Asks for the cell's pixel size with the request when the window's size holds none.
+    void SendQuery(std::string_view request, std::function<bool(std::string_view)> complete,
+                   int budgetMs) override;
+    std::string TakeReply() override;
+    // From the window's size when it has pixels, else the terminal's last answer; asked again
+    // (without waiting) after every change of size that the terminal has answered before.
     TPoint CellPixelSize() override;
     TLeaveRequest LeaveRequested() override;
     // The signal that asked the program to leave, 0 when none did; it outlives the driver.
@@ -80,6 +86,8 @@ class TTerminalDriver final : public TDriver {
     void TakeWakeups();
     void NoteReply(std::string_view reply);
     void DropReplies();
+    void Collect(std::string_view reply);
+    void AwaitOpenQuery();
     bool UpdateSize() noexcept;
     void SettleStaleEscape() noexcept;
     void Write(std::string_view bytes) noexcept;
@@ -94,9 +102,16 @@ class TTerminalDriver final : public TDriver {
     bool suspended_ = false;
     bool resizePending_ = false;
     bool allMouseMoves_ = false;
-    bool cellSizeKnown_ = false;
-    bool cellSizeUnanswered_ = false;  // asked once in vain: never wait for it again
-    TPoint cellSize_;
+    // The reply SendQuery's request is collecting until TakeReply takes it.
+    struct TPendingQuery {
+        std::function<bool(std::string_view)> Complete;
+        std::string Reply;
+        uint64_t Deadline = 0;
+        bool Open = false;
+        bool Whole = false;
+    };
+    TPendingQuery pending_;
+    TPoint answeredCell_;  // the terminal's last answer about the cell's pixels; 0 before one
     std::string altSetting_;
     std::string lineDrawingEnable_;
     bool xtermFamily_ = false;

@@ -78,7 +78,18 @@ class TDriver {
         return {};
     }
 
-    // Pixel size of one cell, {0, 0} when unknown.
+    // Sends a request and goes on at once; the reply sequences are collected by every later
+    // read of input (keys typed meanwhile stay input) until complete() says the collected reply
+    // is whole. budgetMs: how long after sending the reply is worth waiting for. A terminal's
+    // driver may send questions of its own with it (the cell's pixel size). A new request
+    // replaces one whose reply was not taken.
+    virtual void SendQuery(std::string_view /*request*/,
+                           std::function<bool(std::string_view)> /*complete*/, int /*budgetMs*/) {}
+    // The reply to SendQuery's request, waiting for the rest only while its budget lasts;
+    // empty when none was sent or nothing came. Replies coming later are dropped.
+    virtual std::string TakeReply() { return {}; }
+
+    // Pixel size of one cell, {0, 0} when unknown; never waits for the terminal.
     virtual TPoint CellPixelSize() { return {0, 0}; }
 
     // Once asked to end it stays so; a WaitEvent under way then returns at once.

@@ -124,8 +124,8 @@ class TerminalPresenter : public Presenter {
     void Show(const RgbImage& frame, const GraphicsText& text) override {
         ShowWithText(frame, text, [this](const RgbImage& image) { return EncodeRgb(image); });
     }
-    // Terminals may drop or move images when the window changes, so any change shows anew.
-    // Asked at every idle call: the cell's pixel size may cost a query, so only on Show.
+    // Terminals may drop or move images when the window changes, so any change shows anew;
+    // the driver counts a new size of the cell's pixels as a change too.
     bool Stale() override {
         return driver_.Size() != shownIn_ || driver_.ScreenChanges() != shownChanges_;
     }
@@ -357,21 +357,42 @@ std::unique_ptr<Presenter> MakePngDirPresenter(const std::string& directory) {
     return std::make_unique<PngDirPresenter>(directory);
 }
 
-std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
-                                           bool knownWithout) {
+namespace {
+
+// What the setting's presenter asks the terminal; empty when nothing.
+std::string QuestionsFor(const GraphicsSetting& setting, bool knownWithout) {
+    switch (setting.Kind) {
+        case GraphicsKind::Auto:
+            return knownWithout ? std::string() : DetectionRequest();
+        case GraphicsKind::Sixel:
+            return SixelLimitRequest();
+        case GraphicsKind::Kitty:
+            // Nothing of its own; the driver's question about the cell's pixels goes along.
+            return std::string(kDeviceAttributesQuery);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+void StartDetection(TDriver& driver, const GraphicsSetting& setting, bool knownWithout) {
+    const std::string questions = QuestionsFor(setting, knownWithout);
+    if (!questions.empty())
+        driver.SendQuery(questions, DetectionReplyComplete, kDetectionTimeoutMs);
+}
+
+std::unique_ptr<Presenter> PresenterFromAnswers(TDriver& driver, const GraphicsSetting& setting,
+                                                bool knownWithout) {
     GraphicsKind kind = setting.Kind;
     std::string reply;
-    if (kind == GraphicsKind::Auto && knownWithout) {
-        kind = GraphicsKind::None;
-    } else if (kind == GraphicsKind::Auto) {
-        reply = driver.Query(DetectionRequest(), DetectionReplyComplete, kDetectionTimeoutMs);
-        kind = KindFromReply(reply);
-        // A terminal that does not know the graphics query may have shown some of it.
-        driver.Invalidate();
-    } else if (kind == GraphicsKind::Sixel) {
-        reply = driver.Query(SixelLimitRequest(), DetectionReplyComplete, kDetectionTimeoutMs);
+    if (!QuestionsFor(setting, knownWithout).empty()) {
+        reply = driver.TakeReply();
+        // A terminal that does not know a question may have shown some of it.
         driver.Invalidate();
     }
+    if (kind == GraphicsKind::Auto)
+        kind = knownWithout ? GraphicsKind::None : KindFromReply(reply);
     switch (kind) {
         case GraphicsKind::Sixel:
             return MakeSixelPresenter(driver, SixelLimitFromReply(reply));
@@ -386,7 +407,20 @@ std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSettin
     }
 }
 
-std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver) {
+std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
+                                           bool knownWithout) {
+    StartDetection(driver, setting, knownWithout);
+    return PresenterFromAnswers(driver, setting, knownWithout);
+}
+
+namespace {
+
+struct EnvironmentChoice {
+    GraphicsSetting Setting;
+    bool KnownWithout = false;
+};
+
+EnvironmentChoice ChoiceFromEnvironment() {
     const char* value = std::getenv("VESK_GRAPHICS");
     // A value it does not know is taken as auto rather than switching graphics off unasked.
     const GraphicsSetting setting =
@@ -395,11 +429,22 @@ std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver) {
     const char* term = std::getenv("TERM");
     const bool knownWithout = (tmux != nullptr && *tmux != '\0') ||
                               (term != nullptr && std::string_view(term) == "linux");
-    return ChoosePresenter(driver, setting, knownWithout);
+    return {setting, knownWithout};
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver) {
+    const EnvironmentChoice choice = ChoiceFromEnvironment();
+    return ChoosePresenter(driver, choice.Setting, choice.KnownWithout);
 }
 
 std::function<std::unique_ptr<Presenter>()> EnvironmentPresenterFactory(TDriver& driver) {
-    return [&driver] { return ChoosePresenterFromEnvironment(driver); };
+    const EnvironmentChoice choice = ChoiceFromEnvironment();
+    StartDetection(driver, choice.Setting, choice.KnownWithout);
+    return [&driver, choice] {
+        return PresenterFromAnswers(driver, choice.Setting, choice.KnownWithout);
+    };
 }
 
 }  // namespace vga

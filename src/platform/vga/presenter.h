@@ -67,14 +67,23 @@ std::unique_ptr<Presenter> MakeTextPresenter(TDriver& driver);
 // nullptr when the directory cannot be made.
 std::unique_ptr<Presenter> MakePngDirPresenter(const std::string& directory);
 
-// The presenter the setting asks for, asking the terminal when it says auto; nullptr for none.
-// knownWithout: the terminal is known to show no graphics (tmux passes none through; the Linux
-// console has none and would print the query), so auto means none without asking.
+// Sends the questions whose answers the setting's presenter needs (for auto: which graphics
+// the terminal has), so that they are answered by the first picture; sends none where no
+// answer is needed. knownWithout: the terminal is known to show no graphics (tmux passes none
+// through; the Linux console has none and would print the query), so auto means none without
+// asking.
+void StartDetection(TDriver& driver, const GraphicsSetting& setting, bool knownWithout);
+// The presenter the setting asks for, from the answers to StartDetection's questions (waiting
+// only for what is left of their time); nullptr for none.
+std::unique_ptr<Presenter> PresenterFromAnswers(TDriver& driver, const GraphicsSetting& setting,
+                                                bool knownWithout);
+// Both at once: asks and chooses.
 std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSetting& setting,
                                            bool knownWithout);
 // From the environment (VESK_GRAPHICS, TMUX, TERM).
 std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver);
-// For a Machine: chooses from the environment when a graphics screen is first asked for.
+// For a Machine, made at start-up: asks the terminal at once (StartDetection) and chooses from
+// the environment and the answers when a graphics screen is first asked for, once.
 // driver: outlives the machine.
 std::function<std::unique_ptr<Presenter>()> EnvironmentPresenterFactory(TDriver& driver);
 

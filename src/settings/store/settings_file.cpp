@@ -1,8 +1,10 @@
 #include "settings/store/settings_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/number_text.h"
+#include "platform/dos/file_identity.h"
 #include "platform/tv/collection_stream.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
@@ -17,6 +19,63 @@ constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "
 // The file was there at start but could not be read: it is copied aside before a save.
 bool settingsUnread = false;
 bool settingsUnwritten = false;
+// The four texts as the file held them when read or last written: a save keeps what another
+// session has saved since wherever this one left a setting as it was.
+std::vector<std::string> settingsBase;
+// The file as it was then, so that an unchanged one is not read again.
+std::optional<dos::FileIdentity> settingsSeen;
+
+void NoteSettingsSeen() {
+    dos::FileIdentity identity;
+    if (dos::IdentifyFile(SettingsFileName, identity) == dos::Error::None)
+        settingsSeen = identity;
+    else
+        settingsSeen.reset();
+}
+
+bool ChangedSinceSeen() {
+    dos::FileIdentity now;
+    if (dos::IdentifyFile(SettingsFileName, now) != dos::Error::None || !now.Exists)
+        return false;
+    return !settingsSeen || !dos::SameFile(*settingsSeen, now);
+}
+
+std::vector<std::string> SettingTexts() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < SettingCount; ++i)
+        texts.push_back(SettingText(i));
+    return texts;
+}
+
+// The four settings the file holds now; none when it is not there or not whole.
+std::optional<std::vector<std::string>> SettingsOnDisk() {
+    TStreamFile file = OpenStreamFile(SettingsFileName, stOpenRead);
+    if (!file.Opened())
+        return std::nullopt;
+    const auto list = file.Stream->GetAs<TSettingsList>();
+    if (!ReadWhole(*file.Stream) || !list || list->Count() != SettingCount)
+        return std::nullopt;
+    std::vector<std::string> texts;
+    for (int i = 0; i < SettingCount; ++i)
+        texts.push_back(list->At(i));
+    return texts;
+}
+
+void TakeOthersChanges() {
+    if (!ChangedSinceSeen())
+        return;
+    const auto onDisk = SettingsOnDisk();
+    if (!onDisk || *onDisk == settingsBase || settingsBase.size() != SettingCount)
+        return;
+    auto merged = std::make_unique<TSettingsList>();
+    for (int i = 0; i < SettingCount; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        std::string mine = SettingText(i);
+        merged->Insert(mine == settingsBase[at] ? (*onDisk)[at] : std::move(mine));
+    }
+    Settings = std::move(merged);
+    AutoSaveEvery = AutoSaveThreshold(SettingText(AutoSaveSetting));
+}
 
 // Missing settings take their defaults; a list of more than four keeps the first four.
 void CompleteSettings() {
@@ -33,6 +92,8 @@ void ReadSettingsFile(std::vector<std::string>& messages) {
     if (!file.Opened()) {
         Settings.reset();
         CompleteSettings();
+        settingsBase = SettingTexts();
+        NoteSettingsSeen();
         if (!IsMissingFile(file.Error)) {
             settingsUnread = true;
             messages.push_back(std::string(SettingsFileName) + " could not be read (" +
@@ -45,6 +106,8 @@ void ReadSettingsFile(std::vector<std::string>& messages) {
     const bool damaged = !ReadWhole(*file.Stream) || !Settings || Settings->Count() != SettingCount;
     file.Stream.reset();
     CompleteSettings();
+    settingsBase = SettingTexts();
+    NoteSettingsSeen();
     if (damaged) {
         bool kept = false;
         messages.push_back(std::string(SettingsFileName) +
@@ -80,6 +143,8 @@ void InitSettingsStore() {
     RegisterType({SettingsListStreamType, &TSettingsList::Load});
     settingsUnread = false;
     settingsUnwritten = false;
+    settingsBase.clear();
+    settingsSeen.reset();
 }
 
 std::vector<std::string> ReadSettings() {
@@ -101,5 +166,12 @@ std::string SaveSettings() {
         return message;
     if (!Settings)
         return {};
-    return WriteStoredObject(SettingsFileName, *Settings, "The settings are kept for this run.");
+    TakeOthersChanges();
+    std::string failure =
+        WriteStoredObject(SettingsFileName, *Settings, "The settings are kept for this run.");
+    if (failure.empty()) {
+        settingsBase = SettingTexts();
+        NoteSettingsSeen();
+    }
+    return failure;
 }

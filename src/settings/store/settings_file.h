@@ -57,5 +57,6 @@ std::vector<std::string> ReadSettings();
 // A session that may only look at the catalogue keeps its settings for the run.
 void KeepSettingsUnwritten(bool unwritten) noexcept;
 
-// Writes "vesk.cfg"; the message for the user when that failed, else empty.
+// Writes "vesk.cfg"; the message for the user when that failed, else empty. A setting this run
+// left as it was read takes what another session has saved since, in Settings too.
 std::string SaveSettings();

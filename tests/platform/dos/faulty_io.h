@@ -11,11 +11,13 @@ class FaultyIo : public dos::HostIo {
   public:
     enum class Step { None, Open, Read, Write, Fsync, Close, Rename, Unlink, Access, kCount };
 
-    // The nth call of step (counted from now) fails with err; Step::None fails nothing.
-    void FailAt(Step step, int err, int nth = 1) {
+    // The nth call of step (counted from now) and the times - 1 after it fail with err;
+    // Step::None fails nothing.
+    void FailAt(Step step, int err, int nth = 1, int times = 1) {
         step_ = step;
         errno_ = err;
         countdown_ = nth;
+        times_ = times;
     }
     int Calls(Step step) const { return calls_[static_cast<size_t>(step)]; }
     void ClearCounts() { calls_ = {}; }
@@ -52,8 +54,14 @@ class FaultyIo : public dos::HostIo {
   private:
     bool Hit(Step step) noexcept {
         ++calls_[static_cast<size_t>(step)];
-        if (step != step_ || countdown_ <= 0 || --countdown_ > 0)
+        if (step != step_ || countdown_ <= 0)
             return false;
+        if (countdown_ > 1) {
+            --countdown_;
+            return false;
+        }
+        if (--times_ <= 0)
+            countdown_ = 0;
         errno = errno_;
         return true;
     }
@@ -61,5 +69,6 @@ class FaultyIo : public dos::HostIo {
     Step step_ = Step::None;
     int errno_ = 0;
     int countdown_ = 0;
+    int times_ = 0;
     std::array<int, static_cast<size_t>(Step::kCount)> calls_{};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ class FakeDriver : public TDriver {
     std::string reply;  // handed out byte by byte until the caller's test says it is whole
     std::string lastRequest;
     int lastTimeout = 0;
-    int queries = 0;
+    int queries = 0;  // requests sent
+    int takes = 0;    // replies taken
     std::string raw;
     int invalidations = 0;
 
@@ -34,21 +36,30 @@ class FakeDriver : public TDriver {
     TTimeOfDay TimeOfDay() override { return {}; }
     void Invalidate() override { ++invalidations; }
     void WriteRaw(std::string_view bytes) override { raw += bytes; }
-    std::string Query(std::string_view request,
-                      const std::function<bool(std::string_view)>& complete,
-                      int timeoutMs) override {
+    void SendQuery(std::string_view request, std::function<bool(std::string_view)> complete,
+                   int budgetMs) override {
         ++queries;
         lastRequest = request;
-        lastTimeout = timeoutMs;
+        lastTimeout = budgetMs;
+        complete_ = std::move(complete);
+    }
+    std::string TakeReply() override {
+        ++takes;
         std::string collected;
+        if (!complete_)
+            return collected;
         for (char c : reply) {
             collected += c;
-            if (complete(collected))
+            if (complete_(collected))
                 break;
         }
+        complete_ = nullptr;
         return collected;
     }
     TPoint CellPixelSize() override { return cell; }
+
+  private:
+    std::function<bool(std::string_view)> complete_;
 };
 
 // What a presenter was asked to do, kept by the test after the machine owns the presenter.

@@ -159,12 +159,15 @@ TEST(VgaDetection, AutoAsksOnceAndChoosesFromTheReply) {
     FakeDriver driver;
     driver.reply = kDaVt340;
     EXPECT_EQ(vga::ChoosePresenter(driver, {GraphicsKind::None, {}}, false), nullptr);
-    EXPECT_NE(vga::ChoosePresenter(driver, {GraphicsKind::Kitty, {}}, true), nullptr);
     EXPECT_EQ(driver.queries, 0);
     // Sixel set outright still needs the limit, asked the same way.
     EXPECT_NE(vga::ChoosePresenter(driver, {GraphicsKind::Sixel, {}}, true), nullptr);
     EXPECT_EQ(driver.queries, 1);
     EXPECT_EQ(driver.lastRequest, "\x1b[?2;4;0S\x1b[c");
+    // Kitty set outright asks nothing of its own; the driver's cell size question goes along.
+    EXPECT_NE(vga::ChoosePresenter(driver, {GraphicsKind::Kitty, {}}, true), nullptr);
+    EXPECT_EQ(driver.queries, 2);
+    EXPECT_EQ(driver.lastRequest, "\x1b[c");
 }
 
 TEST(VgaDetection, ReadsTheSixelLimit) {
@@ -430,6 +433,39 @@ TEST(VgaDetection, FollowsTheEnvironment) {
     FakeDriver driver;
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(shots));
+}
+
+// The machine's presenter factory asks as it is made, before any screen, and takes the answers
+// at the first graphics screen without asking again.
+TEST(VgaDetection, TheFactoryAsksAtStartAndChoosesAtTheFirstPicture) {
+    struct Case {
+        const char* graphics;
+        const char* tmux;
+        std::string reply;
+        int queries;
+        bool presenter;
+    } cases[] = {
+        {"auto", nullptr, kDaVt340, 1, true},
+        {"auto", nullptr, "", 1, false},  // silence: no graphics
+        {"auto", "/tmp/tmux-0/default,1,0", kDaVt340, 0, false},
+        {"sixel", nullptr, "\x1b[?2;0;640;480S" + kDaVt340, 1, true},
+        {"text", nullptr, "", 0, true},
+    };
+    for (const auto& c : cases) {
+        EnvironmentScope environment;
+        environment.Set("VESK_GRAPHICS", c.graphics);
+        environment.Set("TMUX", c.tmux);
+        environment.Set("TERM", "xterm");
+        FakeDriver driver;
+        driver.reply = c.reply;
+        const auto factory = vga::EnvironmentPresenterFactory(driver);
+        EXPECT_EQ(driver.queries, c.queries) << c.graphics;
+        EXPECT_EQ(driver.takes, 0) << c.graphics;
+        const auto presenter = factory();
+        EXPECT_EQ(presenter != nullptr, c.presenter) << c.graphics;
+        EXPECT_EQ(driver.queries, c.queries) << c.graphics << ": asked once only";
+        EXPECT_EQ(driver.takes, c.queries) << c.graphics;
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/terminal/terminal_driver.h"
+#include "support/printable.h"
 
 namespace {
 
@@ -42,20 +43,6 @@ void Frame(TScreenBuffer& screen) {
     screen.At(w - 1, 0) = {0xBB, 0x1F};
     screen.At(0, h - 1) = {0xC8, 0x1F};
     screen.At(w - 1, h - 1) = {0xBC, 0x1F};
-}
-
-// Control bytes of a terminal reply as ^[ and the like, so the pane can show them.
-std::string Printable(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            text += '^';
-            text += static_cast<char>(c + 0x40);
-        } else {
-            text += c;
-        }
-    }
-    return text;
 }
 
 void Draw(TScreenBuffer& screen, const std::string& last, const std::string& probe, TPoint size) {
