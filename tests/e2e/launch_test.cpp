@@ -10,18 +10,6 @@
 
 namespace {
 
-// A settings file whose Program setting is program.
-std::string SettingsWithProgram(const std::string& program) {
-    std::string bytes = {52, 0, 4, 0, 4, 0, 0, 0};
-    for (const std::string& text :
-         {std::string("*.DWG"), program, std::string("Epson"), std::string("5")}) {
-        bytes += static_cast<char>(text.size());
-        bytes += text;
-    }
-    bytes += '\0';
-    return bytes;
-}
-
 // The program's own screen: menu bar, drawing count and status line.
 bool ShowsTheWholeScreen(const std::string& screen) {
     return screen.find("Drawings  Reports  General") != std::string::npos &&

@@ -43,6 +43,18 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A settings file whose Program setting is program.
+inline std::string SettingsWithProgram(const std::string& program) {
+    std::string bytes = {52, 0, 4, 0, 4, 0, 0, 0};
+    for (const std::string& text :
+         {std::string("*.DWG"), program, std::string("Epson"), std::string("5")}) {
+        bytes += static_cast<char>(text.size());
+        bytes += text;
+    }
+    bytes += '\0';
+    return bytes;
+}
+
 // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in, and its slide: a real
 // one of the test data, named in lower case (the drives find it without regard to case).
 inline void WriteOneDrawingWithSlide(const TTempDir& dir, const std::string& slide) {

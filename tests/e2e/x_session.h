@@ -9,12 +9,30 @@
 #include <string>
 #include <vector>
 
-// A private X server (Xvfb on a free display, no window manager) and one xterm on it, driven
-// with xdotool and read back with ImageMagick's window dump: a real terminal for the tests
-// where pixels or key encodings matter. Everything started is stopped by the destructors.
+// A private X server (Xvfb on a free display, no window manager) and a terminal emulator on it
+// (xterm, mlterm or kitty), driven with xdotool and read back with ImageMagick's window dump: a
+// real terminal for the tests where pixels or key encodings matter. Everything started is
+// stopped by the destructors.
 
-// What the tests need of X: Xvfb, xterm, xdotool and import.
+// What the tests need of X: Xvfb, xdotool and import.
 bool HaveX();
+
+// A terminal emulator as the tests start it: its default settings (nothing said about Alt or
+// Meta), 80 x 25 cells, a known font where it takes one, and no configuration of the user's
+// (HOME and XDG_CONFIG_HOME are the test's; kitty is told to read none at all).
+struct XTerminal {
+    const char* Name;
+    const char* Program;
+    // Pixels of the window dump around the cells: borders, and mlterm's scrollbar on the left.
+    int Left, Top, Right, Bottom;
+    // The command line that runs command through sh -c, the test's own options after ours.
+    std::vector<std::string> (*CommandLine)(const std::vector<std::string>& options,
+                                            const std::string& command);
+};
+const XTerminal& Xterm();
+const XTerminal& Mlterm();
+const XTerminal& Kitty();
+bool HaveTerminal(const XTerminal& terminal);
 
 class XDisplay {
   public:
@@ -30,7 +48,7 @@ class XDisplay {
     std::string name_;
 };
 
-// A window dump, RGB, without the window's border.
+// A window dump, RGB, of the terminal's cells.
 struct XShot {
     int Width = 0;
     int Height = 0;
@@ -45,19 +63,24 @@ struct XShot {
     }
 };
 
-class XTermWindow {
+class TerminalWindow {
   public:
-    // Starts xterm with options, running command (through sh -c) with environment added.
-    XTermWindow(const XDisplay& display, const std::vector<std::string>& options,
-                const std::string& command, const std::vector<std::string>& environment);
-    ~XTermWindow();
-    XTermWindow(const XTermWindow&) = delete;
-    XTermWindow& operator=(const XTermWindow&) = delete;
+    // Starts the terminal with options and home as HOME (its configuration in home/.config),
+    // running command (through sh -c) with environment added; what the terminal says on its
+    // error output goes to log, when one is given.
+    TerminalWindow(const XDisplay& display, const XTerminal& terminal,
+                   const std::filesystem::path& home, const std::vector<std::string>& options,
+                   const std::string& command, const std::vector<std::string>& environment,
+                   const std::filesystem::path& log = {});
+    ~TerminalWindow();
+    TerminalWindow(const TerminalWindow&) = delete;
+    TerminalWindow& operator=(const TerminalWindow&) = delete;
 
     bool Found() const { return !window_.empty(); }
     // xdotool key names ("F10", "alt+d", "Return") to the focused window.
     void Key(const std::string& keys);
     void Type(const std::string& text);
+    // The cells only, without what the terminal draws around them.
     XShot Shot() const;
     // Dumps the window until the predicate holds or the time runs out; returns the last dump.
     bool WaitFor(const std::function<bool(const XShot&)>& predicate, XShot& shot,
@@ -67,6 +90,7 @@ class XTermWindow {
     std::string Xdotool(const std::string& arguments) const;
 
     std::string display_;
+    const XTerminal& terminal_;
     pid_t pid_ = -1;
     std::string window_;
 };
@@ -77,3 +101,6 @@ struct ColourCount {
     int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
 };
 ColourCount CountColour(const XShot& shot, uint8_t r, uint8_t g, uint8_t b, int tolerance = 24);
+
+// The colours of every third pixel of every third row: a terminal's empty window has one or two.
+int DistinctColours(const XShot& shot);

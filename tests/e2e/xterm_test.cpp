@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -16,16 +15,6 @@ namespace {
 // xterm's default font, at 80 x 25: 6 x 13 pixel cells.
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 13;
-
-int DistinctColours(const XShot& shot) {
-    std::set<uint32_t> colours;
-    for (int y = 0; y < shot.Height; y += 3)
-        for (int x = 0; x < shot.Width; x += 3) {
-            const XShot::Pixel p = shot.At(x, y);
-            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
-        }
-    return static_cast<int>(colours.size());
-}
 
 // The pixels of a run of cells, row by row.
 std::vector<uint8_t> Cells(const XShot& shot, int row, int column, int count) {
@@ -41,20 +30,19 @@ std::vector<uint8_t> Cells(const XShot& shot, int row, int column, int count) {
 class XtermEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveX())
+        if (!HaveX() || !HaveTerminal(Xterm()))
             GTEST_SKIP() << "Xvfb, xterm, xdotool or ImageMagick is not installed";
         ASSERT_TRUE(display_.Running()) << "Xvfb did not start";
     }
 
     // vesk in an 80 x 25 xterm, in dir_, saying when it ended in the file "ended".
-    std::unique_ptr<XTermWindow> StartVesk(std::vector<std::string> options,
-                                           const std::string& graphics) {
-        options.insert(options.end(), {"-geometry", "80x25"});
+    std::unique_ptr<TerminalWindow> StartVesk(const std::vector<std::string>& options,
+                                              const std::string& graphics) {
         const std::string dir = dir_.Path().string();
-        auto window = std::make_unique<XTermWindow>(
-            display_, options,
+        auto window = std::make_unique<TerminalWindow>(
+            display_, Xterm(), dir_.Path(), options,
             "cd '" + dir + "' && " + VESK_BINARY + "; echo $? > '" + dir + "/ended'",
-            std::vector<std::string>{"HOME=" + dir, "LC_ALL=C.UTF-8", "VESK_GRAPHICS=" + graphics});
+            std::vector<std::string>{"LC_ALL=C.UTF-8", "VESK_GRAPHICS=" + graphics});
         EXPECT_TRUE(window->Found()) << "no xterm window";
         XShot shot;
         EXPECT_TRUE(window->WaitFor([](const XShot& s) { return DistinctColours(s) >= 4; }, shot))
@@ -63,7 +51,7 @@ class XtermEndToEnd : public ::testing::Test {
     }
 
     // Display, the only drawing, from the menu bar.
-    static void ShowTheSlide(XTermWindow& window) {
+    static void ShowTheSlide(TerminalWindow& window) {
         window.Key("F10");
         window.Key("Down");
         window.Key("d");
@@ -114,10 +102,11 @@ TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
     const std::vector<uint8_t> number = Cells(shot, 2, 14, 7);
     vesk.reset();
 
-    XTermWindow reference(display_, {"-ti", "vt340", "-geometry", "80x25"},
-                          "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;15H\\033[0;34;40mNumber:'; "
-                          "sleep 60",
-                          {"LC_ALL=C.UTF-8"});
+    TerminalWindow reference(
+        display_, Xterm(), dir_.Path(), {"-ti", "vt340"},
+        "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;15H\\033[0;34;40mNumber:'; "
+        "sleep 60",
+        {"LC_ALL=C.UTF-8"});
     ASSERT_TRUE(reference.Found());
     XShot drawn;
     ASSERT_TRUE(reference.WaitFor(

@@ -181,7 +181,8 @@ bool TInputDecoder::PopReply(std::string& reply) {
     return true;
 }
 
-void TInputDecoder::Reset() noexcept {
+void TInputDecoder::Reset() {
+    FlushAltPrefix();
     state_ = State::Ground;
     seq_.clear();
     utf8Need_ = 0;
@@ -189,7 +190,15 @@ void TInputDecoder::Reset() noexcept {
     stringLong_ = false;
 }
 
+void TInputDecoder::FlushAltPrefix() {
+    if (!altPrefix_)
+        return;
+    altPrefix_ = false;
+    Key(kbEsc);
+}
+
 void TInputDecoder::Key(uint16_t code, uint16_t shifts) {
+    FlushAltPrefix();
     TEvent event;
     event.What = evKeyDown;
     event.KeyDown.KeyCode = code;
@@ -339,11 +348,14 @@ void TInputDecoder::EscByte(uint8_t byte) {
         case 'P':
         case '_':
         case ']':
+            FlushAltPrefix();
             state_ = State::String;
             break;
         case kEsc:
-            Key(kbEsc);
-            return;  // stays in Esc for the second one
+            // The first may be Alt for a key sequence the second begins; it stays in Esc.
+            FlushAltPrefix();
+            altPrefix_ = true;
+            return;
         default:
             Reset();
             EscPrefixed(byte);
@@ -424,8 +436,12 @@ void TInputDecoder::FinishCsi() {
     if (marker != 0 || intermediate)
         return;
 
-    const int modifiers = params.size() >= 2 && params[1] > 0 ? params[1] - 1 : 0;
+    int modifiers = params.size() >= 2 && params[1] > 0 ? params[1] - 1 : 0;
     auto named = [&](TNamedKey key) {
+        if (altPrefix_) {
+            altPrefix_ = false;
+            modifiers |= kModAlt;
+        }
         const TNamedKeyCodes codes = CodesOf(key);
         uint16_t shifts = 0;
         uint16_t code = codes.plain;
@@ -572,6 +588,7 @@ void TInputDecoder::StringByte(uint8_t byte) {
 }
 
 void TInputDecoder::Mouse(int code, int x, int y, bool release) {
+    FlushAltPrefix();
     if (code < 0 || (code & (64 | 128)))  // wheel and extra buttons
         return;
     const int button = code & 3;

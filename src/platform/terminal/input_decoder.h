@@ -70,7 +70,8 @@ class TInputDecoder {
     void EscPrefixed(uint8_t byte);
     void StrayUtf8Lead();
     void Character(char32_t cp);
-    void Reset() noexcept;
+    void FlushAltPrefix();
+    void Reset();
 
     void Key(uint16_t code, uint16_t shifts = 0);
     void Printable(uint8_t cp437);
@@ -80,6 +81,9 @@ class TInputDecoder {
     size_t utf8Need_ = 0;      // continuation bytes still to come
     bool stringEsc_ = false;   // the previous string byte was ESC (ST may follow)
     bool stringLong_ = false;  // the string outgrew its limit and will be dropped
+    // An ESC came before the pending sequence's own: Alt with the key it sends (mlterm's Alt-F1
+    // is ESC ESC [ 1 ; 3 P), or else an Esc of its own, sent before whatever the sequence gives.
+    bool altPrefix_ = false;
     uint8_t heldButtons_ = 0;
     bool plainMotion_ = false;
     bool eightBitAlt_ = false;

@@ -165,6 +165,41 @@ TEST(InputDecoder, EscapeAndAltForms) {
     });
 }
 
+// An ESC before a key's own sequence is Alt with that key: mlterm sends it so once Alt is an ESC
+// prefix (Alt-F1 as ESC ESC [ 1 ; 3 P), rxvt always. Before anything else it is an Esc of its
+// own, in its place among the events.
+TEST(InputDecoder, AnEscBeforeAKeySequenceIsAlt) {
+    const std::string altF1 = Key(0x6800, kbAltShift);
+    const std::string altLeft = Key(0x9B00, kbAltShift);
+    const std::string esc = Key(kbEsc);
+    Check({
+        {"\x1b\x1b[1;3P", {altF1}},  // mlterm with 1036
+        {"\x1b\x1b[1;3D", {altLeft}},
+        {"\x1b\x1b[D", {altLeft}},  // rxvt
+        {"\x1b\x1bOP", {altF1}},
+        {"\x1b\x1b[15~", {Key(0x6C00, kbAltShift)}},
+        {"\x1b\x1b[1;5A", {Key(0x8D00, kbCtrlShift | kbAltShift)}},
+        {"\x1b\x1b", {esc, esc}},
+        {"\x1b\x1b\x1b", {esc, esc, esc}},
+        {"\x1b\x1b\x1b[A", {esc, Key(0x9800, kbAltShift)}},
+        {"\x1b\x1bx", {esc, Key(kbAltX, kbAltShift)}},
+        {"\x1b\x1b[", {esc, Key(0x1A00, kbAltShift)}},
+        {"\x1b\x1b[Z", {esc, Key(kbShiftTab, kbShift)}},
+        {"\x1b\x1b[99z", {esc}},  // a sequence of no key
+        {"\x1b\x1b[<0;5;7M", {esc, Mouse(evMouseDown, 4, 6, mbLeftButton)}},
+        {"\x1b\x1b[1\x01", {esc, Key(CtrlKey('A'), kbCtrlShift)}},  // cut short
+        {"\x1b\x1b[1\x1b[A", {esc, Key(kbUp)}},
+        {"\x1b\x1b\xC3\xA4", {esc, esc, Key(0x0084)}},
+    });
+    // An answer of the terminal's after the user's Esc: the Esc stays a key.
+    TInputDecoder decoder;
+    decoder.Feed("\x1b\x1b[?1036;1$ya");
+    EXPECT_EQ(Drain(decoder), (std::vector<std::string>{esc, Key(0x1E61)}));
+    std::string reply;
+    ASSERT_TRUE(decoder.PopReply(reply));
+    EXPECT_EQ(reply, "\x1b[?1036;1$y");
+}
+
 // What each terminal sends for Alt with a key, and for a typed a-umlaut (the same bytes as
 // xterm's Alt-d), read by a decoder that expects eight-bit Alt and by one that does not.
 TEST(InputDecoder, AltAsEachTerminalSendsIt) {
