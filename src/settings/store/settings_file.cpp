@@ -18,6 +18,7 @@ constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "
 
 // The file was there at start but could not be read: it is copied aside before a save.
 bool settingsUnread = false;
+// A session that may only look keeps its settings for the run.
 bool settingsUnwritten = false;
 // The four texts as the file held them when read or last written: a save keeps what another
 // session has saved since wherever this one left a setting as it was.
