@@ -30,6 +30,7 @@ class TBenchDrive {
     TBenchDrive(const TBenchDrive&) = delete;
     TBenchDrive& operator=(const TBenchDrive&) = delete;
 
+    const std::filesystem::path& Root() const { return root_; }
     std::string HostPath(std::string_view name) const { return (root_ / name).string(); }
     void WriteHostFile(std::string_view name, const std::vector<uint8_t>& bytes) const;
     std::vector<uint8_t> ReadHostFile(std::string_view name) const;

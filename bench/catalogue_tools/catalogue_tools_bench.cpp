@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_drive.h"
 #include "catalog/add_many.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
@@ -38,34 +39,8 @@ constexpr int kDrawings = 16000;
 constexpr int kFolderFiles = 10000;
 constexpr int kPerDirectory = 500;
 
-// A temporary directory as drive C:, the process-wide file system for its lifetime.
-class TTempDrive {
-  public:
-    TTempDrive() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesk-tools-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
-        InitCatalogUnit();
-    }
-    ~TTempDrive() {
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::filesystem::path& Root() const { return root_; }
-
-  private:
-    std::filesystem::path root_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
-};
-
-TTempDrive& Drive() {
-    static TTempDrive drive;
+TBenchDrive& Drive() {
+    static TBenchDrive drive;
     return drive;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/drawing_app.h"
+#include "bench_drive.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/weed.h"
@@ -26,20 +27,12 @@ constexpr int kPerDirectory = 1000;
 class TWeedTree {
   public:
     TWeedTree() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesk-weed-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        dos::DriveMap drives;
-        drives['C' - 'A'] = root_.string();
-        fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
-        scope_ = std::make_unique<dos::InstanceScope>(*fs_);
-        InitCatalogUnit();
         Drawings = std::make_unique<TDrawingCollection>(100, 100);
         for (int i = 0; i < kEntries; ++i) {
             const std::string dir = "DWG" + std::to_string(i / kPerDirectory);
             const std::string name = "F" + std::to_string(100000 + i) + ".DWG";
-            std::filesystem::create_directories(root_ / dir);
-            const std::filesystem::path host = root_ / dir / name;
+            std::filesystem::create_directories(drive_.Root() / dir);
+            const std::filesystem::path host = drive_.Root() / dir / name;
             std::ofstream(host) << std::string(static_cast<size_t>(i % 512), 'x');
             HostPaths.push_back(host.string());
             Drawings->Insert(
@@ -47,19 +40,10 @@ class TWeedTree {
         }
         CatalogDirty = false;
     }
-    ~TWeedTree() {
-        Drawings.reset();
-        scope_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
     std::vector<std::string> HostPaths;
 
   private:
-    std::filesystem::path root_;
-    std::unique_ptr<dos::FileSystem> fs_;
-    std::unique_ptr<dos::InstanceScope> scope_;
+    TBenchDrive drive_;  // drops the catalogue when it goes
 };
 
 TWeedTree& Tree() {
