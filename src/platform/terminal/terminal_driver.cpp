@@ -493,16 +493,18 @@ void TTerminalDriver::DropReplies() {
     }
 }
 
-// Answers still on their way when the terminal is given back would be read by the shell as if
-// typed: they are awaited first, for what is left of their time (only a run of under half a
-// second can meet one).
+// For what is left of the query's time. Also before the terminal is given back: answers still
+// on their way would be read by the shell as if typed (only a run of under half a second can
+// meet one).
 void TTerminalDriver::AwaitOpenQuery() {
     DropReplies();
     while (pending_.Open && !pending_.Whole && !inputClosed_ && !suspended_) {
         const uint64_t now = NowMs();
         if (now >= pending_.Deadline)
             break;
+        // Keys read meanwhile stay in the decoder's queue for WaitEvent.
         ReadInput(static_cast<int>(pending_.Deadline - now));
+        ++wakeups_;
         DropReplies();
     }
 }
@@ -692,16 +694,7 @@ void TTerminalDriver::SendQuery(std::string_view request,
 }
 
 std::string TTerminalDriver::TakeReply() {
-    DropReplies();
-    while (pending_.Open && !pending_.Whole && !suspended_ && !inputClosed_) {
-        const uint64_t now = NowMs();
-        if (now >= pending_.Deadline)
-            break;
-        // Keys read meanwhile stay in the decoder's queue for WaitEvent.
-        ReadInput(static_cast<int>(pending_.Deadline - now));
-        ++wakeups_;
-        DropReplies();
-    }
+    AwaitOpenQuery();
     std::string reply = std::move(pending_.Reply);
     pending_ = {};
     return reply;
