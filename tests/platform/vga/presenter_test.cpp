@@ -81,6 +81,31 @@ SixelSeen FirstSixel(const std::string& bytes) {
     return seen;
 }
 
+// The PNG a kitty presenter sent, from its base64 pieces.
+std::string KittyPng(const std::string& raw) {
+    std::string b64;
+    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
+         at = raw.find("\x1b_G", at + 1)) {
+        const size_t semicolon = raw.find(';', at);
+        const size_t end = raw.find("\x1b\\", at);
+        b64 += raw.substr(semicolon + 1, end - semicolon - 1);
+    }
+    std::string png;
+    int bits = 0, value = 0;
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (char ch : b64) {
+        if (ch == '=')
+            break;
+        value = (value << 6) | static_cast<int>(digits.find(ch));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            png += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return png;
+}
+
 }  // namespace
 
 TEST(VgaGraphicsSetting, ParsesTheEnvironmentValue) {
@@ -291,27 +316,8 @@ TEST(VgaKittyPresenter, SendsAPngOfTheWindowSizeAndDeletesItOnLeaving) {
     driver.cell = {8, 16};
     const auto presenter = vga::MakeKittyPresenter(driver);
     presenter->Show(TestFrame());
-    std::string b64;
-    for (size_t at = driver.raw.find("\x1b_Ga=T"); at != std::string::npos;
-         at = driver.raw.find("\x1b_G", at + 1)) {
-        const size_t semicolon = driver.raw.find(';', at);
-        const size_t end = driver.raw.find("\x1b\\", at);
-        b64 += driver.raw.substr(semicolon + 1, end - semicolon - 1);
-    }
-    // Decode the base64 back into the PNG and check its size and the line.
-    std::string png;
-    int bits = 0, value = 0;
-    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (char ch : b64) {
-        if (ch == '=')
-            break;
-        value = (value << 6) | static_cast<int>(digits.find(ch));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            png += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
+    // The PNG sent in base64 pieces, decoded back: its size and the line.
+    const std::string png = KittyPng(driver.raw);
     const auto image = vga::DecodePng(png);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->Width, 853);
@@ -556,30 +562,6 @@ vga::RgbImage FullColourFrame() {
         for (int x = 0; x < 8; ++x)
             frame.Pixels[static_cast<size_t>(y) * 640 + x] = vga::StandardPalette()[2];
     return frame;
-}
-
-std::string KittyPng(const std::string& raw) {
-    std::string b64;
-    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
-         at = raw.find("\x1b_G", at + 1)) {
-        const size_t semicolon = raw.find(';', at);
-        const size_t end = raw.find("\x1b\\", at);
-        b64 += raw.substr(semicolon + 1, end - semicolon - 1);
-    }
-    std::string png;
-    int bits = 0, value = 0;
-    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (char ch : b64) {
-        if (ch == '=')
-            break;
-        value = (value << 6) | static_cast<int>(digits.find(ch));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            png += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
-    return png;
 }
 
 // The colours of the first sixel image in bytes, pixel by pixel.
