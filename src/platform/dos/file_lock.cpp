@@ -224,11 +224,11 @@ void FileLock::Release() noexcept {
     struct stat st {};
     // Someone who took a lock this process had seemed to leave keeps it.
     if (ReadLock(lockPath_, text, st) && text == text_)
-        fs_->Io().Unlink(lockPath_.c_str());
+        Io().Unlink(lockPath_.c_str());
 }
 
 FileLock::Made FileLock::MakeByLink() {
-    HostIo& io = fs_->Io();
+    HostIo& io = Io();
     const std::string own = TemporaryNameFor(lockPath_);
     const int fd = io.Open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -260,7 +260,7 @@ FileLock::Made FileLock::MakeByLink() {
 }
 
 FileLock::Made FileLock::MakeExclusive() {
-    HostIo& io = fs_->Io();
+    HostIo& io = Io();
     const int fd = io.Open(lockPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
@@ -278,7 +278,7 @@ FileLock::Made FileLock::MakeExclusive() {
 }
 
 bool FileLock::ReadLock(const std::string& path, std::string& text, struct stat& st) {
-    HostIo& io = fs_->Io();
+    HostIo& io = Io();
     // A link in the lock's place is no lock VESK made.
     const int fd = io.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd < 0)
@@ -319,7 +319,7 @@ bool FileLock::IsStale(const LockHolder& holder, const struct stat& st, time_t s
 // Moves the stale lock out of the way under a private name, so that of several takers only one
 // removes it; a fresh lock moved by mistake is put back.
 void FileLock::TakeOver(const std::string& staleText) {
-    HostIo& io = fs_->Io();
+    HostIo& io = Io();
     const std::string aside = TemporaryNameFor(lockPath_);
     if (io.Rename(lockPath_.c_str(), aside.c_str()) != 0)
         return;

@@ -54,8 +54,10 @@ struct LockWait {
 
 class FileLock {
   public:
-    // Lifetime: fs must outlive the lock.
-    explicit FileLock(FileSystem& fs = FileSystem::Instance()) noexcept : fs_(&fs) {}
+    // Lifetime: fs, and io when given, must outlive the lock. The lock's host calls are io's,
+    // else the file system's.
+    explicit FileLock(FileSystem& fs = FileSystem::Instance(), HostIo* io = nullptr) noexcept
+        : fs_(&fs), io_(io) {}
     // Releases the lock if it is held.
     ~FileLock();
     FileLock(const FileLock&) = delete;
@@ -86,7 +88,10 @@ class FileLock {
     bool IsStale(const LockHolder& holder, const struct stat& st, time_t staleAfter) const;
     void TakeOver(const std::string& staleText);
 
+    HostIo& Io() const noexcept { return io_ != nullptr ? *io_ : fs_->Io(); }
+
     FileSystem* fs_;  // lifetime: outlives the lock (see the constructor)
+    HostIo* io_;      // lifetime: outlives the lock; null for the file system's
     std::string lockPath_;
     std::string text_;
     std::string reason_;
