@@ -56,6 +56,11 @@ int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept {
     return 0;
 }
 
+bool HostNameTaken(const std::string& path) noexcept {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 std::vector<std::string> HostSpareDirectories() {
     std::vector<std::string> dirs;
     const auto absolute = [](const char* dir) { return dir != nullptr && *dir == '/'; };
