@@ -9,6 +9,8 @@
 #include "catalog/catalog_merge.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/file_lock.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/temporary_names.h"
 #include "platform/dos/text_file.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
@@ -31,6 +33,8 @@ TCatalogueBase base;
 // This session's versions of drawings both changed, not yet in the kept file.
 std::vector<std::unique_ptr<TDrawing>> unkept;
 std::string notices;
+// What the last merge put together, told once a save has written it.
+std::string mergeNotice;
 
 std::string NameList(const std::vector<std::string>& names) {
     std::string text;
@@ -147,6 +151,26 @@ std::unique_ptr<TDialog> MakeShareDialog(const std::string& who) {
     return dialog;
 }
 
+std::unique_ptr<TDialog> MakeUnreadableLockDialog() {
+    auto dialog = std::make_unique<TDialog>(TRect(6, 4, 74, 18), "Catalogue in use?");
+    dialog->Insert(std::make_unique<TStaticText>(
+        TRect(2, 2, 66, 10),
+        std::string(CatalogLockName) + " beside " + CatalogFileName +
+            " cannot be read as a lock: it may be damaged, or made by another program.\r\r"
+            "Take over: this session holds the catalogue, and the file becomes its lock. Read "
+            "only: look, but change and save nothing. Go on: work on it as well."));
+    dialog->Insert(std::make_unique<TButton>(TRect(6, 11, 22, 13), "~R~ead only", cmNo, bfDefault));
+    dialog->Insert(std::make_unique<TButton>(TRect(26, 11, 40, 13), "~G~o on", cmYes, bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(44, 11, 60, 13), "~T~ake over", cmOK, bfNormal));
+    return dialog;
+}
+
+// Removes what ended runs of this host left half-made beside the catalogue.
+void RemoveLeftovers() {
+    if (std::string dir; dos::FileSystem::Instance().ToHostPath(".", dir) == dos::Error::None)
+        dos::RemoveStaleTemporaries(dir);
+}
+
 }  // namespace
 
 TShareChoice AskHowToShare(const std::string& who) {
@@ -157,18 +181,43 @@ TShareChoice AskHowToShare(const std::string& who) {
                                                               : TShareChoice::ReadOnly;
 }
 
-TLoadReport OpenCatalogue(TShareQuestion ask) {
+TShareChoice AskAboutUnreadableLock() {
+    if (TProgram::DeskTop == nullptr)
+        return TShareChoice::ReadOnly;
+    auto dialog = MakeUnreadableLockDialog();
+    switch (TProgram::DeskTop->ExecView(dialog.get())) {
+        case cmOK:
+            return TShareChoice::TakeOver;
+        case cmYes:
+            return TShareChoice::GoOn;
+        default:
+            return TShareChoice::ReadOnly;
+    }
+}
+
+TLoadReport OpenCatalogue(TShareQuestion ask, TUnreadableLockQuestion askUnreadable) {
+    RemoveLeftovers();
     lock = std::make_unique<dos::FileLock>();
     readOnly = false;
     holderText.clear();
     dos::LockHolder holder;
     std::string message;
-    switch (lock->Acquire(CatalogLockName, holder)) {
+    dos::LockOutcome outcome = lock->Acquire(CatalogLockName, holder);
+    if (outcome == dos::LockOutcome::Held && !holder.Known) {
+        const TShareChoice choice = askUnreadable();
+        if (choice == TShareChoice::TakeOver)
+            outcome = lock->TakeOverUnreadable(holder);
+        else
+            readOnly = choice == TShareChoice::ReadOnly;
+    }
+    switch (outcome) {
         case dos::LockOutcome::Taken:
             break;
         case dos::LockOutcome::Held:
             holderText = dos::DescribeHolder(holder);
-            readOnly = ask(holderText) == TShareChoice::ReadOnly;
+            // Asked once: a lock that could not be read was asked about above.
+            if (holder.Known)
+                readOnly = ask(holderText) == TShareChoice::ReadOnly;
             message = readOnly ? std::string(CatalogFileName) + " is in use by " + holderText +
                                      ": it is open read-only, nothing can be changed or saved."
                                : std::string(CatalogFileName) + " is in use by " + holderText +
@@ -211,6 +260,7 @@ void Reset() {
     base.Clear();
     unkept.clear();
     notices.clear();
+    mergeNotice.clear();
 }
 
 void ReleaseLock() {
@@ -247,7 +297,7 @@ bool BringUpToDate(std::string& failure) {
     dos::FileIdentity now;
     dos::IdentifyFile(CatalogFileName, now);
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
-    TStreamFile file = OpenStreamFile(CatalogFileName, stOpenRead);
+    TStreamFile file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {
         failure = std::string(CatalogFileName) +
                   " was saved by someone else since it was read, and it cannot be read now (" +
@@ -291,7 +341,9 @@ bool BringUpToDate(std::string& failure) {
     }
     const std::string keptFailure = WriteUnkept();
     NotifyApplication(cmCountChanged);
-    AddNotice(notice + DescribeMerge(result, conflicts, keptFailure));
+    // Told once written; a save that fails after this merge tells nothing of it, and the next
+    // merge describes everything since the file it is made on.
+    mergeNotice = notice + DescribeMerge(result, conflicts, keptFailure);
     if (!keptFailure.empty()) {
         failure = NotKept(keptFailure);
         return false;
@@ -309,6 +361,8 @@ bool StillAsRead() {
 
 void NoteWritten() {
     NoteRead();
+    AddNotice(mergeNotice);
+    mergeNotice.clear();
 }
 
 void AddNotice(const std::string& notice) {
