@@ -289,8 +289,9 @@ Error File::Close() {
         printer_ = PrintPipe();
         return error == Error::None ? Error::None : Fail(error, detail);
     }
+    // A file that never opened keeps the reason it did not: that is the failure to tell.
     if (fd_ < 0)
-        return Fail(Error::InvalidHandle);
+        return reason_.empty() ? Fail(Error::InvalidHandle) : Error::InvalidHandle;
     HostIo& io = fs_->Io();
     if (kind_ == Kind::Existing) {
         const bool writing = writable_;

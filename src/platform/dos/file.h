@@ -63,7 +63,7 @@ class File {
 
     // Releases the file. A created file is flushed, synced and renamed over the old one here,
     // and kept only if all of that succeeded; the printer device waits for its command. A file
-    // that is not open answers InvalidHandle.
+    // that is not open answers InvalidHandle, and Reason() still tells why it did not open.
     Error Close();
 
     // For a created file: asked just before it takes the old file's place, which it does only
