@@ -40,15 +40,7 @@ constexpr bool kSanitized =
 #endif
 
 void AddPlan(TmuxSession& vesk, const std::string& count) {
-    vesk.SendKeys("M-d");
-    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
-    vesk.SendKeys("a");
-    ASSERT_TRUE(vesk.WaitForText("PLAN.DWG")) << vesk.Screen();
-    vesk.SendKeys("Enter");
-    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
-    vesk.SendText("Acme Ltd");
-    vesk.SendKeys("M-o");
-    ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
+    AddThroughPicker(vesk, 0, "PLAN.DWG", "Acme Ltd", count);
 }
 
 // Waits for a message that holds text, however its box wraps it, and closes it.

@@ -23,15 +23,7 @@ std::string ReadText(const std::filesystem::path& path) {
 // Catalogues PLAN.DWG for Acme Ltd; nothing is saved yet (the autosave comes after five).
 void AddPlan(TmuxSession& vesk) {
     ASSERT_TRUE(vesk.WaitForText("0 drawings")) << vesk.Screen();
-    vesk.SendKeys("M-d");
-    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
-    vesk.SendKeys("a");
-    ASSERT_TRUE(vesk.WaitForText("PLAN.DWG")) << vesk.Screen();
-    vesk.SendKeys("Enter");
-    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
-    vesk.SendText("Acme Ltd");
-    vesk.SendKeys("M-o");
-    ASSERT_TRUE(vesk.WaitForText("1 drawings")) << vesk.Screen();
+    AddThroughPicker(vesk, 0, "PLAN.DWG", "Acme Ltd", "1 drawings");
 }
 
 void MakePlan(const TTempDir& dir) {

@@ -47,23 +47,6 @@ std::vector<uint8_t> BigCatalogue(int count) {
     return CatalogueBytes(drawings);
 }
 
-// Adds the nth file of the picker's list (PLAN.DWG or NEWn.DWG) with the client typed; count is
-// what the status line shows after.
-void AddNth(TmuxSession& vesk, int nth, const std::string& first, const std::string& client,
-            const std::string& count) {
-    vesk.SendKeys("M-d");
-    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
-    vesk.SendKeys("a");
-    ASSERT_TRUE(vesk.WaitForText(first)) << vesk.Screen();
-    for (int i = 0; i < nth; ++i)
-        vesk.SendKeys("Down");
-    vesk.SendKeys("Enter");
-    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
-    vesk.SendText(client);
-    vesk.SendKeys("M-o");
-    ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
-}
-
 // What a save may leave for a moment but never for good: its new file, its save lock, the
 // parts of a lock.
 std::vector<std::string> Leftovers(const TTempDir& dir) {
@@ -111,8 +94,8 @@ void SaveTogether(Leaving leaving, int round) {
         sessions.push_back(std::move(vesk));
     }
     for (int s = 1; s <= kSessions; ++s) {
-        AddNth(*sessions[static_cast<size_t>(s - 1)], s - 1, "NEW1.DWG",
-               "Session " + std::to_string(s), after);
+        AddThroughPicker(*sessions[static_cast<size_t>(s - 1)], s - 1, "NEW1.DWG",
+                         "Session " + std::to_string(s), after);
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -224,15 +207,6 @@ std::string LeftBy(long process, long long start) {
            "-1";
 }
 
-long EndedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
-
 void MakePlan(const TTempDir& dir) {
     std::ofstream(dir.Path() / "PLAN.DWG") << std::string(321, 'x');
 }
@@ -270,7 +244,7 @@ TEST(SavingEndToEnd, ATermSavesOnceAndLeftoversOfEndedRunsGo) {
     ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
     EXPECT_FALSE(dir.Exists(stale)) << dir.Listing();
     EXPECT_TRUE(dir.Exists(live)) << dir.Listing();
-    AddNth(*vesk, 0, "PLAN.DWG", "Acme Ltd", "1 drawings");
+    AddThroughPicker(*vesk, 0, "PLAN.DWG", "Acme Ltd", "1 drawings");
     const int pid = VeskPid(*vesk);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -293,7 +267,7 @@ TEST(SavingEndToEnd, AFileSizeLimitFailsTheSaveAndVeskGoesOn) {
     // sh counts 512-byte blocks: 32 KB, a third of the catalogue.
     auto vesk = StartVesk(dir, {}, 80, 25, "ulimit -f 64; ");
     ASSERT_TRUE(vesk->WaitForText("2000 drawings")) << vesk->Screen();
-    AddNth(*vesk, 0, "PLAN.DWG", "Acme Ltd", "2001 drawings");
+    AddThroughPicker(*vesk, 0, "PLAN.DWG", "Acme Ltd", "2001 drawings");
     vesk->SendKeys("M-x");
     ASSERT_TRUE(WaitForWords(*vesk, "vesk.dat could not be written")) << vesk->Screen();
     EXPECT_TRUE(WaitForWords(*vesk, "ulimit -f")) << vesk->Screen();
@@ -339,7 +313,7 @@ TEST(SavingEndToEnd, TheRescueCopyNeedsNoDrive) {
                            "TMPDIR=" + (dir.Path() / "tmp").string()},
                           80, 25, "cd cad && " + before);
     ASSERT_TRUE(vesk->WaitForText("1 drawings")) << vesk->Screen();
-    AddNth(*vesk, 0, "PLAN.DWG", "Acme Ltd", "2 drawings");
+    AddThroughPicker(*vesk, 0, "PLAN.DWG", "Acme Ltd", "2 drawings");
     ASSERT_EQ(chmod(cad.c_str(), 0555), 0);  // no new file can be made beside the catalogue
     const int pid = VeskPid(*vesk);
     ASSERT_GT(pid, 0);

@@ -66,6 +66,23 @@ inline bool WaitForWords(const TmuxSession& session, const std::string& text,
         limit);
 }
 
+// Drawings > Add a drawing: picks the nth file of the list, once first is shown in it, types
+// the client and confirms; count is what the status line shows after.
+inline void AddThroughPicker(TmuxSession& vesk, int nth, const std::string& first,
+                             const std::string& client, const std::string& count) {
+    vesk.SendKeys("M-d");
+    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
+    vesk.SendKeys("a");
+    ASSERT_TRUE(vesk.WaitForText(first)) << vesk.Screen();
+    for (int i = 0; i < nth; ++i)
+        vesk.SendKeys("Down");
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
+    vesk.SendText(client);
+    vesk.SendKeys("M-o");
+    ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
+}
+
 // vesk itself: the child of the shell the pane runs.
 inline int VeskPid(const TmuxSession& session) {
     const std::string shell = std::to_string(session.PanePid());

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/dos/temp_tree.h"
+#include "support/processes.h"
 
 namespace dos {
 namespace {
@@ -47,16 +48,6 @@ class LockIo : public HostIo {
         return HostIo::Open(path, flags, mode);
     }
 };
-
-// The number of a process that has ended: a child that is reaped at once.
-long EndedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
 
 std::string HeldBy(const std::string& host, long process, time_t since = time(nullptr)) {
     LockHolder holder;

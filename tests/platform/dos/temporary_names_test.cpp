@@ -8,18 +8,10 @@
 
 #include "platform/dos/process_identity.h"
 #include "platform/dos/temp_tree.h"
+#include "support/processes.h"
 
 namespace dos {
 namespace {
-
-long EndedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
 
 std::string NameOf(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
