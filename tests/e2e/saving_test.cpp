@@ -254,6 +254,31 @@ TEST(SavingEndToEnd, ATermSavesOnceAndLeftoversOfEndedRunsGo) {
     EXPECT_NE(ReadText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
 }
 
+// Another VESK is saving the same catalogue (its save lock is there, its process runs): leaving
+// waits for it, the status line says who is saving, and once that save is over this one is made.
+TEST(SavingEndToEnd, ASaveWaitsForAnotherAndSaysWho) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TTempDir dir;
+    MakePlan(dir);
+    auto vesk = StartVesk(dir);
+    ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
+    AddThroughPicker(*vesk, 0, "PLAN.DWG", "Acme Ltd", "1 drawings");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    dir.Write("vesk.dat.saving", "VESK lock\nuser olga\nhost " + std::string(host) + "\nprocess " +
+                                     std::to_string(getpid()) + "\nsince " +
+                                     std::to_string(time(nullptr)) + "\n");
+    vesk->SendKeys("M-x");
+    EXPECT_TRUE(WaitForWords(*vesk, "Waiting for olga on " + std::string(host))) << vesk->Screen();
+    EXPECT_TRUE(WaitForWords(*vesk, "who is saving vesk.dat")) << vesk->Screen();
+    EXPECT_FALSE(dir.Exists("vesk.dat")) << "nothing is written while the other saves";
+    std::filesystem::remove(dir.Path() / "vesk.dat.saving");
+    EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    EXPECT_NE(ReadText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
+    EXPECT_EQ(Leftovers(dir), std::vector<std::string>{}) << Listed(Leftovers(dir));
+}
+
 // Under a file size limit smaller than the catalogue, leaving is a save that fails like one on
 // a full disk: told with the reason, the old file whole, VESK still running until the user
 // chooses, and nothing left behind.
