@@ -152,16 +152,16 @@ std::unique_ptr<TDialog> MakeShareDialog(const std::string& who) {
 }
 
 std::unique_ptr<TDialog> MakeUnreadableLockDialog() {
-    auto dialog = std::make_unique<TDialog>(TRect(6, 4, 74, 18), "Catalogue in use?");
+    auto dialog = std::make_unique<TDialog>(TRect(6, 5, 74, 17), "Catalogue in use?");
     dialog->Insert(std::make_unique<TStaticText>(
-        TRect(2, 2, 66, 10),
+        TRect(2, 2, 66, 8),
         std::string(CatalogLockName) + " beside " + CatalogFileName +
             " cannot be read as a lock: it may be damaged, or made by another program.\r\r"
             "Take over: this session holds the catalogue, and the file becomes its lock. Read "
             "only: look, but change and save nothing. Go on: work on it as well."));
-    dialog->Insert(std::make_unique<TButton>(TRect(6, 11, 22, 13), "~R~ead only", cmNo, bfDefault));
-    dialog->Insert(std::make_unique<TButton>(TRect(26, 11, 40, 13), "~G~o on", cmYes, bfNormal));
-    dialog->Insert(std::make_unique<TButton>(TRect(44, 11, 60, 13), "~T~ake over", cmOK, bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(6, 9, 22, 11), "~R~ead only", cmNo, bfDefault));
+    dialog->Insert(std::make_unique<TButton>(TRect(26, 9, 40, 11), "~G~o on", cmYes, bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(44, 9, 60, 11), "~T~ake over", cmOK, bfNormal));
     return dialog;
 }
 
