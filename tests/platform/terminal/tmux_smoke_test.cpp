@@ -268,6 +268,27 @@ TEST_F(TerminalSmoke, StopAndContinue) {
     EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
 }
 
+// The suspend key in raw mode: the shell's job stops with the terminal exactly as the shell had
+// it, and fg brings the program back to its own modes, answering keys.
+TEST_F(TerminalSmoke, CtrlZStopsItAsAJob) {
+    TTmux tmux;
+    tmux.StartSmokeAlone();
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("C-z");
+    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Pane();
+    tmux.Type("stty -a > stopped; fg; echo \"EX\"\"IT=$?\"; stty -a > after");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    // Interrupt and quit still come as keys.
+    tmux.Keys("C-c");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 2E03")) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+    EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
+}
+
 // A picture's wait for its key follows a resize and sleeps between seconds, where a poll every
 // few milliseconds would wake hundreds of times.
 TEST_F(TerminalSmoke, AKeyWaitFollowsResizesAndSleeps) {
