@@ -108,12 +108,18 @@ struct TFinalKey {
     TNamedKey Key;
 };
 constexpr TFinalKey kFinalKeys[] = {
-    {'A', TNamedKey::Up},   {'B', TNamedKey::Down}, {'C', TNamedKey::Right},
-    {'D', TNamedKey::Left}, {'H', TNamedKey::Home},  // xterm, VTE, kitty: Home and End in the
-                                                     // normal cursor mode
-    {'F', TNamedKey::End},  {'P', FunctionKey(1)},   // xterm: F1 to F4 with a modifier (ESC [ 1 ; 5
-                                                     // P); plain, SS3
-    {'Q', FunctionKey(2)},  {'R', FunctionKey(3)},  {'S', FunctionKey(4)},
+    {'A', TNamedKey::Up},
+    {'B', TNamedKey::Down},
+    {'C', TNamedKey::Right},
+    {'D', TNamedKey::Left},
+    // xterm, VTE and kitty: Home and End in the normal cursor mode.
+    {'H', TNamedKey::Home},
+    {'F', TNamedKey::End},
+    // xterm: F1 to F4 with a modifier (ESC [ 1 ; 5 P); plain ones come as SS3.
+    {'P', FunctionKey(1)},
+    {'Q', FunctionKey(2)},
+    {'R', FunctionKey(3)},
+    {'S', FunctionKey(4)},
 };
 
 // The keys of the VT220's ESC [ number ~.
@@ -121,22 +127,31 @@ struct TTildeKey {
     int Number;
     TNamedKey Key;
 };
-constexpr TTildeKey
-    kTildeKeys[] =
-        {
-            {1, TNamedKey::Home},  // the Linux console, screen and tmux (the VT220's Find)
-            {2, TNamedKey::Ins},   {3, TNamedKey::Del},
-            {4, TNamedKey::End},  // the Linux console, screen and tmux (the VT220's Select)
-            {5, TNamedKey::PgUp},  {6, TNamedKey::PgDn},
-            {7, TNamedKey::Home},  // rxvt and urxvt
-            {8, TNamedKey::End},   // rxvt and urxvt
-            {11, FunctionKey(1)},  // rxvt, PuTTY and older xterms: F1 to F4
-            {12, FunctionKey(2)},  {13, FunctionKey(3)},
-            {14, FunctionKey(4)},  {15, FunctionKey(5)},
-            {17, FunctionKey(6)},  // the VT220's numbering skips 16 and 22
-            {18, FunctionKey(7)},  {19, FunctionKey(8)},
-            {20, FunctionKey(9)},  {21, FunctionKey(10)},
-            {23, FunctionKey(11)}, {24, FunctionKey(12)},
+constexpr TTildeKey kTildeKeys[] = {
+    // The Linux console, screen and tmux: Home and End (the VT220's Find and Select).
+    {1, TNamedKey::Home},
+    {4, TNamedKey::End},
+    {2, TNamedKey::Ins},
+    {3, TNamedKey::Del},
+    {5, TNamedKey::PgUp},
+    {6, TNamedKey::PgDn},
+    // rxvt and urxvt: Home and End.
+    {7, TNamedKey::Home},
+    {8, TNamedKey::End},
+    // rxvt, PuTTY and older xterms: F1 to F4 (the others send them as SS3).
+    {11, FunctionKey(1)},
+    {12, FunctionKey(2)},
+    {13, FunctionKey(3)},
+    {14, FunctionKey(4)},
+    // F5 to F12 in every terminal, numbered as the VT220 did, skipping 16 and 22.
+    {15, FunctionKey(5)},
+    {17, FunctionKey(6)},
+    {18, FunctionKey(7)},
+    {19, FunctionKey(8)},
+    {20, FunctionKey(9)},
+    {21, FunctionKey(10)},
+    {23, FunctionKey(11)},
+    {24, FunctionKey(12)},
 };
 
 // Parses the numbers of a CSI's parameter string ("1;5", "<0;12;3"); empty fields are 0.
