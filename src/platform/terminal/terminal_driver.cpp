@@ -611,6 +611,13 @@ std::string TTerminalDriver::TakeReply() {
     return reply;
 }
 
+TPoint TTerminalDriver::WindowPixelSize() noexcept {
+    winsize ws{};
+    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0)
+        return {ws.ws_xpixel, ws.ws_ypixel};
+    return {0, 0};
+}
+
 TPoint TTerminalDriver::CellPixelSize() {
     const TPoint cell = WindowCellPixels();
     return cell.x > 0 ? cell : answers_.Cell;

@@ -46,6 +46,9 @@ class TTerminalDriver final : public TDriver {
     // From the window's size when it has pixels, else the terminal's last answer; asked again
     // (without waiting) after every change of size that the terminal has answered before.
     TPoint CellPixelSize() override;
+    // The window's size in pixels as the terminal gives it with the size in cells; {0, 0}
+    // where it leaves them out.
+    static TPoint WindowPixelSize() noexcept;
     TLeaveRequest LeaveRequested() override;
     // The signal that asked the program to leave, 0 when none did; it outlives the driver.
     static int LeaveSignal() noexcept;
