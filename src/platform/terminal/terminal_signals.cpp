@@ -21,6 +21,7 @@ struct TSignalState {
     int wakeRead = -1;
     int wakeWrite = -1;
     void (*giveBack)() noexcept = nullptr;
+    bool stopIgnored = false;  // whoever started us wants no stop: Ctrl-Z does nothing
     struct sigaction previous[NSIG] {};
     struct sigaction previousWinch {};
     struct sigaction previousTstp {};
@@ -144,7 +145,9 @@ void InstallSignalHandlers(void (*giveBack)() noexcept) {
             Install(sig, OnLeaveSignal, &g.previous[sig]);
     }
     Install(SIGWINCH, OnWinch, &g.previousWinch);
-    Install(SIGTSTP, OnTstp, &g.previousTstp);
+    g.stopIgnored = Ignored(SIGTSTP);
+    if (!g.stopIgnored)
+        Install(SIGTSTP, OnTstp, &g.previousTstp);
     Install(SIGCONT, OnCont, &g.previousCont);
     // A terminal that went away must not end the program while it saves.
     struct sigaction ignore {};
@@ -163,7 +166,8 @@ void RemoveSignalHandlers() {
             ::sigaction(sig, &g.previous[sig], nullptr);
     }
     ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
-    ::sigaction(SIGTSTP, &g.previousTstp, nullptr);
+    if (!g.stopIgnored)
+        ::sigaction(SIGTSTP, &g.previousTstp, nullptr);
     ::sigaction(SIGCONT, &g.previousCont, nullptr);
     ::sigaction(SIGPIPE, &g.previousPipe, nullptr);
     g.giveBack = nullptr;
@@ -174,7 +178,8 @@ void HandOverSignals() {
         if (OursToHandle(sig))
             Install(sig, OnInterruptWhileHandedOver, nullptr);
     }
-    ::signal(SIGTSTP, SIG_DFL);
+    if (!g.stopIgnored)
+        ::signal(SIGTSTP, SIG_DFL);
 }
 
 void TakeBackSignals() {
@@ -182,7 +187,8 @@ void TakeBackSignals() {
         if (OursToHandle(sig))
             Install(sig, OnLeaveSignal, nullptr);
     }
-    Install(SIGTSTP, OnTstp, nullptr);
+    if (!g.stopIgnored)
+        Install(SIGTSTP, OnTstp, nullptr);
 }
 
 int LeaveSignal() noexcept {

@@ -289,6 +289,19 @@ TEST_F(TerminalSmoke, CtrlZStopsItAsAJob) {
     EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
 }
 
+// Started with the stop ignored (a supervisor that wants no stop), Ctrl-Z does nothing.
+TEST_F(TerminalSmoke, AnIgnoredStopStaysIgnored) {
+    TTmux tmux;
+    tmux.StartSmoke("", "trap '' TSTP;");
+    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("C-z");
+    tmux.Keys("F2");
+    EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    EXPECT_EQ(tmux.Pane().find("Stopped"), std::string::npos) << tmux.Pane();
+    tmux.Keys("M-x");
+    ExpectTerminalGivenBack(tmux, "0");
+}
+
 // A picture's wait for its key follows a resize and sleeps between seconds, where a poll every
 // few milliseconds would wake hundreds of times.
 TEST_F(TerminalSmoke, AKeyWaitFollowsResizesAndSleeps) {
