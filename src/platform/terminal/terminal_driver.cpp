@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_driver.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
