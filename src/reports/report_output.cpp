@@ -6,7 +6,9 @@
 #include "catalog/catalog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
+#include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
+#include "platform/tv/cp437.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
@@ -49,6 +51,26 @@ void ShowFocusedDrawing(const TListBox& list) {
         ShowDrawingInfo(*drawing);
 }
 
+// Where a report file went: its full DOS path and, where the code page can show it, the host's.
+std::string WhereItWent(std::string_view fileName) {
+    dos::FileSystem& fs = dos::FileSystem::Instance();
+    std::string host;
+    std::string full(fileName);
+    if (fs.ToHostPath(fileName, host) != dos::Error::None)
+        return full;
+    if (std::string dosPath; fs.ToDosPath(host, dosPath) == dos::Error::None)
+        full = dosPath;
+    if (const auto shown = Utf8ToCp437(host))
+        full += " (" + *shown + ")";
+    return full;
+}
+
+void TellWritten(std::string_view fileName, int entries) {
+    MessageBox("\x03The report of %d %s was written to %s, in the PC code page (CP437).",
+               {entries, std::string(entries == 1 ? "drawing" : "drawings"), WhereItWent(fileName)},
+               mfInformation | mfOKButton);
+}
+
 }  // namespace
 
 void ShowReportOnScreen(std::string_view title, TReportCollection& lines) {
@@ -74,13 +96,17 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     if (fileName.empty())
         return;
     std::string failure;
+    int entries = 0;
     // A file named "prn" is the printer too.
-    if (dos::IsPrinterDevice(fileName)) {
+    const bool printer = dos::IsPrinterDevice(fileName);
+    if (printer) {
         const TPrintingScope printing;
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
     } else {
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
     }
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
+    else if (!printer)
+        TellWritten(fileName, entries);
 }
