@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/chooser.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
@@ -29,25 +30,47 @@ void ShowDrawingInfo(const TDrawing& drawing) {
     TProgram::DeskTop->ExecView(box.get());
 }
 
+// The report's lines; the drawing of the focused one is noted on the status line and F3 opens it.
+class TReportListBox : public TListBox {
+  public:
+    using TListBox::TListBox;
+
+    void HandleEvent(TEvent& event) override {
+        if (!AnswerForFocusedDrawing(*this, event, FocusedDrawing()))
+            TListBox::HandleEvent(event);
+    }
+
+    void FocusItem(int item) override {
+        TListBox::FocusItem(item);
+        ShowFocusedDrawingNote();
+    }
+
+    // The drawing of the line under the bar; null when there is none.
+    const TDrawing* FocusedDrawing() const {
+        if (List == nullptr || !Drawings || Focused < 0 || Focused >= List->GetCount())
+            return nullptr;
+        const auto number = ReportLineNumber(List->ItemText(Focused));
+        return number ? FindDrawingByNumber(*Drawings, *number) : nullptr;
+    }
+};
+
 struct TReportWindow {
-    TEnterDialog* Window;  // owned by the desktop while the report is shown
-    TListBox* List;        // owned by Window
+    TEnterDialog* Window;   // owned by the desktop while the report is shown
+    TReportListBox* List;  // owned by Window
 };
 
 TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines) {
     auto window = std::make_unique<TEnterDialog>(TRect(2, 1, 77, 21), std::string(title));
-    window->HelpCtx = hcChooseList;
+    window->HelpCtx = hcReportList;
     // Both owned by the window; the list box uses the bar for as long as both live.
     auto* bar = window->Insert(std::make_unique<TScrollBar>(TRect(73, 1, 74, 19)));
-    auto* list = window->Insert(std::make_unique<TListBox>(TRect(1, 1, 73, 19), 1, bar));
+    auto* list = window->Insert(std::make_unique<TReportListBox>(TRect(1, 1, 73, 19), 1, bar));
     list->NewList(&lines);
     return {TProgram::DeskTop->Insert(std::move(window)), list};
 }
 
-void ShowFocusedDrawing(const TListBox& list) {
-    const auto number = ReportLineNumber(list.List->ItemText(list.Focused));
-    const TDrawing* drawing = number ? FindDrawingByNumber(*Drawings, *number) : nullptr;
-    if (drawing != nullptr)
+void ShowFocusedDrawing(const TReportListBox& list) {
+    if (const TDrawing* drawing = list.FocusedDrawing())
         ShowDrawingInfo(*drawing);
 }
 

@@ -143,7 +143,8 @@ TEST_F(ReportDialogTest, RangesChooseTheDrawingsFiled) {
          "No drawing of the catalogue has a product to report by."},
         {"names picked from the F2 lists",
          1,
-         {kbF2, kbDown, kbEnter, kbTab, kbF2, kbDown, kbDown, kbEnter, kbEnter},
+         // To's list opens on its last name, "metro": up one is "Baker".
+         {kbF2, kbDown, kbEnter, kbTab, kbF2, kbUp, kbEnter, kbEnter},
          "",
          "",
          {"C:\\DWG\\B.DWG", "C:\\DWG\\BAKER.DWG"}},
@@ -371,7 +372,7 @@ TEST_F(ReportDialogTest, TheScreenReportListsTheLinesAndEnterShowsTheDrawing) {
         ║                                                                        ▼║
         ╚═════════════════════════════════════════════════════════════════════════╝
         )"));
-    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 5"), std::string::npos) << ShotDump(0);
+    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 8"), std::string::npos) << ShotDump(0);
     // The information box (15,3)-(70,20) on the desktop: its values from column 14, row 2.
     ASSERT_GE(Driver->Shots.size(), 3u);
     for (size_t shot : {1u, 2u}) {
