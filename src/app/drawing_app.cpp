@@ -322,6 +322,18 @@ void TDrawingApp::ShowPictureNotice(std::string_view notice) {
     FlushScreen();
 }
 
+void TDrawingApp::GetEvent(TEvent& event) {
+    TApplication::GetEvent(event);
+    // An open menu reads its keys itself and has no use for F1: as a command it closes the
+    // menu, which hands it on, and the help of the desktop and its menus opens.
+    if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1 && MenuBar != nullptr &&
+        MenuBar->Current >= 0) {
+        event = TEvent{};
+        event.What = evCommand;
+        event.Message.Command = cmHelp;
+    }
+}
+
 void TDrawingApp::EventError(TEvent& event) {
     const bool help = (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1) ||
                       (event.What == evCommand && event.Message.Command == cmHelp);

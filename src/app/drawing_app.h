@@ -27,6 +27,7 @@ class TDrawingApp : public TApplication {
     // saving or stay.
     bool Valid(uint16_t command) override;
 
+    void GetEvent(TEvent& event) override;
     void HandleEvent(TEvent& event) override;
     // What no view of a modal run took: F1 there opens the help of that place.
     void EventError(TEvent& event) override;

@@ -79,6 +79,24 @@ TEST_F(HelpTest, F1OnTheDesktopShowsItsHelpAndEscClosesItChangingNothing) {
     EXPECT_FALSE(Driver->RanDry());
 }
 
+TEST_F(HelpTest, F1InAnOpenMenuClosesItAndShowsTheHelpOfTheMenus) {
+    Start();
+    Driver->Key(AltKey('r'));
+    Driver->Pause();
+    Driver->Key(kbF1);
+    Driver->Pause();
+    Driver->Key(kbEsc);
+    Driver->Pause();
+    Driver->Key(kbAltX);
+    Run();
+    const int menu = FirstShotHolding("Show by Directory");
+    ASSERT_GE(menu, 0);
+    const int help = FirstShotHolding("Help: The desktop and its menus");
+    EXPECT_EQ(help, menu + 1) << Dump(menu + 1);
+    EXPECT_FALSE(ShotHolds(static_cast<size_t>(help) + 1, "Show by")) << Dump(help + 1);
+    EXPECT_FALSE(Driver->RanDry());
+}
+
 TEST_F(HelpTest, F1InTheDrawingDialogShowsTheHelpOfItsLineAndTheDialogStays) {
     WriteHostFile("vesk.dat", CatalogueBytes({{.Name = "A.DWG", .Client = "ACME"}}));
     Start();
