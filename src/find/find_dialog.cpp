@@ -77,8 +77,7 @@ class TFoundList : public TListViewer {
         const TDrawing* d = Drawing(item);
         if (d == nullptr)
             return {};
-        return FoundRow(*d, index_.FirstMatch(found_[static_cast<size_t>(item)], Searched),
-                        marked);
+        return FoundRow(*d, index_.FirstMatch(found_[static_cast<size_t>(item)], Searched), marked);
     }
 
     const std::vector<int>& found_;  // lifetime: the dialog's, which outlives the list

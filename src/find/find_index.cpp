@@ -58,6 +58,7 @@ std::optional<TFindMatch> TFindIndex::FirstMatch(int index, std::string_view tex
     // Folding keeps every character in its place, so the find's place is the field's own.
     const size_t closed = at == 0 ? std::string::npos : texts.rfind('\0', at - 1);
     const size_t fieldStart = closed == std::string::npos ? 0 : closed + 1;
-    const auto field = std::count(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(at), '\0');
+    const auto field =
+        std::count(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(at), '\0');
     return TFindMatch{static_cast<TFindField>(field), at - fieldStart, text.size()};
 }

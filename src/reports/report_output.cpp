@@ -55,7 +55,7 @@ class TReportListBox : public TListBox {
 };
 
 struct TReportWindow {
-    TEnterDialog* Window;   // owned by the desktop while the report is shown
+    TEnterDialog* Window;  // owned by the desktop while the report is shown
     TReportListBox* List;  // owned by Window
 };
 

@@ -3,10 +3,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "app_shots.h"
+#include "platform/dos/temp_tree.h"
 #include "program/commands.h"
 #include "support/catalogue_bytes.h"
 #include "support/events.h"
@@ -26,15 +27,7 @@ class DrawingListsTest : public AppShotTest {
         const std::string record = WriteHostFile(
             "record", "#!/bin/sh\necho \"$@\" > '" + HostPath("args").string() + "'\n");
         chmod(record.c_str(), 0755);
-        if (const char* old = getenv("VESK_OPEN_COMMAND"))
-            old_ = old;
-        setenv("VESK_OPEN_COMMAND", record.c_str(), 1);
-    }
-    ~DrawingListsTest() override {
-        if (old_)
-            setenv("VESK_OPEN_COMMAND", old_->c_str(), 1);
-        else
-            unsetenv("VESK_OPEN_COMMAND");
+        open_ = std::make_unique<ScopedEnv>("VESK_OPEN_COMMAND", record.c_str());
     }
 
     // The arguments the program was given; empty when it never ran.
@@ -59,7 +52,7 @@ class DrawingListsTest : public AppShotTest {
         Run();
     }
 
-    std::optional<std::string> old_;
+    std::unique_ptr<ScopedEnv> open_;
 };
 
 }  // namespace

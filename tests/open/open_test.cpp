@@ -11,36 +11,9 @@
 #include "controls/message_box.h"
 #include "open/open_command.h"
 #include "open/open_drawing.h"
+#include "platform/dos/temp_tree.h"
 #include "program/procedures.h"
 #include "support/golden_screen.h"
-
-namespace {
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-}  // namespace
 
 TEST(OpenCommand, TheUsersProgramTakesThePathWhereItSaysOrLast) {
     const std::string path = "/home/u/plans/hall 2.dwg";

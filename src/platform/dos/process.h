@@ -17,7 +17,7 @@ struct TSpawnOptions {
     int Stdin = -1;       // -1: the caller's
     int Stdout = -1;
     int Stderr = -1;
-    bool OwnGroup = false;  // a process group of its own, so that ending it ends what it started
+    bool OwnGroup = false;    // a process group of its own, so that ending it ends what it started
     bool OwnSession = false;  // a session of its own, away from the caller's terminal
 };
 
