@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/drawing_app.h"
@@ -13,6 +14,7 @@
 #include "platform/vga/machine.h"
 #include "platform/vga/presenter.h"
 #include "printers/printer_store.h"
+#include "program/banner.h"
 #include "slides/dos_file_reader.h"
 #include "slides/preview_screen.h"
 #include "slides/slide.h"
@@ -62,6 +64,48 @@ std::string RunOnScreen(std::unique_ptr<TDriver> driver) {
 }
 
 }  // namespace
+
+TCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    bool help = false;
+    bool version = false;
+    bool terminal = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h")
+            help = true;
+        else if (argument == "--version")
+            version = true;
+        else if (argument == "--terminal")
+            terminal = true;
+        else if (argument.starts_with('-'))
+            return {TCommand::Wrong, "unknown option '" + std::string(argument) + "'"};
+        else
+            return {TCommand::Wrong, "unexpected argument '" + std::string(argument) + "'"};
+    }
+    if (help)
+        return {TCommand::Help, {}};
+    if (version)
+        return {TCommand::Version, {}};
+    return {terminal ? TCommand::Terminal : TCommand::Run, {}};
+}
+
+std::string UsageText() {
+    return "Usage: vesk [--help | --version | --terminal]\n"
+           "A catalogue of CAD drawings for text terminals. Run it in the directory that holds\n"
+           "the catalogue (vesk.dat), or is to hold it.\n"
+           "\n"
+           "  -h, --help    show this help and exit\n"
+           "  --version     show the version and exit\n"
+           "  --terminal    report what VESK finds out about the terminal and what it chooses\n"
+           "                (colours, graphics, Alt, ...), for a bug report, and exit\n"
+           "\n"
+           "Environment: VESK_DRIVES, VESK_GRAPHICS, VESK_COLORS, VESK_ALT, VESK_PRINT_COMMAND,\n"
+           "KAVELOR. The manual page, vesk(1), tells the keys, the files and the tools.\n";
+}
+
+std::string VersionText() {
+    return std::string(BannerText) + "\n";
+}
 
 int RunVesk(std::unique_ptr<TDriver> driver) {
     const std::string unsaved = RunOnScreen(std::move(driver));

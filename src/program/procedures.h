@@ -17,5 +17,6 @@ void ShowStatistics();
 void AddManyDrawings();
 void FindDrawings();
 void ExportCatalogue();
+void OpenDrawing();
 // requester: the view that asked (the event's InfoPtr); it outlives the call.
 void ChoosePrinter(TView* requester);

@@ -117,3 +117,31 @@ TEST_F(StartupQueriesEndToEnd, ASilentTerminalGetsTheFactsInABoxWithoutBeingAske
     vesk.Type({"\r"});
     Leave(vesk);
 }
+
+// Synchronized output is asked in the same start, before the graphics questions, so the device
+// attributes they end with bound its answer too; answered, the screens that follow come whole
+// between its marks.
+TEST_F(StartupQueriesEndToEnd, SynchronizedOutputIsAskedAtStartAndUsedWhenAnswered) {
+    TPtyVesk vesk(dir_);
+    ASSERT_TRUE(vesk.Started());
+    ASSERT_TRUE(vesk.WaitFor("1 drawings")) << vesk.Output();
+    const size_t asked = vesk.Output().find("\x1b[?2026$p");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_LT(asked, vesk.Output().find(kQuestions));
+    EXPECT_EQ(vesk.Output().find("\x1b[?2026h"), std::string::npos) << "not before the answer";
+    vesk.Send("\x1b[?2026;2$y" + std::string(kVt340Answers));
+    vesk.ReadFor(std::chrono::milliseconds(200));
+
+    const size_t before = vesk.Output().size();
+    vesk.Type(
+        {"\x1b"
+         "d"});
+    // The hot letter has its own colour: the rest of the item follows it.
+    ASSERT_TRUE(vesk.WaitFor("dd a drawing", before)) << vesk.Output().substr(before);
+    const size_t menu = vesk.Output().find("dd a drawing", before);
+    const size_t start = vesk.Output().rfind("\x1b[?2026h", menu);
+    EXPECT_TRUE(start != std::string::npos && start >= before) << "the menu came unmarked";
+    EXPECT_NE(vesk.Output().find("\x1b[?2026l", menu), std::string::npos);
+    vesk.Type({"\x1b"});
+    Leave(vesk);
+}

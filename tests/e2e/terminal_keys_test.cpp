@@ -228,6 +228,42 @@ TEST_P(RealTerminal, ALaunchedProgramHasTheTerminalsOwnAlt) {
     EXPECT_EQ(dir_.Read("ended"), "0\n");
 }
 
+// What vesk --terminal finds in each terminal at its default settings, the report written to a
+// file while the questions go to the terminal.
+TEST_P(RealTerminal, TheTerminalReportTellsWhatItFound) {
+    const struct {
+        const char* terminal;
+        std::vector<std::string> lines;
+    } expected[] = {
+        {"xterm",
+         {"Colours: direct (the terminal is xterm (XTERM_VERSION))",
+          "Graphics: none (auto: neither kitty graphics nor sixel in the answers)",
+          "Alt arrives as: an ESC prefix (mode 1036 answered 1 (set))",
+          "Synchronized output: off (mode 2026 answered 0 (not known to the terminal))"}},
+        {"mlterm",
+         {"Colours: direct (the terminal is mlterm (MLTERM))",
+          "Graphics: sixel (auto: the device attributes hold 4)",
+          "Alt arrives as: an ESC prefix (mode 1036 answered 1 (set))",
+          "Synchronized output: off (mode 2026 answered 0 (not known to the terminal))"}},
+        {"kitty",
+         {"Colours: direct (COLORTERM=truecolor)",
+          "Graphics: kitty (auto: the terminal answered the kitty graphics query)",
+          "Synchronized output: on (mode 2026 answered 2 (reset))"}},
+    };
+    auto window =
+        Start(std::string(VESK_BINARY) + " --terminal > report; mv report report.txt; sleep 30");
+    ASSERT_TRUE(window->Found());
+    ASSERT_TRUE(WaitForFile(dir_.Path() / "report.txt")) << "no report";
+    const std::string report = dir_.Read("report.txt").value_or("");
+    for (const auto& e : expected) {
+        if (Terminal().Name != std::string(e.terminal))
+            continue;
+        for (const std::string& line : e.lines)
+            EXPECT_NE(report.find(line + "\n"), std::string::npos) << line << "\n" << report;
+    }
+    EXPECT_NE(report.find("Cell: "), std::string::npos) << report;
+}
+
 INSTANTIATE_TEST_SUITE_P(XTerminals, RealTerminal, ::testing::Values(&Xterm(), &Mlterm(), &Kitty()),
                          TerminalName);
 

@@ -93,6 +93,11 @@ void TmuxSession::Click(int x, int y, int button) {
     SendRaw("\x1b[<" + at + "m");
 }
 
+void TmuxSession::Resize(int width, int height) {
+    Tmux("resize-window -t " + target_ + " -x " + std::to_string(width) + " -y " +
+         std::to_string(height));
+}
+
 std::string TmuxSession::Screen() const {
     return Tmux("capture-pane -p -t " + target_);
 }

@@ -44,6 +44,9 @@ class TmuxSession {
     bool Ended() const;
     bool WaitForEnd(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // Gives the window another size, as a user dragging its edge does.
+    void Resize(int width, int height);
+
     // The process id of the command the pane runs, 0 when there is none.
     int PanePid() const;
     // Closes the terminal under the program, as closing its window does: the pane's processes

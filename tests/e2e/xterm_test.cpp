@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +126,33 @@ TEST_F(XtermEndToEnd, ALowerGraphicsLimitStillShowsTheSlide) {
     EXPECT_LE(slide.Right, 320);
     EXPECT_LE(slide.Bottom, 240);
     EXPECT_GT(slide.Bottom, 200);
+}
+
+// A message box's title, white on light grey, reads as on the PC: in xterm's own palette light
+// grey is 229, 229, 229, on which white all but vanishes; sent as the PC's values it is 170.
+TEST_F(XtermEndToEnd, AMessageBoxTitleReadsAsOnThePc) {
+    dir_.Write("vesk.dat", "not a catalogue");  // told at start, in a box titled "Warning"
+    auto vesk = StartVesk({}, "none");
+    // At 80 x 25 the box's top line is row 8, its title "Warning" from column 36.
+    const auto pixelsOf = [](const XShot& s, uint8_t grey) {
+        const std::vector<uint8_t> cells = Cells(s, 8, 36, 7);
+        int count = 0;
+        for (size_t i = 0; i + 2 < cells.size(); i += 3)
+            count += std::abs(cells[i] - grey) <= 8 && std::abs(cells[i + 1] - grey) <= 8 &&
+                     std::abs(cells[i + 2] - grey) <= 8;
+        return count;
+    };
+    XShot shot;
+    ASSERT_TRUE(vesk->WaitFor([&](const XShot& s) { return pixelsOf(s, 0xFF) > 30; }, shot))
+        << "no title: " << pixelsOf(shot, 0xFF) << " white pixels";
+    const int all = 7 * kCellWidth * kCellHeight;
+    const int text = pixelsOf(shot, 0xFF);
+    const int background = pixelsOf(shot, 0xAA);
+    EXPECT_GT(background, text) << "the title stands on the PC's light grey";
+    EXPECT_EQ(text + background, all) << "white on 170 grey and nothing else; xterm's grey, "
+                                      << pixelsOf(shot, 0xE5) << " pixels";
+    vesk->Key("Return");
+    vesk->Key("alt+x");
 }
 
 // xterm by default sends Alt + a letter as that letter with its eighth bit set, UTF-8 encoded

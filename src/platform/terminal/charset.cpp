@@ -251,6 +251,19 @@ TCharset LocaleCharset(std::string_view pairs, std::string_view on, std::string_
     return charset;
 }
 
+TLocaleFacts LocaleFacts() {
+    TLocaleFacts facts;
+    facts.Name = LocaleName();
+    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return facts;
+    const locale_t previous = ::uselocale(user);
+    facts.Codeset = ::nl_langinfo(CODESET);
+    ::uselocale(previous);
+    ::freelocale(user);
+    return facts;
+}
+
 std::array<char32_t, 128> LocaleUpperHalf() {
     std::array<char32_t, 128> upper{};
     const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));

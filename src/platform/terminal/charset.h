@@ -36,6 +36,14 @@ TCharset NarrowCharset(const std::function<std::string(char32_t)>& encode, std::
 // left alone) and the terminal's line-drawing set.
 TCharset LocaleCharset(std::string_view pairs, std::string_view on, std::string_view off);
 
+// The locale the environment names for LC_CTYPE, and its character set; Codeset is empty where
+// that locale is not installed (the charset then goes by the name alone).
+struct TLocaleFacts {
+    std::string Name;
+    std::string Codeset;
+};
+TLocaleFacts LocaleFacts();
+
 // The characters of bytes 0x80..0xFF in the locale the environment names for LC_CTYPE, where
 // it has one byte a character; all 0 for UTF-8 and for locales without such characters.
 std::array<char32_t, 128> LocaleUpperHalf();

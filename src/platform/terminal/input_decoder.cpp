@@ -98,9 +98,61 @@ TNamedKeyCodes CodesOf(TNamedKey key) {
     return {code(0x3B), code(0x54), code(0x5E), code(0x68)};
 }
 
-TNamedKey FunctionKey(int n) {  // n = 1..12
+constexpr TNamedKey FunctionKey(int n) {  // n = 1..12
     return static_cast<TNamedKey>(static_cast<int>(TNamedKey::F1) + n - 1);
 }
+
+// The keys a CSI sequence names by its final byte (ESC [ A, ESC [ 1 ; 5 A).
+struct TFinalKey {
+    char Final;
+    TNamedKey Key;
+};
+constexpr TFinalKey kFinalKeys[] = {
+    {'A', TNamedKey::Up},
+    {'B', TNamedKey::Down},
+    {'C', TNamedKey::Right},
+    {'D', TNamedKey::Left},
+    // xterm, VTE and kitty: Home and End in the normal cursor mode.
+    {'H', TNamedKey::Home},
+    {'F', TNamedKey::End},
+    // xterm: F1 to F4 with a modifier (ESC [ 1 ; 5 P); plain ones come as SS3.
+    {'P', FunctionKey(1)},
+    {'Q', FunctionKey(2)},
+    {'R', FunctionKey(3)},
+    {'S', FunctionKey(4)},
+};
+
+// The keys of the VT220's ESC [ number ~.
+struct TTildeKey {
+    int Number;
+    TNamedKey Key;
+};
+constexpr TTildeKey kTildeKeys[] = {
+    // The Linux console, screen and tmux: Home and End (the VT220's Find and Select).
+    {1, TNamedKey::Home},
+    {4, TNamedKey::End},
+    {2, TNamedKey::Ins},
+    {3, TNamedKey::Del},
+    {5, TNamedKey::PgUp},
+    {6, TNamedKey::PgDn},
+    // rxvt and urxvt: Home and End.
+    {7, TNamedKey::Home},
+    {8, TNamedKey::End},
+    // rxvt, PuTTY and older xterms: F1 to F4 (the others send them as SS3).
+    {11, FunctionKey(1)},
+    {12, FunctionKey(2)},
+    {13, FunctionKey(3)},
+    {14, FunctionKey(4)},
+    // F5 to F12 in every terminal, numbered as the VT220 did, skipping 16 and 22.
+    {15, FunctionKey(5)},
+    {17, FunctionKey(6)},
+    {18, FunctionKey(7)},
+    {19, FunctionKey(8)},
+    {20, FunctionKey(9)},
+    {21, FunctionKey(10)},
+    {23, FunctionKey(11)},
+    {24, FunctionKey(12)},
+};
 
 // Parses the numbers of a CSI's parameter string ("1;5", "<0;12;3"); empty fields are 0.
 std::vector<int> ParseParams(std::string_view text) {
@@ -459,67 +511,20 @@ void TInputDecoder::FinishCsi() {
         }
         Key(code, shifts);
     };
-    switch (final) {
-        case 'A':
-            return named(TNamedKey::Up);
-        case 'B':
-            return named(TNamedKey::Down);
-        case 'C':
-            return named(TNamedKey::Right);
-        case 'D':
-            return named(TNamedKey::Left);
-        case 'H':
-            return named(TNamedKey::Home);
-        case 'F':
-            return named(TNamedKey::End);
-        case 'P':
-            return named(FunctionKey(1));
-        case 'Q':
-            return named(FunctionKey(2));
-        case 'R':
-            return named(FunctionKey(3));
-        case 'S':
-            return named(FunctionKey(4));
-        case 'Z':
-            return Key(kbShiftTab, kbShift);
-        case '~':
-            break;
-        default:
-            return;  // focus reports and the like
+    if (final == 'Z')
+        return Key(kbShiftTab, kbShift);
+    if (final == '~') {
+        for (const TTildeKey& key : kTildeKeys) {
+            if (key.Number == params[0])
+                return named(key.Key);
+        }
+        return;
     }
-    switch (params[0]) {
-        case 1:
-        case 7:
-            return named(TNamedKey::Home);
-        case 2:
-            return named(TNamedKey::Ins);
-        case 3:
-            return named(TNamedKey::Del);
-        case 4:
-        case 8:
-            return named(TNamedKey::End);
-        case 5:
-            return named(TNamedKey::PgUp);
-        case 6:
-            return named(TNamedKey::PgDn);
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return named(FunctionKey(params[0] - 10));
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return named(FunctionKey(params[0] - 11));
-        case 23:
-        case 24:
-            return named(FunctionKey(params[0] - 12));
-        default:
-            return;
+    for (const TFinalKey& key : kFinalKeys) {
+        if (key.Final == final)
+            return named(key.Key);
     }
+    // Anything else (focus reports and the like) is no key.
 }
 
 void TInputDecoder::Ss3Byte(uint8_t byte) {

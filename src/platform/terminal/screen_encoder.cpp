@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace term {
@@ -12,6 +13,17 @@ using TStyle = TScreenEncoder::TStyle;
 // The PC numbers its colours blue, green, red from bit 0; ANSI numbers them red, green, blue.
 constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// A style's colour beyond the SGR numbers: an entry of the 256, or an RGB value.
+constexpr uint32_t kIndexed = 1u << 24;
+constexpr uint32_t kRgb = 2u << 24;
+
+uint32_t ExtendedColor(uint8_t pc, TColorMode mode) noexcept {
+    if (mode == TColorMode::Colors256)
+        return kIndexed | Nearest256(pc);
+    const TRgb rgb = kPcColors[pc & 0x0F];
+    return kRgb | (uint32_t{rgb.R} << 16) | (uint32_t{rgb.G} << 8) | rgb.B;
+}
+
 TStyle StyleOf(uint8_t attr, TColorMode mode) noexcept {
     const uint8_t fg = attr & 0x07;
     const uint8_t bg = (attr >> 4) & 0x07;
@@ -19,6 +31,11 @@ TStyle StyleOf(uint8_t attr, TColorMode mode) noexcept {
     const bool brightBg = attr & 0x80;
     TStyle style;
     switch (mode) {
+        case TColorMode::Direct:
+        case TColorMode::Colors256:
+            style.fg = ExtendedColor(attr & 0x0F, mode);
+            style.bg = ExtendedColor(static_cast<uint8_t>(attr >> 4), mode);
+            break;
         case TColorMode::Colors16:
             style.fg = static_cast<uint8_t>(kPcToAnsi[fg] + (brightFg ? 90 : 30));
             style.bg = static_cast<uint8_t>(kPcToAnsi[bg] + (brightBg ? 100 : 40));
@@ -40,28 +57,55 @@ void AppendNumber(std::string& out, int n) {
     out += std::to_string(n);
 }
 
-// The SGR parameters that change from into to; from a reset when from is null.
+// mlterm drops an SGR of more than ten parameters whole (a reset and two RGB colours make
+// eleven), so a group that would pass ten starts a sequence of its own.
+constexpr int kMaxSgrParams = 10;
+
+// The SGR sequences that change from into to; from a reset when from is null.
 std::string SgrChange(const TStyle* from, const TStyle& to) {
+    std::string out;
     std::string params;
-    const auto add = [&params](int n) {
-        if (!params.empty())
-            params += ';';
-        AppendNumber(params, n);
+    int count = 0;
+    const auto end = [&] {
+        if (count > 0)
+            out += "\x1b[" + params + "m";
+        params.clear();
+        count = 0;
+    };
+    const auto group = [&](std::initializer_list<int> numbers) {
+        if (count + static_cast<int>(numbers.size()) > kMaxSgrParams)
+            end();
+        for (const int n : numbers) {
+            if (count++ > 0)
+                params += ';';
+            AppendNumber(params, n);
+        }
     };
     const TStyle base;
     if (!from) {
-        params = "0";
+        group({0});
         from = &base;
     }
     if (from->bold != to.bold)
-        add(to.bold ? 1 : 22);
+        group({to.bold ? 1 : 22});
     if (from->reverse != to.reverse)
-        add(to.reverse ? 7 : 27);
+        group({to.reverse ? 7 : 27});
+    // 38 / 48 ; 5 ; index and 38 / 48 ; 2 ; R ; G ; B: the forms every such terminal reads.
+    const auto color = [&group](uint32_t value, int introducer) {
+        if (value & kIndexed)
+            group({introducer, 5, static_cast<int>(value & 0xFF)});
+        else if (value & kRgb)
+            group({introducer, 2, static_cast<int>((value >> 16) & 0xFF),
+                   static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF)});
+        else
+            group({static_cast<int>(value)});
+    };
     if (from->fg != to.fg)
-        add(to.fg);
+        color(to.fg, 38);
     if (from->bg != to.bg)
-        add(to.bg);
-    return params.empty() ? std::string() : "\x1b[" + params + "m";
+        color(to.bg, 48);
+    end();
+    return out;
 }
 
 int Digits(int n) {
@@ -74,24 +118,6 @@ int Digits(int n) {
 }
 
 }  // namespace
-
-TColorMode ColorModeFor(int colors) noexcept {
-    if (colors >= 16)
-        return TColorMode::Colors16;
-    if (colors >= 8)
-        return TColorMode::Colors8;
-    return TColorMode::Mono;
-}
-
-int ColorCountFor(std::string_view term, std::string_view colorTerm, int terminfoColors,
-                  bool knownBright) noexcept {
-    if (colorTerm == "truecolor" || colorTerm == "24bit")
-        return 256;
-    if (term.empty() || term == "dumb")
-        return 2;
-    const int colors = terminfoColors < 0 ? 8 : terminfoColors;
-    return knownBright && colors == 8 ? 16 : colors;
-}
 
 TScreenBuffer FitToSize(const TScreenBuffer& screen, TPoint size) {
     TScreenBuffer fitted(size.x, size.y);

@@ -5,22 +5,11 @@
 #include <string_view>
 
 #include "platform/terminal/charset.h"
+#include "platform/terminal/color_choice.h"
 #include "platform/tv/geometry.h"
 #include "platform/tv/screen_buffer.h"
 
 namespace term {
-
-// How many colours the terminal shows.
-enum class TColorMode { Mono, Colors8, Colors16 };
-
-// The mode for a terminal that reports this many colours (terminfo "colors"; -1 unknown).
-TColorMode ColorModeFor(int colors) noexcept;
-
-// How many colours a terminal shows: COLORTERM's promise, else terminfo's count for TERM (-1
-// without an entry: the usual ANSI eight), raised to sixteen where the terminal is one known
-// to have its own bright colours (xterm and mlterm say so only in their environment).
-int ColorCountFor(std::string_view term, std::string_view colorTerm, int terminfoColors,
-                  bool knownBright) noexcept;
 
 // The part of screen that fits size, blank where screen is smaller.
 TScreenBuffer FitToSize(const TScreenBuffer& screen, TPoint size);
@@ -46,9 +35,11 @@ class TScreenEncoder {
     TColorMode Mode() const noexcept { return mode_; }
 
     // The terminal's attribute state, one field per SGR group.
+    // A colour is its SGR number (39 the default, 30..37, 90..97...), or one of the 256 or an
+    // RGB value marked as such (see screen_encoder.cpp).
     struct TStyle {
-        uint8_t fg = 39;
-        uint8_t bg = 49;
+        uint32_t fg = 39;
+        uint32_t bg = 49;
         bool bold = false;
         bool reverse = false;
         friend constexpr bool operator==(TStyle, TStyle) = default;

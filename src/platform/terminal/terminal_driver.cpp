@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_driver.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -16,6 +15,7 @@
 
 #include "platform/terminal/alt_keys.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -31,6 +31,9 @@ constexpr char kEnterSequence[] =
     // Alt as an ESC prefix in xterm and mlterm (what was set is kept for the way out), and
     // whether that took: the answer decides how eight-bit characters are read.
     "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h\x1b[?1036$p"
+    // Whether it has synchronized output. Asked before the graphics questions, so the device
+    // attributes those end with bound the wait for this answer too.
+    "\x1b[?2026$p"
     "\x1b[0m\x1b[H\x1b[2J";
 constexpr char kLeaveSequence[] =
     "\x1b[?1036;1039r"
@@ -43,26 +46,12 @@ constexpr int kDefaultEscapeDelayMs = 30;
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr int kStringDelayMs = 500;
 
-// These end the program at once, with the terminal given back.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// These ask it to leave through its normal exit, which saves; the handler only notes them.
-constexpr int kLeaveSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// What the signal handlers and atexit need; touched by the handlers only with
-// async-signal-safe calls.
+// What the crash handler and atexit need to give the terminal back.
 struct TTerminalState {
     termios original{};
-    volatile sig_atomic_t raw = 0;    // the terminal is in our modes and must be given back
-    volatile sig_atomic_t leave = 0;  // the first leave signal that came, 0 before one did
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    volatile sig_atomic_t raw = 0;  // the terminal is in our modes and must be given back
     bool open = false;
     bool atexitRegistered = false;
-    struct sigaction previous[NSIG] {};
-    struct sigaction previousWinch {};
-    struct sigaction previousTstp {};
-    struct sigaction previousCont {};
-    struct sigaction previousPipe {};
 };
 TTerminalState g;
 
@@ -84,7 +73,7 @@ void WriteAllRaw(int fd, const char* data, size_t size) noexcept {
 }
 
 bool TerminalGone() noexcept {
-    return g.leave == SIGHUP;
+    return term::HungUp();
 }
 
 // Gives the terminal back; safe inside a signal handler.
@@ -103,131 +92,14 @@ void AtExit() {
     RestoreTerminal();
 }
 
-bool IsFault(int sig) {
-    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
-}
-
-void OnFatalSignal(int sig, siginfo_t* info, void*) {
-    RestoreTerminal();
-    // Let whoever handled it before (the default: end the process) see it again. A fault
-    // raised by the processor comes back by itself when the instruction runs again.
-    ::sigaction(sig, &g.previous[sig], nullptr);
-    if (!(IsFault(sig) && info && info->si_code > 0))
-        ::raise(sig);
-}
-
-// While another program has the terminal, Ctrl-C and Ctrl-\ are meant for it alone.
-void OnInterruptWhileHandedOver(int) {}
-
-void Wake(char reason) noexcept {
-    const int saved = errno;
-    if (g.wakeWrite >= 0) {
-        [[maybe_unused]] const ssize_t n = ::write(g.wakeWrite, &reason, 1);
-    }
-    errno = saved;
-}
-
-void OnLeaveSignal(int sig) {
-    if (g.leave == 0)
-        g.leave = sig;
-    Wake('q');
-}
-
-void OnWinch(int) {
-    Wake('w');
-}
-void OnTstp(int) {
-    Wake('z');
-}
-void OnCont(int) {
-    Wake('c');
-}
-
-void Install(int sig, void (*handler)(int), struct sigaction* previous) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(sig, &action, previous);
-}
-
-void InstallFatal(int sig, struct sigaction* previous) {
-    struct sigaction action {};
-    action.sa_sigaction = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_SIGINFO;
-    ::sigaction(sig, &action, previous);
-}
-
-bool OursToHandle(int sig) {
-    struct sigaction current {};
-    ::sigaction(sig, nullptr, &current);
-    return (current.sa_flags & SA_SIGINFO) ? current.sa_sigaction == OnFatalSignal
-                                           : current.sa_handler == OnInterruptWhileHandedOver ||
-                                                 current.sa_handler == OnLeaveSignal;
-}
-
-bool Ignored(int sig) {
-    struct sigaction current {};
-    ::sigaction(sig, nullptr, &current);
-    return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
-}
-
-void InstallHandlers() {
-    // nohup and the like: what is ignored stays ignored.
-    for (int sig : kFatalSignals) {
-        if (!Ignored(sig))
-            InstallFatal(sig, &g.previous[sig]);
-    }
-    for (int sig : kLeaveSignals) {
-        if (!Ignored(sig))
-            Install(sig, OnLeaveSignal, &g.previous[sig]);
-    }
-    Install(SIGWINCH, OnWinch, &g.previousWinch);
-    Install(SIGTSTP, OnTstp, &g.previousTstp);
-    Install(SIGCONT, OnCont, &g.previousCont);
-    // A terminal that went away must not end the program while it saves.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &g.previousPipe);
-}
-
-void RemoveHandlers() {
-    for (int sig : kFatalSignals) {
-        if (OursToHandle(sig))
-            ::sigaction(sig, &g.previous[sig], nullptr);
-    }
-    for (int sig : kLeaveSignals) {
-        if (OursToHandle(sig))
-            ::sigaction(sig, &g.previous[sig], nullptr);
-    }
-    ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
-    ::sigaction(SIGTSTP, &g.previousTstp, nullptr);
-    ::sigaction(SIGCONT, &g.previousCont, nullptr);
-    ::sigaction(SIGPIPE, &g.previousPipe, nullptr);
-}
-
-// Another program gets the terminal: Ctrl-C and Ctrl-\ do not end us, Ctrl-Z stops us with it.
-void HandOverSignals() {
-    for (int sig : {SIGINT, SIGQUIT}) {
-        if (OursToHandle(sig))
-            Install(sig, OnInterruptWhileHandedOver, nullptr);
-    }
-    ::signal(SIGTSTP, SIG_DFL);
-}
-
-void TakeBackSignals() {
-    for (int sig : {SIGINT, SIGQUIT}) {
-        if (OursToHandle(sig))
-            Install(sig, OnLeaveSignal, nullptr);
-    }
-    Install(SIGTSTP, OnTstp, nullptr);
-}
-
 void MakeRaw() noexcept {
     termios raw = g.original;
     ::cfmakeraw(&raw);
+    // The user's suspend key (Ctrl-Z) stays a signal, as in any program a job-control shell
+    // runs; interrupt and quit come as keys.
+    raw.c_lflag |= ISIG;
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(kIn, TCSADRAIN, &raw);
@@ -253,6 +125,29 @@ bool XtermFamily() {
 bool KnownBright() {
     return XtermFamily() || !Environment("KONSOLE_VERSION").empty() ||
            !Environment("VTE_VERSION").empty();
+}
+
+// The terminal known to take direct colour, as its environment names it; none where a
+// multiplexer stands between, whose environment describes the terminal outside it.
+std::string KnownDirectTerminal(std::string_view termName) {
+    if (!Environment("TMUX").empty() || !Environment("STY").empty() ||
+        termName.starts_with("screen") || termName.starts_with("tmux"))
+        return {};
+    const struct {
+        const char* variable;
+        const char* terminal;
+    } known[] = {{"XTERM_VERSION", "xterm"},
+                 {"MLTERM", "mlterm"},
+                 {"KITTY_WINDOW_ID", "kitty"},
+                 {"VTE_VERSION", "a VTE terminal"},
+                 {"KONSOLE_VERSION", "Konsole"}};
+    for (const auto& k : known) {
+        if (!Environment(k.variable).empty())
+            return std::string(k.terminal) + " (" + k.variable + ")";
+    }
+    if (termName == "xterm-kitty")
+        return "kitty (TERM=xterm-kitty)";
+    return {};
 }
 
 int EscapeDelay() {
@@ -306,10 +201,9 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         error = "standard input and output must be a terminal";
         return nullptr;
     }
-    const std::string_view termName = Environment("TERM");
-    const TTerminfoFacts facts = ReadTerminfo();
-    if (termName == "dumb" || (facts.Found && !facts.CursorAddressing)) {
-        error = "the terminal (TERM=" + std::string(termName) +
+    TSetup setup = Examine();
+    if (!setup.CursorAddressing) {
+        error = "the terminal (TERM=" + setup.Term +
                 ") cannot move its cursor about the screen, which VESK needs; run it in a "
                 "terminal window, or set TERM to the name of the terminal in use";
         return nullptr;
@@ -318,21 +212,37 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
         error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
         return nullptr;
     }
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    if (!term::OpenWakePipe(error))
         return nullptr;
-    }
-    g.wakeRead = fds[0];
-    g.wakeWrite = fds[1];
     g.open = true;
     if (!g.atexitRegistered) {
         std::atexit(AtExit);
         g.atexitRegistered = true;
     }
+    auto driver = std::make_unique<TTerminalDriver>(TOpenKey{}, std::move(setup));
+    term::InstallSignalHandlers(RestoreTerminal);
+    driver->Enter();
+    return driver;
+}
+
+TTerminalDriver::TSetup TTerminalDriver::Examine() {
+    const TTerminfoFacts facts = ReadTerminfo();
     TSetup setup;
-    setup.Mode = term::ColorModeFor(
-        term::ColorCountFor(termName, Environment("COLORTERM"), facts.Colors, KnownBright()));
+    setup.Term = Environment("TERM");
+    setup.TerminfoFound = facts.Found;
+    setup.CursorAddressing = setup.Term != "dumb" && (!facts.Found || facts.CursorAddressing);
+    term::TColorFacts colors;
+    colors.Setting = Environment("VESK_COLORS");
+    colors.Term = setup.Term;
+    colors.ColorTerm = Environment("COLORTERM");
+    colors.TerminfoColors = facts.Colors;
+    colors.TerminfoDirect = facts.DirectColor;
+    colors.KnownDirect = KnownDirectTerminal(setup.Term);
+    colors.KnownBright = KnownBright();
+    term::TColorChoice choice = term::ChooseColors(colors);
+    setup.Mode = choice.Mode;
+    setup.ColorReason = std::move(choice.Reason);
+    setup.Locale = term::LocaleFacts();
     setup.Charset =
         term::LocaleCharset(facts.LineDrawingPairs, facts.LineDrawingOn, facts.LineDrawingOff);
     setup.LineDrawingEnable = facts.LineDrawingEnable;
@@ -340,10 +250,7 @@ std::unique_ptr<TTerminalDriver> TTerminalDriver::Open(std::string& error) {
     setup.EscapeDelayMs = EscapeDelay();
     setup.AltSetting = Environment("VESK_ALT");
     setup.XtermFamily = XtermFamily();
-    auto driver = std::make_unique<TTerminalDriver>(TOpenKey{}, std::move(setup));
-    InstallHandlers();
-    driver->Enter();
-    return driver;
+    return setup;
 }
 
 TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
@@ -361,10 +268,8 @@ TTerminalDriver::TTerminalDriver(TOpenKey, TSetup setup)
 TTerminalDriver::~TTerminalDriver() {
     AwaitOpenQuery();
     RestoreTerminal();
-    RemoveHandlers();
-    ::close(g.wakeRead);
-    ::close(g.wakeWrite);
-    g.wakeRead = g.wakeWrite = -1;
+    term::RemoveSignalHandlers();
+    term::CloseWakePipe();
     g.open = false;
 }
 
@@ -398,7 +303,7 @@ bool TTerminalDriver::UpdateSize() noexcept {
     encoder_.Invalidate();
     ++screenChanges_;
     // The font may have changed with the window; the answer comes in with the other input.
-    if (answeredCell_.x > 0 && !suspended_ && WindowCellPixels().x == 0)
+    if (answers_.Cell.x > 0 && !suspended_ && WindowCellPixels().x == 0)
         Write(kCellSizeQuery);
     return true;
 }
@@ -406,13 +311,17 @@ bool TTerminalDriver::UpdateSize() noexcept {
 void TTerminalDriver::Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
     if (suspended_)
         return;
-    if (screen.Size() == size_) {
-        Write(encoder_.Update(screen, cursor, cursorVisible));
-        return;
-    }
     // Drawn for a size the terminal no longer has (the resize event is on its way): show what
     // fits, never past the edges.
-    Write(encoder_.Update(term::FitToSize(screen, size_), cursor, cursorVisible));
+    std::string update = screen.Size() == size_ ? encoder_.Update(screen, cursor, cursorVisible)
+                                                : encoder_.Update(term::FitToSize(screen, size_),
+                                                                  cursor, cursorVisible);
+    if (update.empty())
+        return;
+    // Shown at once when whole, where the terminal can hold it back until then.
+    if (SynchronizedOutput())
+        update = "\x1b[?2026h" + update + "\x1b[?2026l";
+    Write(update);
 }
 
 void TTerminalDriver::ReadInput(int timeoutMs) noexcept {
@@ -440,18 +349,16 @@ void TTerminalDriver::SettleStaleEscape() noexcept {
 }
 
 void TTerminalDriver::TakeWakeups() {
-    char reasons[64];
-    ssize_t n;
-    while ((n = ::read(g.wakeRead, reasons, sizeof reasons)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            if (reasons[i] == 'z') {
+    for (std::string wakes = term::TakeWakes(); !wakes.empty(); wakes = term::TakeWakes()) {
+        for (const char wake : wakes) {
+            if (wake == static_cast<char>(term::TWake::Stop)) {
                 // Ctrl-Z from a job-control shell or kill -TSTP: stop with the terminal given
                 // back, and take it again when continued.
                 Suspend();
                 ::raise(SIGTSTP);
                 Resume();
                 resizePending_ = true;
-            } else if (reasons[i] == 'c' && !suspended_) {
+            } else if (wake == static_cast<char>(term::TWake::Continue) && !suspended_) {
                 Enter();  // someone may have changed the modes while we were stopped
                 resizePending_ = true;
             }
@@ -474,12 +381,15 @@ bool TTerminalDriver::HandleWakeups(TEvent& event) {
 
 // What the driver learns from any answer, whoever asked.
 void TTerminalDriver::NoteReply(std::string_view reply) {
-    const int state = term::ModeReportState(reply, 1036);
-    if (state >= 0)
+    if (const int state = term::ModeReportState(reply, 1036); state >= 0) {
+        answers_.AltMode = state;
         decoder_.SetEightBitAlt(term::EightBitAltFor(altSetting_, xtermFamily_, state));
+    }
+    if (const int state = term::ModeReportState(reply, 2026); state >= 0)
+        answers_.SynchronizedOutput = state;
     const TPoint cell = ParseCellSizeReply(reply);
-    if (cell.x > 0 && cell.y > 0 && cell != answeredCell_) {
-        answeredCell_ = cell;
+    if (cell.x > 0 && cell.y > 0 && cell != answers_.Cell) {
+        answers_.Cell = cell;
         ++screenChanges_;  // a picture shown for the old size of a cell is the wrong size now
     }
 }
@@ -519,7 +429,7 @@ void TTerminalDriver::Collect(std::string_view reply) {
 bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
     const uint64_t start = NowMs();
     for (;;) {
-        if (g.leave != 0)
+        if (term::LeaveSignal() != 0)
             return false;
         if (resizePending_ && HandleWakeups(event))
             return true;
@@ -542,7 +452,7 @@ bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
             const int untilDue = static_cast<int>(due - now);
             wait = wait < 0 ? untilDue : std::min(wait, untilDue);
         }
-        pollfd fds[2] = {{g.wakeRead, POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
+        pollfd fds[2] = {{term::WakeFd(), POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
         const int ready = ::poll(fds, 2, wait);
         ++wakeups_;
         if (ready < 0 && errno != EINTR)
@@ -561,13 +471,13 @@ bool TTerminalDriver::WaitEvent(TEvent& event, int timeoutMs) {
 }
 
 TLeaveRequest TTerminalDriver::LeaveRequested() {
-    if (g.leave == 0)
+    if (term::LeaveSignal() == 0)
         return TLeaveRequest::None;
     return TerminalGone() ? TLeaveRequest::HangUp : TLeaveRequest::Terminate;
 }
 
 int TTerminalDriver::LeaveSignal() noexcept {
-    return g.leave;
+    return term::LeaveSignal();
 }
 
 bool TTerminalDriver::KeyPending() {
@@ -593,7 +503,7 @@ bool TTerminalDriver::WaitInput(int timeoutMs) {
             const uint64_t due = lastInputMs_ + static_cast<uint64_t>(delay);
             wait = std::min(wait, due > now ? static_cast<int>(due - now) : 0);
         }
-        pollfd fds[2] = {{g.wakeRead, POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
+        pollfd fds[2] = {{term::WakeFd(), POLLIN, 0}, {inputClosed_ ? -1 : kIn, POLLIN, 0}};
         const int ready = ::poll(fds, 2, wait);
         ++wakeups_;
         if (ready < 0 && errno != EINTR)
@@ -622,7 +532,7 @@ bool TTerminalDriver::Suspend() {
         return true;
     AwaitOpenQuery();
     RestoreTerminal();
-    HandOverSignals();
+    term::HandOverSignals();
     suspended_ = true;
     return true;
 }
@@ -630,7 +540,7 @@ bool TTerminalDriver::Suspend() {
 void TTerminalDriver::Resume() {
     if (!suspended_)
         return;
-    TakeBackSignals();
+    term::TakeBackSignals();
     Enter();
     if (UpdateSize())
         resizePending_ = true;
@@ -700,7 +610,14 @@ std::string TTerminalDriver::TakeReply() {
     return reply;
 }
 
+TPoint TTerminalDriver::WindowPixelSize() noexcept {
+    winsize ws{};
+    if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0)
+        return {ws.ws_xpixel, ws.ws_ypixel};
+    return {0, 0};
+}
+
 TPoint TTerminalDriver::CellPixelSize() {
     const TPoint cell = WindowCellPixels();
-    return cell.x > 0 ? cell : answeredCell_;
+    return cell.x > 0 ? cell : answers_.Cell;
 }

@@ -46,6 +46,9 @@ class TTerminalDriver final : public TDriver {
     // From the window's size when it has pixels, else the terminal's last answer; asked again
     // (without waiting) after every change of size that the terminal has answered before.
     TPoint CellPixelSize() override;
+    // The window's size in pixels as the terminal gives it with the size in cells; {0, 0}
+    // where it leaves them out.
+    static TPoint WindowPixelSize() noexcept;
     TLeaveRequest LeaveRequested() override;
     // The signal that asked the program to leave, 0 when none did; it outlives the driver.
     static int LeaveSignal() noexcept;
@@ -59,6 +62,18 @@ class TTerminalDriver final : public TDriver {
     bool EightBitAlt() const noexcept { return decoder_.EightBitAlt(); }
 
     term::TColorMode ColorMode() const noexcept { return encoder_.Mode(); }
+
+    // What the terminal answered to the driver's own questions so far.
+    struct TAnswers {
+        int AltMode = -1;             // mode 1036 (see term::ModeReportState); -1 no answer
+        int SynchronizedOutput = -1;  // mode 2026, the same
+        TPoint Cell;                  // the cell's pixels (ESC [ 16 t); 0 before an answer
+    };
+    const TAnswers& Answers() const noexcept { return answers_; }
+    // Screen updates are sent whole between the marks of mode 2026 (the terminal said it has it).
+    bool SynchronizedOutput() const noexcept {
+        return answers_.SynchronizedOutput == 1 || answers_.SynchronizedOutput == 2;
+    }
     // Mouse moves are reported while a button is held; on: also without one.
     void ReportAllMouseMoves(bool on);
 
@@ -69,7 +84,12 @@ class TTerminalDriver final : public TDriver {
     };
     // What Open found out about the terminal and the user's settings.
     struct TSetup {
+        std::string Term;  // TERM
+        bool TerminfoFound = false;
+        bool CursorAddressing = false;  // refused without
         term::TColorMode Mode = term::TColorMode::Colors8;
+        std::string ColorReason;
+        term::TLocaleFacts Locale;
         term::TCharset Charset;
         std::string LineDrawingEnable;          // sent on taking the terminal
         std::array<char32_t, 128> UpperHalf{};  // see TInputDecoder::SetSingleByteInput
@@ -78,6 +98,8 @@ class TTerminalDriver final : public TDriver {
         bool XtermFamily = false;
     };
     TTerminalDriver(TOpenKey, TSetup setup);
+    // What Open would find now; needs no terminal (for a report).
+    static TSetup Examine();
 
   private:
     void Enter() noexcept;
@@ -111,7 +133,7 @@ class TTerminalDriver final : public TDriver {
         bool Whole = false;
     };
     TPendingQuery pending_;
-    TPoint answeredCell_;  // the terminal's last answer about the cell's pixels; 0 before one
+    TAnswers answers_;
     std::string altSetting_;
     std::string lineDrawingEnable_;
     bool xtermFamily_ = false;

@@ -16,6 +16,13 @@ std::string StringCapability(const char* name) {
     return value;
 }
 
+// RGB may also be a number or a string in an entry; any form says the same.
+bool Flag(const char* name) {
+    char copy[16];
+    std::snprintf(copy, sizeof copy, "%s", name);
+    return tigetflag(copy) > 0 || tigetnum(copy) > 0 || !StringCapability(name).empty();
+}
+
 }  // namespace
 
 TTerminfoFacts ReadTerminfo() noexcept {
@@ -28,6 +35,7 @@ TTerminfoFacts ReadTerminfo() noexcept {
     const int count = tigetnum(colors);
     facts.Colors = count < 0 ? -1 : count;
     facts.CursorAddressing = !StringCapability("cup").empty();
+    facts.DirectColor = Flag("RGB") || Flag("Tc");
     facts.LineDrawingPairs = StringCapability("acsc");
     facts.LineDrawingOn = StringCapability("smacs");
     facts.LineDrawingOff = StringCapability("rmacs");

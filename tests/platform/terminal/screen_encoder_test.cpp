@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/tv/cp437.h"
@@ -93,6 +94,15 @@ TEST(ScreenEncoder, AttributesForEachColourDepth) {
         {TColorMode::Mono, 0x70, "\x1b[0;7m"},  // a coloured background shows reversed
         {TColorMode::Mono, 0x1F, "\x1b[0;1;7m"},
         {TColorMode::Mono, 0x80, "\x1b[0m"},
+        // The PC's own values; a reset and two of them would be eleven parameters.
+        {TColorMode::Direct, 0x7F, "\x1b[0;38;2;255;255;255m\x1b[48;2;170;170;170m"},
+        {TColorMode::Direct, 0x1E, "\x1b[0;38;2;255;255;85m\x1b[48;2;0;0;170m"},
+        {TColorMode::Direct, 0x06, "\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;0m"},  // brown
+        {TColorMode::Direct, 0x8F, "\x1b[0;38;2;255;255;255m\x1b[48;2;85;85;85m"},
+        {TColorMode::Colors256, 0x7F, "\x1b[0;38;5;231;48;5;248m"},
+        {TColorMode::Colors256, 0x1F, "\x1b[0;38;5;231;48;5;19m"},
+        {TColorMode::Colors256, 0x08, "\x1b[0;38;5;240;48;5;16m"},  // a shadow, no bold
+        {TColorMode::Colors256, 0xE1, "\x1b[0;38;5;19;48;5;227m"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Escaped(AttributeSgr(c.attr, c.mode)), Escaped(c.sgr))
@@ -144,6 +154,35 @@ TEST(ScreenEncoder, ShortCursorMovesAndAttributeSteps) {
               Escaped("\x1b[1;20H\x1b[37;40me\x1b[2Hf"));
 }
 
+// In direct colour too a neighbour changes only what differs, and a whole screen never sends an
+// SGR of more parameters than mlterm reads.
+TEST(ScreenEncoder, DirectColourStepsAndShortSequences) {
+    TScreenEncoder encoder(TColorMode::Direct);
+    TScreenBuffer screen(20, 3);
+    encoder.Update(screen, {0, 0}, false);
+    Put(screen, 0, 2, "ABC", 0x1F);
+    screen.At(1, 2).Attr = 0x1E;
+    screen.At(2, 2).Attr = 0x7E;
+    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
+              Escaped("\x1b[3H\x1b[38;2;255;255;255;48;2;0;0;170mA\x1b[38;2;255;255;85mB"
+                      "\x1b[48;2;170;170;170mC"));
+
+    for (TColorMode mode : {TColorMode::Direct, TColorMode::Colors256}) {
+        TScreenEncoder fresh(mode);
+        const std::string all = fresh.Update(DialogScreen(), {0, 0}, false);
+        for (size_t at = all.find("\x1b["); at != std::string::npos;
+             at = all.find("\x1b[", at + 1)) {
+            const size_t end = all.find_first_of(
+                "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+            ASSERT_NE(end, std::string::npos);
+            if (all[end] != 'm')
+                continue;
+            const std::string params = all.substr(at + 2, end - at - 2);
+            EXPECT_LE(std::count(params.begin(), params.end(), ';') + 1, 10) << Escaped(params);
+        }
+    }
+}
+
 TEST(ScreenEncoder, EveryCodeShowsAsItsUnicodeGlyph) {
     TScreenEncoder encoder(TColorMode::Colors16);
     TScreenBuffer screen(16, 16);
@@ -162,7 +201,8 @@ TEST(ScreenEncoder, EveryCodeShowsAsItsUnicodeGlyph) {
 }
 
 TEST(ScreenEncoder, TypingOneCharacterSendsFewBytes) {
-    for (TColorMode mode : {TColorMode::Colors16, TColorMode::Colors8, TColorMode::Mono}) {
+    for (TColorMode mode : {TColorMode::Colors16, TColorMode::Colors8, TColorMode::Mono,
+                            TColorMode::Colors256, TColorMode::Direct}) {
         TScreenEncoder encoder(mode);
         TScreenBuffer screen = DialogScreen();
         const size_t full = encoder.Update(screen, {27, 8}, true).size();

@@ -297,3 +297,64 @@ TEST(TerminalQueries, AnswersStillOnTheirWayAtTheEndAreNotLeftForTheShell) {
     const std::string report = child.Report();
     EXPECT_NE(report.find("left []\n"), std::string::npos) << report;
 }
+
+namespace {
+
+void Write(TScreenBuffer& screen, int y, std::string_view text) {
+    for (size_t x = 0; x < text.size(); ++x)
+        screen.At(static_cast<int>(x), y) = {static_cast<uint8_t>(text[x]), 0x1F};
+}
+
+}  // namespace
+
+// Mode 2026 is asked at start; where the terminal answers that it has it (1 set, 2 reset), every
+// screen update comes between its marks, so the terminal shows it whole; a terminal that does
+// not know the mode, or says nothing, gets the updates as before.
+TEST(TerminalQueries, SynchronizedOutputWhereTheTerminalHasIt) {
+    constexpr std::string_view kAsked = "\x1b[?2026$p";
+    const struct {
+        const char* what;
+        std::string answer;
+        bool wrapped;
+    } cases[] = {
+        {"has it, reset", "\x1b[?2026;2$y", true},
+        {"has it, set", "\x1b[?2026;1$y", true},
+        {"does not know it", "\x1b[?2026;0$y", false},
+        {"has it permanently reset", "\x1b[?2026;4$y", false},
+        {"answers nothing", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPtyChild child(kNoPixels, [](TTerminalDriver& driver, std::string& report) {
+            const std::string keys = KeysUntilQ(driver);
+            TScreenBuffer screen(80, 25);
+            Write(screen, 3, "{first}");
+            driver.Flush(screen, {0, 0}, false);
+            driver.Flush(screen, {0, 0}, false);  // nothing changed: nothing sent
+            Write(screen, 4, "{second}");
+            driver.Flush(screen, {0, 0}, false);
+            report = "keys " + keys + "\nsynchronized " +
+                     std::to_string(driver.SynchronizedOutput()) + "\n";
+        });
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.WaitFor(kAsked)) << Printable(child.Output());
+        child.Send(c.answer + "q");
+        const std::string report = child.Report();
+        EXPECT_NE(report.find("keys q\n"), std::string::npos) << report << ": no answer is a key";
+        EXPECT_NE(report.find("synchronized " + std::to_string(c.wrapped)), std::string::npos)
+            << report;
+        const std::string& out = child.Output();
+        const size_t first = out.find("{first}");
+        const size_t second = out.find("{second}");
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(CountOf(out, "\x1b[?2026h"), c.wrapped ? 2u : 0u) << Printable(out);
+        EXPECT_EQ(CountOf(out, "\x1b[?2026l"), c.wrapped ? 2u : 0u) << Printable(out);
+        if (c.wrapped) {
+            EXPECT_LT(out.rfind("\x1b[?2026h", first), first);
+            EXPECT_GT(out.find("\x1b[?2026l", first), first);
+            EXPECT_LT(out.find("\x1b[?2026l", first), second) << "one update, one pair";
+            EXPECT_LT(out.rfind("\x1b[?2026h", second), second);
+        }
+    }
+}

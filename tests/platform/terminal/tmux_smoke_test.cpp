@@ -251,21 +251,45 @@ TEST_F(TerminalSmoke, HandsTheTerminalToAnotherProgramAndBack) {
     ExpectTerminalGivenBack(tmux, "0");
 }
 
+// Stopped by kill -TSTP or by the suspend key in raw mode, the shell's job stops with the
+// terminal exactly as the shell had it, and fg brings the program back to its own modes,
+// answering keys; interrupt and quit still come as keys.
 TEST_F(TerminalSmoke, StopAndContinue) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl-Z" : "kill -TSTP");
+        TTmux tmux;
+        tmux.StartSmokeAlone();
+        ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+        ASSERT_GT(tmux.SmokePid(), 0);
+        if (byKey)
+            tmux.Keys("C-z");
+        else
+            ::kill(tmux.SmokePid(), SIGTSTP);
+        ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Pane();
+        tmux.Type("stty -a > stopped; fg; echo \"EX\"\"IT=$?\"; stty -a > after");
+        tmux.Keys("Enter");
+        ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+        tmux.Keys("F2");
+        EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+        tmux.Keys("C-c");
+        EXPECT_TRUE(tmux.WaitFor("Last: Key 2E03")) << tmux.Pane();
+        tmux.Keys("M-x");
+        ExpectTerminalGivenBack(tmux, "0");
+        EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
+    }
+}
+
+// Started with the stop ignored (a supervisor that wants no stop), Ctrl-Z does nothing.
+TEST_F(TerminalSmoke, AnIgnoredStopStaysIgnored) {
     TTmux tmux;
-    tmux.StartSmokeAlone();
+    tmux.StartSmoke("", "trap '' TSTP;");
     ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
-    ASSERT_GT(tmux.SmokePid(), 0);
-    ::kill(tmux.SmokePid(), SIGTSTP);
-    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Pane();
-    tmux.Type("stty -a > stopped; fg; echo \"EX\"\"IT=$?\"; stty -a > after");
-    tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
+    tmux.Keys("C-z");
     tmux.Keys("F2");
     EXPECT_TRUE(tmux.WaitFor("Last: Key 3C00")) << tmux.Pane();
+    EXPECT_EQ(tmux.Pane().find("Stopped"), std::string::npos) << tmux.Pane();
     tmux.Keys("M-x");
     ExpectTerminalGivenBack(tmux, "0");
-    EXPECT_EQ(tmux.Settings("stopped"), tmux.Before());
 }
 
 // A picture's wait for its key follows a resize and sleeps between seconds, where a poll every
