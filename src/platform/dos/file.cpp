@@ -31,11 +31,6 @@ void IgnoreFileSizeSignal() noexcept {
     (void)ignored;
 }
 
-bool LinksUnsupported(int err) {
-    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV ||
-           err == EMLINK;
-}
-
 void SyncDirectory(const std::string& dir) noexcept {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -112,7 +107,6 @@ Error File::Fail(Error error, std::string_view detail) {
 
 Error File::FailErrno(bool writing) {
     if (errno == EFBIG) {
-        Fail(Error::DiskFull);
         reason_ =
             "the file would be larger than this process may write (its file size limit, "
             "ulimit -f)";

@@ -45,11 +45,6 @@ std::string UserName() {
     return "uid " + std::to_string(geteuid());
 }
 
-bool LinksUnsupported(int err) {
-    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV ||
-           err == EMLINK;
-}
-
 bool WriteAll(HostIo& io, int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = io.Write(fd, text.data(), text.size());
@@ -129,7 +124,7 @@ FileLock::~FileLock() {
     Release();
 }
 
-LockOutcome FileLock::Start(std::string_view dosPath) {
+bool FileLock::Start(std::string_view dosPath) {
     Release();
     reason_.clear();
     unreadable_ = false;
@@ -138,11 +133,11 @@ LockOutcome FileLock::Start(std::string_view dosPath) {
     if (const Error error = fs_->Resolve(dosPath, FileSystem::Want::Parent, resolved);
         error != Error::None) {
         reason_ = std::string(ErrorText(error));
-        return LockOutcome::Failed;
+        return false;
     }
     lockPath_ = resolved.host;
     text_ = LockText(ThisProcess());
-    return LockOutcome::Taken;
+    return true;
 }
 
 LockOutcome FileLock::Try(LockHolder& holder, time_t staleAfter) {
@@ -176,14 +171,14 @@ LockOutcome FileLock::Try(LockHolder& holder, time_t staleAfter) {
 }
 
 LockOutcome FileLock::Acquire(std::string_view dosPath, LockHolder& holder) {
-    if (Start(dosPath) == LockOutcome::Failed)
+    if (!Start(dosPath))
         return LockOutcome::Failed;
     return Try(holder, 0);
 }
 
 LockOutcome FileLock::AcquireWaiting(std::string_view dosPath, LockHolder& holder,
                                      const LockWait& wait) {
-    if (Start(dosPath) == LockOutcome::Failed)
+    if (!Start(dosPath))
         return LockOutcome::Failed;
     const auto start = std::chrono::steady_clock::now();
     bool told = false;

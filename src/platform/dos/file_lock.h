@@ -80,7 +80,9 @@ class FileLock {
 
   private:
     enum class Made { Made, Exists, Failed };
-    LockOutcome Start(std::string_view dosPath);
+    // Forgets any earlier lock and finds where this one goes; false (with the reason) when the
+    // path cannot be reached.
+    bool Start(std::string_view dosPath);
     LockOutcome Try(LockHolder& holder, time_t staleAfter);
     Made MakeByLink();
     Made MakeExclusive();
