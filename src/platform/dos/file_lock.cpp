@@ -17,8 +17,9 @@ namespace dos {
 namespace {
 
 constexpr int kAttempts = 4;
-// A lock's five short lines; anything longer is no lock of ours, and is read no further.
-constexpr size_t kMaxLockBytes = 4096;
+// A lock's five lines hold at most about 210 bytes (two fields of 64 characters, two numbers);
+// anything longer is no lock of ours, and is read no further.
+constexpr size_t kMaxLockBytes = 512;
 constexpr size_t kMaxField = 64;
 // A lock made by an exclusive create is empty until it is written, which takes moments; one
 // that still makes no sense after this long was left by a writer that died.
