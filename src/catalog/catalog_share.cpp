@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_merge.h"
+#include "platform/dos/file.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/file_system.h"
@@ -71,27 +72,42 @@ void WriteEntry(dos::TextWriter& out, const TDrawing& d) {
                   std::string(d.Created.Str()) + "   Updated " + std::string(d.Updated.Str()));
 }
 
+// Copies what the kept file holds to out as it is, a piece at a time however large it is, ending
+// it with a line end where its last line has none; false with the reason when it cannot be read.
+bool CopyKeptSoFar(dos::TextWriter& out, std::string& reason) {
+    if (!DosFileExists(KeptEntriesFileName))
+        return true;
+    dos::File old;
+    dos::Error error = old.Open(KeptEntriesFileName, dos::OpenMode::Read);
+    std::vector<char> buffer(64 * 1024);
+    char last = '\n';
+    while (error == dos::Error::None) {
+        size_t got = 0;
+        error = old.Read(buffer.data(), buffer.size(), got);
+        if (error != dos::Error::None || got == 0)
+            break;
+        last = buffer[got - 1];
+        out.Write(std::string_view(buffer.data(), got));
+    }
+    if (error != dos::Error::None) {
+        reason = old.Reason();
+        return false;
+    }
+    if (last != '\n')
+        out.WriteLine();
+    return true;
+}
+
 // Adds the waiting entries to the end of the kept file, which is rewritten whole and safely;
 // the message when that failed, the entries then still waiting.
 std::string WriteUnkept() {
     if (unkept.empty())
         return {};
-    std::vector<std::string> lines;
-    if (DosFileExists(KeptEntriesFileName)) {
-        dos::TextReader reader;
-        if (reader.Open(KeptEntriesFileName) != dos::Error::None)
-            return std::string(KeptEntriesFileName) + " could not be read (" + reader.Reason() +
-                   ")";
-        for (std::string line; reader.ReadLine(line);)
-            lines.push_back(line);
-        if (reader.Failure() != dos::Error::None)
-            return std::string(KeptEntriesFileName) + " could not be read (" + reader.Reason() +
-                   ")";
-    }
     dos::TextWriter out;
-    out.Create(KeptEntriesFileName);
-    for (const auto& line : lines)
-        out.WriteLine(line);
+    if (out.Create(KeptEntriesFileName) != dos::Error::None)
+        return std::string(KeptEntriesFileName) + " could not be written (" + out.Reason() + ")";
+    if (std::string reason; !CopyKeptSoFar(out, reason))
+        return std::string(KeptEntriesFileName) + " could not be read (" + reason + ")";
     const dos::LockHolder self = dos::ThisProcess();
     out.WriteLine("Kept " + NowText() + " by " + self.User + " on " + self.Host +
                   ": another user changed these drawings of " + CatalogFileName +

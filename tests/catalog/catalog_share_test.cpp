@@ -276,6 +276,20 @@ TEST_F(Sharing, ConflictsThatCannotBeKeptAsideStopTheSaveUntilTheyCanBe) {
     EXPECT_EQ(OnDisk(), theirs);
 }
 
+// The kept file grows by what is added to its end; what it held stays byte for byte, and a last
+// line without its end gets one before the new entries.
+TEST_F(Sharing, TheKeptFileKeepsWhatItHeld) {
+    const std::string earlier = std::string(200000, 'x') + "\nno line end";
+    WriteHostFile(KeptEntriesFileName, earlier);
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    LoadCatalogue();
+    Edit("A.DWG", "ann ours");
+    SaveAsTheOther({{"A.DWG", {1, "ann theirs"}}});
+    ASSERT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(Kept().rfind(earlier + "\r\nKept ", 0), 0u);
+    EXPECT_NE(Kept().find("ann ours"), std::string::npos);
+}
+
 TEST_F(Sharing, AFileThatAppearedSinceTheStartIsMergedToo) {
     LoadCatalogue();
     Add("E.DWG", "eve");
