@@ -564,6 +564,7 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
         std::vector<uint8_t> damaged = FileOf(kRead);
         damaged.resize(damaged.size() - 10);
         WriteHostFile("vesk.dat", damaged);
+        std::filesystem::permissions(HostPath("vesk.dat"), std::filesystem::perms(0600));
         NoRoomForCopies io;
         fs_->SetIo(&io);
         InitCatalogUnit();
@@ -576,6 +577,8 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
         const std::string told = TakeSaveNotice();
         if (copyLater) {
             EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), damaged);
+            const auto perms = std::filesystem::status(HostPath("vesk.dat.damaged")).permissions();
+            EXPECT_EQ(static_cast<unsigned>(perms) & 0077, 0u) << "no wider than vesk.dat's";
             EXPECT_NE(told.find("vesk.dat.damaged"), std::string::npos) << told;
             EXPECT_EQ(OnDisk().count("E.DWG"), 1u);
             EXPECT_FALSE(HostFileExists("vesk.dat.new"));
@@ -587,6 +590,8 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
             EXPECT_EQ(SaveCatalogue(false), "");
             EXPECT_EQ(ReadHostFile("vesk.dat"), damaged);
             EXPECT_FALSE(HostFileExists("vesk.dat.new1"));
+            const auto perms = std::filesystem::status(HostPath("vesk.dat.new")).permissions();
+            EXPECT_EQ(static_cast<unsigned>(perms) & 0077, 0u) << "no wider than vesk.dat's";
             std::filesystem::rename(HostPath("vesk.dat.new"), HostPath("vesk.dat"));
             const Entries saved = OnDisk();
             EXPECT_EQ(saved.size(), 4u) << ::testing::PrintToString(saved);
