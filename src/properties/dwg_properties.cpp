@@ -55,9 +55,11 @@ PropertiesResult Failed(Problem problem, std::string_view version) {
 }
 
 PropertiesResult ReadSummary(previews::ByteSource& source, int number, std::string_view version) {
-    const auto head = source.Read(0, kSecurityAt + 4);
+    const auto head = source.ReadSome(0, kSecurityAt + 4);
     if (!head)
         return Failed(CannotRead(), version);
+    if (head->size() < kSecurityAt + 4)
+        return Failed(Damaged("the file header is cut short"), version);
     uint16_t codePage = 0;
     uint32_t security = 0;
     ByteCursor codePageAt(std::string_view(*head).substr(kCodePageAt));

@@ -1,9 +1,13 @@
 #include "properties/dxf_groups.h"
 
+#include <algorithm>
+
 namespace properties {
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+// Reads start small and grow, so that a short header costs a short read and a long walk few.
+constexpr size_t kFirstChunk = 4 * 1024;
+constexpr size_t kLastChunk = 64 * 1024;
 // No group of a drawing's text is this long; a longer line means damage.
 constexpr size_t kLineLimit = 64 * 1024;
 
@@ -18,7 +22,8 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool DxfGroups::Refill() {
-    auto more = source_.ReadSome(offset_, kChunk);
+    auto more = source_.ReadSome(offset_, chunkSize_);
+    chunkSize_ = std::min(chunkSize_ * 2, kLastChunk);
     if (!more) {
         cannotRead_ = true;
         problem_ = "the file cannot be read";

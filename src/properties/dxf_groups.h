@@ -35,6 +35,7 @@ class DxfGroups {
     uint64_t offset_;      // of the chunk's end in the file
     uint64_t lineAt_ = 0;  // of the last line read, for the problem's text
     std::string chunk_;
+    size_t chunkSize_ = 4 * 1024;  // of the next read
     size_t at_ = 0;
     std::string problem_;
     bool cannotRead_ = false;

@@ -127,13 +127,14 @@ size_t ObjectsSectionStart(std::string_view buf, size_t nameLine, bool bufBegins
 // file back to from, a window at a time: it comes after the drawing's entities, which then
 // need not be read.
 Outcome<std::optional<uint64_t>> FindObjectsSection(previews::ByteSource& source, uint64_t from) {
-    constexpr size_t kWindow = 64 * 1024;
+    size_t window = 4 * 1024;  // grows to 64 KiB
     // How far before "OBJECTS" its section's first lines ("0", "SECTION", "2") may begin.
     constexpr size_t kReach = 256;
     constexpr std::string_view kName = "OBJECTS";
     const uint64_t end = source.Size();
     for (uint64_t hi = end; hi > from;) {
-        const uint64_t lo = hi - std::min<uint64_t>(hi - from, kWindow);
+        const uint64_t lo = hi - std::min<uint64_t>(hi - from, window);
+        window = std::min<size_t>(window * 2, 64 * 1024);
         const uint64_t readFrom = lo - std::min<uint64_t>(lo, kReach);
         const uint64_t readTo = std::min<uint64_t>(end, hi + kName.size() + kReach);
         const auto bytes = source.Read(readFrom, static_cast<size_t>(readTo - readFrom));

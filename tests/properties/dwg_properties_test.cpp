@@ -34,20 +34,6 @@ class CountingSource : public previews::ByteSource {
     previews::MemorySource inner_;
 };
 
-}  // namespace
-
-namespace properties {
-void PrintTo(const DrawingProperties& p, std::ostream* os) {
-    *os << "{" << p.Title << " | " << p.Subject << " | " << p.Author << " | " << p.Keywords << " | "
-        << p.Comments << " | " << p.LastSavedBy << " |";
-    for (const auto& [name, value] : p.Custom)
-        *os << " " << name << "=" << value;
-    *os << "}";
-}
-}  // namespace properties
-
-namespace {
-
 PropertiesResult Read(const std::string& bytes) {
     previews::MemorySource source(bytes);
     return properties::ReadDrawingProperties(source);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +14,19 @@
 #include <vector>
 
 #include "platform/tv/cp437.h"
+#include "properties/drawing_properties.h"
 #include "properties/r2004_codec.h"
+
+namespace properties {
+// Properties as a test failure shows them.
+inline void PrintTo(const DrawingProperties& p, std::ostream* os) {
+    *os << "{" << p.Title << " | " << p.Subject << " | " << p.Author << " | " << p.Keywords << " | "
+        << p.Comments << " | " << p.LastSavedBy << " |";
+    for (const auto& [name, value] : p.Custom)
+        *os << " " << name << "=" << value;
+    *os << "}";
+}
+}  // namespace properties
 
 // Drawings with properties, made as the CAD programs write them, for the property tests, the
 // fuzz seeds and the benchmark.
@@ -346,6 +359,8 @@ struct DxfDrawing {
     std::string CodePage = "ANSI_1252";
     std::vector<std::pair<std::string, std::string>> HeaderVariables;  // "$LASTSAVEDBY", value
     bool Record = true;
+    std::string NamedHandle = "1F2";  // the record's handle as the dictionary names it
+    std::string Cookie = "DWGPROPS COOKIE";
     std::string Title, Subject, Author, Comments, Keywords, LastSavedBy;
     std::vector<std::string> RecordCustom;
     std::vector<std::string> Entities = {"  0", "LINE", "  8", "0",   " 10", "0.0",
@@ -364,32 +379,26 @@ inline std::string MakeDxf(const DxfDrawing& d) {
                  {"  0", "ENDSEC", "  0", "SECTION", "  2", "OBJECTS", "  0", "DICTIONARY", "  5",
                   "C", "330", "0", "100", "AcDbDictionary", "  3", "ACAD_GROUP", "350", "D"});
     if (d.Record)
-        lines.insert(lines.end(), {"  3", "DWGPROPS", "350", "1F2"});
+        lines.insert(lines.end(), {"  3", "DWGPROPS", "350", d.NamedHandle});
     lines.insert(lines.end(),
                  {"  0", "DICTIONARY", "  5", "D", "330", "C", "100", "AcDbDictionary"});
     if (d.Record) {
-        lines.insert(lines.end(), {"  0", "XRECORD",
-                                   "  5", "1F2",
-                                   "102", "{ACAD_REACTORS",
-                                   "330", "C",
-                                   "102", "}",
-                                   "330", "C",
-                                   "100", "AcDbXrecord",
-                                   "280", "     1",
-                                   "  1", "DWGPROPS COOKIE",
-                                   "  2", d.Title,
-                                   "  3", d.Subject,
-                                   "  4", d.Author,
-                                   "  6", d.Comments,
-                                   "  7", d.Keywords,
-                                   "  8", d.LastSavedBy,
-                                   "  9", ""});
-        for (size_t i = 0; i < 10 || i < d.RecordCustom.size(); ++i) {
-            lines.push_back(std::to_string(300 + std::min<size_t>(i, 9)));
+        lines.insert(
+            lines.end(),
+            {"  0", "XRECORD",  "  5", "1F2",      "102", "{ACAD_REACTORS", "330", "C",
+             "102", "}",        "330", "C",        "100", "AcDbXrecord",    "280", "     1",
+             "  1", d.Cookie,   "  2", d.Title,    "  3", d.Subject,        "  4", d.Author,
+             "  6", d.Comments, "  7", d.Keywords, "  8", d.LastSavedBy,    "  9", ""});
+        // The first ten in 300 to 309 ("=" for none), the times, the hyperlink base, the
+        // count, and any more each a 300.
+        for (size_t i = 0; i < 10; ++i) {
+            lines.push_back(std::to_string(300 + i));
             lines.push_back(i < d.RecordCustom.size() ? d.RecordCustom[i] : "=");
         }
         lines.insert(lines.end(), {" 40", "0.0", " 41", "2451544.9", " 42", "2451544.9", "  1", "",
                                    " 90", std::to_string(d.RecordCustom.size())});
+        for (size_t i = 10; i < d.RecordCustom.size(); ++i)
+            lines.insert(lines.end(), {"300", d.RecordCustom[i]});
     }
     lines.insert(lines.end(), {"  0", "ENDSEC", "  0", "EOF"});
     return DxfLines(lines);
