@@ -54,21 +54,19 @@ PropertiesResult Failed(Problem problem, std::string_view version) {
     return {problem.Status, std::move(problem.Reason), std::string(version), {}};
 }
 
-PropertiesResult ReadSummary(previews::ByteSource& source, int number, std::string_view version) {
-    const auto head = source.ReadSome(0, kSecurityAt + 4);
-    if (!head)
-        return Failed(CannotRead(), version);
-    if (head->size() < kSecurityAt + 4)
+PropertiesResult ReadSummary(previews::ByteSource& source, std::string_view head, int number,
+                             std::string_view version) {
+    if (head.size() < kSecurityAt + 4)
         return Failed(Damaged("the file header is cut short"), version);
     uint16_t codePage = 0;
     uint32_t security = 0;
-    ByteCursor codePageAt(std::string_view(*head).substr(kCodePageAt));
-    ByteCursor securityAt(std::string_view(*head).substr(kSecurityAt));
+    ByteCursor codePageAt(head.substr(kCodePageAt));
+    ByteCursor securityAt(head.substr(kSecurityAt));
     if (!codePageAt.U16(codePage) || !securityAt.U32(security))
         return Failed(Damaged("the file header is cut short"), version);
     if (security & kEncryptedProperties)
         return Failed({ReadStatus::Unsupported, "the drawing's properties are encrypted"}, version);
-    auto section = ReadR2004Section(source, kSummaryInfo, kMaxSummaryBytes);
+    auto section = ReadR2004Section(source, head, kSummaryInfo, kMaxSummaryBytes);
     if (!section.Ok())
         return Failed(section.Why(), version);
     if (!section.Value.Found)
@@ -87,7 +85,8 @@ PropertiesResult ReadSummary(previews::ByteSource& source, int number, std::stri
 
 }  // namespace
 
-PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_view version) {
+PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_view head) {
+    const std::string_view version = head.substr(0, 6);
     const auto number = ReleaseNumber(version);
     if (!number)
         return {ReadStatus::Unsupported, "not a .dwg or .dxf drawing", "", {}};
@@ -101,7 +100,7 @@ PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_vie
                                                     "not read"},
                       version);
     if (*number == 1018 || *number == 1024 || *number == 1027 || *number == 1032)
-        return ReadSummary(source, *number, version);
+        return ReadSummary(source, head, *number, version);
     return Failed({ReadStatus::Unsupported, Described(*number, version) + " is not known"},
                   version);
 }

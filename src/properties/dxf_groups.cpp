@@ -5,25 +5,26 @@
 namespace properties {
 namespace {
 
-// Reads start small and grow, so that a short header costs a short read and a long walk few.
-constexpr size_t kFirstChunk = 4 * 1024;
-constexpr size_t kLastChunk = 64 * 1024;
 // No group of a drawing's text is this long; a longer line means damage.
 constexpr size_t kLineLimit = 64 * 1024;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool DxfGroups::Refill() {
-    auto more = source_.ReadSome(offset_, chunkSize_);
-    chunkSize_ = std::min(chunkSize_ * 2, kLastChunk);
+    auto more = source_.ReadSome(offset_, readSize_);
+    readSize_ = std::min(readSize_ * 2, kLastRead);
     if (!more) {
         cannotRead_ = true;
         problem_ = "the file cannot be read";
@@ -37,53 +38,65 @@ bool DxfGroups::Refill() {
     return true;
 }
 
-// The next line without its line end; false at the end of the file or on a problem.
-bool DxfGroups::Line(std::string& line) {
-    line.clear();
+// The next line without its line end, in the chunk or, where it runs on into the next one, in
+// store; false at the end of the file or on a problem.
+bool DxfGroups::Line(std::string_view& line, std::string& store) {
     lineAt_ = Position();
-    while (true) {
-        if (at_ == chunk_.size() && !Refill()) {
-            // The last line may lack its line end.
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return !line.empty() && problem_.empty();
-        }
-        const size_t newline = chunk_.find('\n', at_);
-        const size_t stop = newline == std::string::npos ? chunk_.size() : newline;
-        line.append(chunk_, at_, stop - at_);
-        at_ = newline == std::string::npos ? stop : stop + 1;
-        if (line.size() > kLineLimit) {
+    const auto ended = [&](std::string_view text) {
+        if (text.size() > kLineLimit) {
             problem_ = "the line at byte " + std::to_string(lineAt_) + " is too long";
             return false;
         }
-        if (newline != std::string::npos) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        line = text;
+        return true;
+    };
+    const size_t newline = chunk_.find('\n', at_);
+    if (newline != std::string::npos) {
+        const std::string_view text = std::string_view(chunk_).substr(at_, newline - at_);
+        at_ = newline + 1;
+        return ended(text);
+    }
+    store.assign(chunk_, at_, std::string::npos);
+    at_ = chunk_.size();
+    while (true) {
+        if (!Refill()) {
+            // The last line may lack its line end.
+            if (!store.empty() && store.back() == '\r')
+                store.pop_back();
+            return problem_.empty() && !store.empty() && ended(store);
         }
+        const size_t end = chunk_.find('\n');
+        store.append(chunk_, 0, end);
+        if (store.size() > kLineLimit)
+            return ended(store);
+        if (end != std::string::npos) {
+            at_ = end + 1;
+            return ended(store);
+        }
+        at_ = chunk_.size();
     }
 }
 
-DxfGroups::Next DxfGroups::Read(int& code, std::string& value) {
-    std::string codeLine;
-    if (!Line(codeLine))
+DxfGroups::Next DxfGroups::Read(int& code, std::string_view& value) {
+    std::string_view codeLine;
+    if (!Line(codeLine, codeStore_))
         return problem_.empty() ? Next::End : Next::Broken;
     const std::string_view digits = TrimBlanks(codeLine);
     const uint64_t codeAt = lineAt_;
     int number = 0;
+    // Group codes run to four digits; five are let through for what may come.
     bool valid = !digits.empty() && digits.size() <= 5;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            valid = false;
-            break;
-        }
-        number = number * 10 + (c - '0');
+    for (size_t i = 0; valid && i < digits.size(); ++i) {
+        valid = digits[i] >= '0' && digits[i] <= '9';
+        number = number * 10 + (digits[i] - '0');
     }
     if (!valid) {
         problem_ = "the line at byte " + std::to_string(codeAt) + " is not a group code";
         return Next::Broken;
     }
-    if (!Line(value)) {
+    if (!Line(value, valueStore_)) {
         if (problem_.empty())
             problem_ = "the file ends after the group code at byte " + std::to_string(codeAt);
         return Next::Broken;

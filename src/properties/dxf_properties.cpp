@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -46,11 +47,52 @@ Problem Broken(const DxfGroups& groups) {
     return Damaged(groups.Problem());
 }
 
+// The header variables that are read, each with the group that holds its value.
+enum class Variable {
+    Other,
+    Release,
+    CodePage,
+    LastSavedBy,
+    Title,
+    Subject,
+    Author,
+    Keywords,
+    Comments,
+    CustomTag,
+    Custom
+};
+
+Variable Named(std::string_view name) {
+    struct Known {
+        std::string_view Name;
+        Variable Which;
+    };
+    static constexpr Known kKnown[] = {
+        {"$ACADVER", Variable::Release},
+        {"$DWGCODEPAGE", Variable::CodePage},
+        {"$LASTSAVEDBY", Variable::LastSavedBy},
+        {"$TITLE", Variable::Title},
+        {"$SUBJECT", Variable::Subject},
+        {"$AUTHOR", Variable::Author},
+        {"$KEYWORDS", Variable::Keywords},
+        {"$COMMENTS", Variable::Comments},
+        {"$CUSTOMPROPERTYTAG", Variable::CustomTag},
+        {"$CUSTOMPROPERTY", Variable::Custom},
+    };
+    for (const Known& known : kKnown) {
+        if (known.Name == name)
+            return known.Which;
+    }
+    return Variable::Other;
+}
+
 // The header section's variables, up to its end.
 std::optional<Problem> ReadHeader(DxfGroups& groups, RawProperties& raw) {
-    std::string variable, tag, value;
+    Variable variable = Variable::Other;
+    std::string tag;
     bool haveTag = false;
     int code = 0;
+    std::string_view value;
     while (true) {
         const auto next = groups.Read(code, value);
         if (next == DxfGroups::Next::Broken)
@@ -62,30 +104,47 @@ std::optional<Problem> ReadHeader(DxfGroups& groups, RawProperties& raw) {
                        ? std::nullopt
                        : std::optional(Damaged("the header is not closed"));
         if (code == 9) {
-            variable = std::string(TrimBlanks(value));
+            variable = Named(TrimBlanks(value));
             continue;
         }
-        if (variable == "$ACADVER" && code == 1)
-            raw.Release = std::string(TrimBlanks(value));
-        else if (variable == "$DWGCODEPAGE" && code == 3)
-            raw.CodePage = std::string(TrimBlanks(value));
-        else if (variable == "$LASTSAVEDBY" && code == 1)
-            raw.LastSavedBy = value;
-        else if (variable == "$TITLE" && code == 1)
-            raw.Title = value;
-        else if (variable == "$SUBJECT" && code == 1)
-            raw.Subject = value;
-        else if (variable == "$AUTHOR" && code == 1)
-            raw.Author = value;
-        else if (variable == "$KEYWORDS" && code == 1)
-            raw.Keywords = value;
-        else if (variable == "$COMMENTS" && code == 1)
-            raw.Comments = value;
-        else if (variable == "$CUSTOMPROPERTYTAG" && code == 1)
-            tag = value, haveTag = true;
-        else if (variable == "$CUSTOMPROPERTY" && code == 1 && haveTag) {
-            raw.HeaderCustom.emplace_back(tag, value);
-            haveTag = false;
+        if (variable == Variable::Other || code != (variable == Variable::CodePage ? 3 : 1))
+            continue;
+        switch (variable) {
+            case Variable::Release:
+                raw.Release = TrimBlanks(value);
+                break;
+            case Variable::CodePage:
+                raw.CodePage = TrimBlanks(value);
+                break;
+            case Variable::LastSavedBy:
+                raw.LastSavedBy = value;
+                break;
+            case Variable::Title:
+                raw.Title = value;
+                break;
+            case Variable::Subject:
+                raw.Subject = value;
+                break;
+            case Variable::Author:
+                raw.Author = value;
+                break;
+            case Variable::Keywords:
+                raw.Keywords = value;
+                break;
+            case Variable::Comments:
+                raw.Comments = value;
+                break;
+            case Variable::CustomTag:
+                tag = value;
+                haveTag = true;
+                break;
+            case Variable::Custom:
+                if (haveTag)
+                    raw.HeaderCustom.emplace_back(tag, value);
+                haveTag = false;
+                break;
+            case Variable::Other:
+                break;
         }
     }
 }
@@ -141,12 +200,18 @@ Outcome<std::optional<uint64_t>> FindObjectsSection(previews::ByteSource& source
         if (!bytes)
             return CannotRead();
         const std::string_view buf(*bytes);
-        // Each window looks at the names that begin inside it, the last first.
-        size_t at = static_cast<size_t>(hi - readFrom);
-        while (at > static_cast<size_t>(lo - readFrom)) {
-            at = buf.rfind(kName, at - 1);
-            if (at == std::string_view::npos || at < lo - readFrom)
+        // From the window's end back, by its rare letter J, as memrchr finds it quickly; the
+        // first name that opens the section is the last in the file.
+        const size_t first = static_cast<size_t>(lo - readFrom);
+        size_t before = static_cast<size_t>(std::min<uint64_t>(buf.size(), hi - readFrom + 2));
+        while (before > first + 2) {
+            const void* hit = memrchr(buf.data() + first + 2, 'J', before - first - 2);
+            if (hit == nullptr)
                 break;
+            before = static_cast<size_t>(static_cast<const char*>(hit) - buf.data());
+            const size_t at = before - 2;
+            if (buf.substr(at, kName.size()) != kName)
+                continue;
             const size_t start = ObjectsSectionStart(buf, at, readFrom == 0);
             if (start != std::string_view::npos)
                 return std::optional<uint64_t>(readFrom + start);
@@ -164,7 +229,7 @@ std::optional<Problem> ReadObject(DxfGroups& groups, std::vector<std::pair<int, 
                                   std::string& nextType) {
     out.clear();
     int code = 0;
-    std::string value;
+    std::string_view value;
     while (true) {
         const auto next = groups.Read(code, value);
         if (next == DxfGroups::Next::Broken)
@@ -175,7 +240,7 @@ std::optional<Problem> ReadObject(DxfGroups& groups, std::vector<std::pair<int, 
             nextType = std::string(TrimBlanks(value));
             return std::nullopt;
         }
-        out.emplace_back(code, std::move(value));
+        out.emplace_back(code, value);
     }
 }
 
@@ -202,7 +267,8 @@ void TakeRecord(const std::vector<std::pair<int, std::string>>& groups, RawPrope
 // DWGPROPS record; the objects are walked until that record.
 std::optional<Problem> ReadObjects(DxfGroups& groups, RawProperties& raw) {
     int code = 0;
-    std::string value, type;
+    std::string_view value;
+    std::string type;
     for (const std::string_view expected : {"SECTION", "OBJECTS"}) {
         if (groups.Read(code, value) != DxfGroups::Next::Group || TrimBlanks(value) != expected)
             return Damaged("the objects section does not begin as it should");
@@ -305,7 +371,7 @@ PropertiesResult ReadDxfProperties(previews::ByteSource& source) {
         return Failed(CannotRead(), raw);
     DxfGroups groups(source, *bom == "\xEF\xBB\xBF" ? 3 : 0);
     int code = 0;
-    std::string value;
+    std::string_view value;
     auto next = groups.Read(code, value);
     while (next == DxfGroups::Next::Group && code == 999)
         next = groups.Read(code, value);

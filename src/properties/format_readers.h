@@ -7,8 +7,9 @@
 
 namespace properties {
 
-// A .dwg, whose first bytes are its version string.
-PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_view version);
+// A .dwg; head: its first bytes (0x100 of them, fewer only when the file is shorter), which begin
+// with its version string.
+PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_view head);
 // A .dxf in text.
 PropertiesResult ReadDxfProperties(previews::ByteSource& source);
 

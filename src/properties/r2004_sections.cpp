@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "properties/byte_cursor.h"
@@ -23,6 +22,7 @@ constexpr uint32_t kSectionMapType = 0x4163003B;
 constexpr uint32_t kDataPageType = 0x4163043B;
 constexpr uint32_t kDataPageMask = 0x4164536B;
 constexpr size_t kSystemHeaderSize = 20;
+constexpr size_t kPageMapGuess = 4096;
 constexpr size_t kDataHeaderSize = 32;
 constexpr uint32_t kCompressed = 2;
 constexpr uint32_t kStored = 1;
@@ -56,11 +56,21 @@ Outcome<std::string> ReadExactly(previews::ByteSource& source, uint64_t at, size
     return std::move(*bytes);
 }
 
-Outcome<FileHeader> ReadFileHeader(previews::ByteSource& source) {
-    auto stored = ReadExactly(source, kHeaderAt, kHeaderSize, "the file header");
-    if (!stored.Ok())
-        return stored.Why();
-    std::string header = XorR2004Header(stored.Value);
+// Up to size bytes from at, fewer where the file ends; Damaged when it holds fewer than least.
+Outcome<std::string> ReadUpTo(previews::ByteSource& source, uint64_t at, size_t size, size_t least,
+                              const char* what) {
+    if (at > source.Size() || least > source.Size() - at)
+        return Damaged(std::string(what) + " lies past the end of the file");
+    auto bytes = source.ReadSome(at, std::max(size, least));
+    if (!bytes)
+        return CannotRead();
+    return std::move(*bytes);
+}
+
+Outcome<FileHeader> ReadFileHeader(previews::ByteSource& source, std::string_view head) {
+    if (head.size() < kHeaderAt + kHeaderSize)
+        return Damaged("the file header is cut short");
+    std::string header = XorR2004Header(head.substr(kHeaderAt, kHeaderSize));
     if (header.compare(0, kHeaderId.size(), kHeaderId) != 0)
         return Damaged("the file header does not decode");
     const uint32_t crc = LittleU32(std::string_view(header).substr(0x68));
@@ -79,13 +89,14 @@ Outcome<FileHeader> ReadFileHeader(previews::ByteSource& source) {
 }
 
 // A page of the page map or the section map: a 20-byte header (type, sizes, compression,
-// checksum) and its data.
-Outcome<std::string> ReadSystemPage(previews::ByteSource& source, uint64_t at, uint32_t type,
-                                    const char* what) {
-    auto head = ReadExactly(source, at, kSystemHeaderSize, what);
-    if (!head.Ok())
-        return head.Why();
-    ByteCursor cursor(head.Value);
+// checksum) and its data. One read takes expected bytes, which hold the whole page as a rule.
+Outcome<std::string> ReadSystemPage(previews::ByteSource& source, uint64_t at, size_t expected,
+                                    uint32_t type, const char* what) {
+    auto page = ReadUpTo(source, at, expected, kSystemHeaderSize, what);
+    if (!page.Ok())
+        return page.Why();
+    std::string head = page.Value.substr(0, kSystemHeaderSize);
+    ByteCursor cursor(head);
     uint32_t pageType = 0, size = 0, compressedSize = 0, compression = 0, checksum = 0;
     if (!cursor.U32(pageType) || !cursor.U32(size) || !cursor.U32(compressedSize) ||
         !cursor.U32(compression) || !cursor.U32(checksum))
@@ -95,29 +106,56 @@ Outcome<std::string> ReadSystemPage(previews::ByteSource& source, uint64_t at, u
     if (size > kMaxMapBytes || compressedSize > kMaxMapBytes)
         return Damaged(std::string(what) + " claims " +
                        std::to_string(std::max(size, compressedSize)) + " bytes");
-    auto data = ReadExactly(source, at + kSystemHeaderSize, compressedSize, what);
-    if (!data.Ok())
-        return data.Why();
-    head.Value.replace(16, 4, 4, '\0');
-    if (R2004Checksum(R2004Checksum(0, head.Value), data.Value) != checksum)
+    const size_t whole = kSystemHeaderSize + compressedSize;
+    if (page.Value.size() < whole) {
+        auto rest = ReadExactly(source, at + page.Value.size(), whole - page.Value.size(), what);
+        if (!rest.Ok())
+            return rest.Why();
+        page.Value += rest.Value;
+    }
+    const std::string_view data =
+        std::string_view(page.Value).substr(kSystemHeaderSize, compressedSize);
+    head.replace(16, 4, 4, '\0');
+    if (R2004Checksum(R2004Checksum(0, head), data) != checksum)
         return Damaged(std::string(what) + "'s checksum is wrong");
     if (compression == kStored) {
         if (compressedSize != size)
             return Damaged(std::string(what) + " has two sizes");
-        return std::move(data.Value);
+        return std::string(data);
     }
     if (compression != kCompressed)
         return Damaged(std::string(what) + " is stored in an unknown way");
-    auto bytes = DecompressR2004(data.Value, size);
+    auto bytes = DecompressR2004(data, size);
     if (!bytes || bytes->size() != size)
         return Damaged(std::string(what) + " does not decompress");
     return std::move(*bytes);
 }
 
+struct NumberedPlace {
+    int32_t Number = 0;
+    Place Where;
+};
+
+// The pages by number.
+class PageMap {
+  public:
+    explicit PageMap(std::vector<NumberedPlace> pages) : pages_(std::move(pages)) {}
+    const Place* Find(uint32_t number) const {
+        const auto page = static_cast<int32_t>(number);
+        const auto it =
+            std::lower_bound(pages_.begin(), pages_.end(), page,
+                             [](const NumberedPlace& p, int32_t n) { return p.Number < n; });
+        return it != pages_.end() && it->Number == page ? &it->Where : nullptr;
+    }
+
+  private:
+    std::vector<NumberedPlace> pages_;  // sorted by number
+};
+
 // Each page's number and size in turn, from the first page on; a negative number is a gap,
 // followed by four more numbers.
-Outcome<std::unordered_map<int32_t, Place>> ParsePageMap(std::string_view bytes) {
-    std::unordered_map<int32_t, Place> pages;
+Outcome<std::optional<PageMap>> ParsePageMap(std::string_view bytes) {
+    std::vector<NumberedPlace> pages;
     ByteCursor cursor(bytes);
     uint64_t at = kPagesStart;
     while (cursor.Left() >= 8) {
@@ -129,11 +167,17 @@ Outcome<std::unordered_map<int32_t, Place>> ParsePageMap(std::string_view bytes)
             return Damaged("the page map gives a page of " + std::to_string(size) + " bytes");
         if (page < 0 && !cursor.Skip(16))
             return Damaged("the page map is cut short");
-        if (page >= 0 && !pages.emplace(page, Place{at, size}).second)
-            return Damaged("the page map names page " + std::to_string(page) + " twice");
+        if (page >= 0)
+            pages.push_back({page, {at, size}});
         at += size;
     }
-    return pages;
+    std::sort(pages.begin(), pages.end(),
+              [](const NumberedPlace& a, const NumberedPlace& b) { return a.Number < b.Number; });
+    for (size_t i = 1; i < pages.size(); ++i) {
+        if (pages[i].Number == pages[i - 1].Number)
+            return Damaged("the page map names page " + std::to_string(pages[i].Number) + " twice");
+    }
+    return std::optional<PageMap>(PageMap(std::move(pages)));
 }
 
 struct Description {
@@ -183,11 +227,11 @@ Outcome<std::optional<Description>> FindSection(std::string_view map, std::strin
 // One page of a section, its header unmasked and checked; its bytes as the section holds them.
 Outcome<std::string> ReadDataPage(previews::ByteSource& source, const Description& section,
                                   const Description::Page& page, const Place& place) {
-    auto head = ReadExactly(source, place.At, kDataHeaderSize, "a page of the section");
-    if (!head.Ok())
-        return head.Why();
+    auto stored = ReadUpTo(source, place.At, place.Size, kDataHeaderSize, "a page of the section");
+    if (!stored.Ok())
+        return stored.Why();
     const auto mask = kDataPageMask ^ static_cast<uint32_t>(place.At);
-    std::string header = head.Value;
+    std::string header = stored.Value.substr(0, kDataHeaderSize);
     for (size_t i = 0; i < kDataHeaderSize; ++i)
         header[i] = static_cast<char>(static_cast<uint8_t>(header[i]) ^
                                       static_cast<uint8_t>(mask >> (8 * (i % 4))));
@@ -204,31 +248,31 @@ Outcome<std::string> ReadDataPage(previews::ByteSource& source, const Descriptio
         return Damaged("a page of the section starts elsewhere than the section map says");
     if (dataSize > place.Size - std::min<uint32_t>(place.Size, kDataHeaderSize))
         return Damaged("a page of the section holds more than its place");
-    auto data = ReadExactly(source, place.At + kDataHeaderSize, dataSize, "a page of the section");
-    if (!data.Ok())
-        return data.Why();
+    if (stored.Value.size() < kDataHeaderSize + dataSize)
+        return Damaged("a page of the section lies past the end of the file");
+    const std::string_view data = std::string_view(stored.Value).substr(kDataHeaderSize, dataSize);
     header.replace(24, 4, 4, '\0');
-    const uint32_t dataSum = R2004Checksum(0, data.Value);
+    const uint32_t dataSum = R2004Checksum(0, data);
     if (dataSum != dataChecksum || R2004Checksum(dataSum, header) != headerChecksum)
         return Damaged("a page of the section has a wrong checksum");
     if (section.Compression == kStored)
-        return std::move(data.Value);
-    auto bytes = DecompressR2004(data.Value, section.MaxPageSize);
+        return std::string(data);
+    auto bytes = DecompressR2004(data, section.MaxPageSize);
     if (!bytes)
         return Damaged("a page of the section does not decompress");
     return std::move(*bytes);
 }
 
 Outcome<std::string> ReadSectionPages(previews::ByteSource& source, const Description& section,
-                                      const std::unordered_map<int32_t, Place>& pages) {
+                                      const PageMap& pages) {
     std::string bytes;
     for (const Description::Page& page : section.Pages) {
-        const auto place = pages.find(static_cast<int32_t>(page.Number));
-        if (place == pages.end())
+        const Place* place = pages.Find(page.Number);
+        if (place == nullptr)
             return Damaged("a page of the section is not in the page map");
         if (page.Start != bytes.size())
             return Damaged("the section's pages leave a gap");
-        auto data = ReadDataPage(source, section, page, place->second);
+        auto data = ReadDataPage(source, section, page, *place);
         if (!data.Ok())
             return data.Why();
         // A stored page is padded to its place; the section ends at its size.
@@ -242,22 +286,25 @@ Outcome<std::string> ReadSectionPages(previews::ByteSource& source, const Descri
 
 }  // namespace
 
-Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view name,
-                                       size_t maxSize) {
-    auto header = ReadFileHeader(source);
+Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view head,
+                                       std::string_view name, size_t maxSize) {
+    auto header = ReadFileHeader(source, head);
     if (!header.Ok())
         return header.Why();
-    auto pageMap = ReadSystemPage(source, header.Value.PageMapAt, kPageMapType, "the page map");
+    // The page map comes last as a rule, so that this read ends with the file.
+    auto pageMap =
+        ReadSystemPage(source, header.Value.PageMapAt, kPageMapGuess, kPageMapType, "the page map");
     if (!pageMap.Ok())
         return pageMap.Why();
     auto pages = ParsePageMap(pageMap.Value);
     if (!pages.Ok())
         return pages.Why();
-    const auto mapPlace = pages.Value.find(static_cast<int32_t>(header.Value.SectionMapId));
-    if (mapPlace == pages.Value.end())
+    const PageMap& map = *pages.Value;
+    const Place* mapPlace = map.Find(header.Value.SectionMapId);
+    if (mapPlace == nullptr)
         return Damaged("the section map is not in the page map");
     auto sectionMap =
-        ReadSystemPage(source, mapPlace->second.At, kSectionMapType, "the section map");
+        ReadSystemPage(source, mapPlace->At, mapPlace->Size, kSectionMapType, "the section map");
     if (!sectionMap.Ok())
         return sectionMap.Why();
     auto section = FindSection(sectionMap.Value, name);
@@ -280,7 +327,7 @@ Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string
         return Damaged("the section's pages claim " + std::to_string(found.MaxPageSize) + " bytes");
     if (found.Size == 0)
         return facts;
-    auto bytes = ReadSectionPages(source, found, pages.Value);
+    auto bytes = ReadSectionPages(source, found, map);
     if (!bytes.Ok())
         return bytes.Why();
     facts.Bytes = std::move(bytes.Value);

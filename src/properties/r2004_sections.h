@@ -23,8 +23,9 @@ struct SectionFacts {
 };
 
 // The section of that name ("AcDb:SummaryInfo"), at most maxSize bytes; Damaged when it claims
-// more, or anything on the way to it does not check out.
-Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view name,
-                                       size_t maxSize);
+// more, or anything on the way to it does not check out. head: the file's first 0x100 bytes (or
+// all of it, when shorter), read already.
+Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view head,
+                                       std::string_view name, size_t maxSize);
 
 }  // namespace properties

@@ -23,11 +23,12 @@ bool LooksLikeDxfText(std::string_view head) {
 PropertiesResult ReadDrawingProperties(previews::ByteSource& source) {
     if (source.Size() == 0)
         return {ReadStatus::Damaged, "the file is empty", "", {}};
-    const auto head = source.ReadSome(0, 64);
+    // The file header of a .dwg, read once for all who look at it.
+    const auto head = source.ReadSome(0, 0x100);
     if (!head)
         return {ReadStatus::CannotRead, "the file cannot be read", "", {}};
     if (head->starts_with("AC"))
-        return ReadDwgProperties(source, std::string_view(*head).substr(0, 6));
+        return ReadDwgProperties(source, *head);
     if (head->starts_with(kBinaryDxf))
         return {ReadStatus::Unsupported, "binary .dxf files are not read", "", {}};
     if (LooksLikeDxfText(*head))

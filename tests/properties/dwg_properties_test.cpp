@@ -98,7 +98,7 @@ TEST(DwgProperties, OtherReleasesSayWhyTheyGiveNone) {
         EXPECT_EQ(result.Status, c.status) << c.file;
         EXPECT_EQ(result.Reason, c.reason) << c.file;
         EXPECT_EQ(result.Properties, DrawingProperties{}) << c.file;
-        EXPECT_LE(source.read, 64u) << c.file << " was read beyond its version";
+        EXPECT_LE(source.read, 256u) << c.file << " was read beyond its file header";
     }
     const std::pair<std::string, std::string> made[] = {
         {"AC1009", "release 12 (AC1009) has no summary information"},
