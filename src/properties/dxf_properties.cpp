@@ -18,8 +18,8 @@ using Pair = std::pair<std::string, std::string>;
 
 // What the file says, as its bytes stand: decoded once the code page is known.
 struct RawProperties {
-    std::string Release;   // $ACADVER
-    std::string CodePage;  // $DWGCODEPAGE
+    std::optional<std::string> Release;   // $ACADVER
+    std::optional<std::string> CodePage;  // $DWGCODEPAGE
     // From the header: $LASTSAVEDBY, the custom pairs, and the summary texts some writers put
     // there ($TITLE, ...).
     std::optional<std::string> LastSavedBy, Title, Subject, Author, Keywords, Comments;
@@ -47,50 +47,40 @@ Problem Broken(const DxfGroups& groups) {
     return Damaged(groups.Problem());
 }
 
-// The header variables that are read, each with the group that holds its value.
-enum class Variable {
-    Other,
-    Release,
-    CodePage,
-    LastSavedBy,
-    Title,
-    Subject,
-    Author,
-    Keywords,
-    Comments,
-    CustomTag,
-    Custom
+// A header variable that is read: the group that holds its value, and where it goes (none for
+// the custom pairs, which go together).
+struct HeaderVariable {
+    std::string_view Name;
+    int Code;
+    std::optional<std::string> RawProperties::*Field;
+    bool Trimmed;
 };
 
-Variable Named(std::string_view name) {
-    struct Known {
-        std::string_view Name;
-        Variable Which;
-    };
-    static constexpr Known kKnown[] = {
-        {"$ACADVER", Variable::Release},
-        {"$DWGCODEPAGE", Variable::CodePage},
-        {"$LASTSAVEDBY", Variable::LastSavedBy},
-        {"$TITLE", Variable::Title},
-        {"$SUBJECT", Variable::Subject},
-        {"$AUTHOR", Variable::Author},
-        {"$KEYWORDS", Variable::Keywords},
-        {"$COMMENTS", Variable::Comments},
-        {"$CUSTOMPROPERTYTAG", Variable::CustomTag},
-        {"$CUSTOMPROPERTY", Variable::Custom},
-    };
-    for (const Known& known : kKnown) {
-        if (known.Name == name)
-            return known.Which;
+constexpr HeaderVariable kHeaderVariables[] = {
+    {"$ACADVER", 1, &RawProperties::Release, true},
+    {"$DWGCODEPAGE", 3, &RawProperties::CodePage, true},
+    {"$LASTSAVEDBY", 1, &RawProperties::LastSavedBy, false},
+    {"$TITLE", 1, &RawProperties::Title, false},
+    {"$SUBJECT", 1, &RawProperties::Subject, false},
+    {"$AUTHOR", 1, &RawProperties::Author, false},
+    {"$KEYWORDS", 1, &RawProperties::Keywords, false},
+    {"$COMMENTS", 1, &RawProperties::Comments, false},
+    {"$CUSTOMPROPERTYTAG", 1, nullptr, false},
+    {"$CUSTOMPROPERTY", 1, nullptr, false},
+};
+
+const HeaderVariable* Named(std::string_view name) {
+    for (const HeaderVariable& variable : kHeaderVariables) {
+        if (variable.Name == name)
+            return &variable;
     }
-    return Variable::Other;
+    return nullptr;
 }
 
 // The header section's variables, up to its end.
 std::optional<Problem> ReadHeader(DxfGroups& groups, RawProperties& raw) {
-    Variable variable = Variable::Other;
-    std::string tag;
-    bool haveTag = false;
+    const HeaderVariable* variable = nullptr;
+    std::optional<std::string> tag;
     int code = 0;
     std::string_view value;
     while (true) {
@@ -107,44 +97,15 @@ std::optional<Problem> ReadHeader(DxfGroups& groups, RawProperties& raw) {
             variable = Named(TrimBlanks(value));
             continue;
         }
-        if (variable == Variable::Other || code != (variable == Variable::CodePage ? 3 : 1))
+        if (variable == nullptr || code != variable->Code)
             continue;
-        switch (variable) {
-            case Variable::Release:
-                raw.Release = TrimBlanks(value);
-                break;
-            case Variable::CodePage:
-                raw.CodePage = TrimBlanks(value);
-                break;
-            case Variable::LastSavedBy:
-                raw.LastSavedBy = value;
-                break;
-            case Variable::Title:
-                raw.Title = value;
-                break;
-            case Variable::Subject:
-                raw.Subject = value;
-                break;
-            case Variable::Author:
-                raw.Author = value;
-                break;
-            case Variable::Keywords:
-                raw.Keywords = value;
-                break;
-            case Variable::Comments:
-                raw.Comments = value;
-                break;
-            case Variable::CustomTag:
-                tag = value;
-                haveTag = true;
-                break;
-            case Variable::Custom:
-                if (haveTag)
-                    raw.HeaderCustom.emplace_back(tag, value);
-                haveTag = false;
-                break;
-            case Variable::Other:
-                break;
+        if (variable->Field != nullptr) {
+            raw.*(variable->Field) = variable->Trimmed ? TrimBlanks(value) : value;
+        } else if (variable->Name == "$CUSTOMPROPERTYTAG") {
+            tag = value;
+        } else if (tag) {
+            raw.HeaderCustom.emplace_back(std::move(*tag), value);
+            tag.reset();
         }
     }
 }
@@ -315,7 +276,7 @@ bool SameName(std::string_view a, std::string_view b) {
 class Decoder {
   public:
     explicit Decoder(const RawProperties& raw)
-        : release_(ReleaseNumber(raw.Release)), codePage_(raw.CodePage) {}
+        : release_(ReleaseNumber(raw.Release.value_or(""))), codePage_(raw.CodePage.value_or("")) {}
 
     std::string operator()(const std::string& text) {
         const bool utf8 = release_ >= 1021 || (release_ == 0 && ValidUtf8(text) == text);
@@ -359,7 +320,7 @@ DrawingProperties Merged(const RawProperties& raw) {
 }
 
 PropertiesResult Failed(Problem problem, const RawProperties& raw) {
-    return {problem.Status, std::move(problem.Reason), raw.Release, {}};
+    return {problem.Status, std::move(problem.Reason), raw.Release.value_or(""), {}};
 }
 
 }  // namespace
@@ -388,7 +349,7 @@ PropertiesResult ReadDxfProperties(previews::ByteSource& source) {
         headerEnd = groups.Position();
     }
     // Release 12 and older have no objects section.
-    const int release = ReleaseNumber(raw.Release);
+    const int release = ReleaseNumber(raw.Release.value_or(""));
     if (release == 0 || release > 1009) {
         auto objects = FindObjectsSection(source, headerEnd);
         if (!objects.Ok())
@@ -403,7 +364,7 @@ PropertiesResult ReadDxfProperties(previews::ByteSource& source) {
                      raw.Keywords || raw.Comments || !raw.HeaderCustom.empty();
     if (!any)
         return Failed({ReadStatus::NoProperties, "the drawing holds no properties"}, raw);
-    return {ReadStatus::Read, "", raw.Release, Merged(raw)};
+    return {ReadStatus::Read, "", raw.Release.value_or(""), Merged(raw)};
 }
 
 }  // namespace properties

@@ -37,12 +37,13 @@ PropertiesResult ReadDrawingProperties(previews::ByteSource& source) {
 }
 
 PropertiesResult ReadDrawingPropertiesFile(const std::string& hostPath) {
+    errno = 0;
     const auto source = previews::FileSource::Open(hostPath);
-    if (!source)
-        return {ReadStatus::CannotRead,
-                std::string("the file cannot be opened: ") + std::strerror(errno),
-                "",
-                {}};
+    if (!source) {
+        // A device or a pipe is refused without a reason of the system's own.
+        const std::string why = errno != 0 ? std::strerror(errno) : "it is not a regular file";
+        return {ReadStatus::CannotRead, "the file cannot be opened: " + why, "", {}};
+    }
     return ReadDrawingProperties(*source);
 }
 

@@ -17,32 +17,6 @@ using properties::ReadStatus;
 
 const std::string kDrawings = std::string(VESK_TEST_DATA) + "/drawings";
 
-// Counts what the reader takes from a file, and the furthest it reaches.
-class CountingSource : public previews::ByteSource {
-  public:
-    explicit CountingSource(std::string_view bytes) : inner_(bytes) {}
-    uint64_t Size() const override { return inner_.Size(); }
-    std::optional<std::string> Read(uint64_t offset, size_t size) override {
-        auto bytes = inner_.Read(offset, size);
-        if (bytes)
-            read += bytes->size();
-        return bytes;
-    }
-    uint64_t read = 0;
-
-  private:
-    previews::MemorySource inner_;
-};
-
-PropertiesResult Read(const std::string& bytes) {
-    previews::MemorySource source(bytes);
-    return properties::ReadDrawingProperties(source);
-}
-
-std::string Describe(const PropertiesResult& r) {
-    return "status " + std::to_string(static_cast<int>(r.Status)) + " (" + r.Reason + ")";
-}
-
 // Every real sample of release 2004 or later names who saved it last, and nothing else; the
 // repository keeps each one's head and its tail, put back at their places in a file of the
 // original size.
@@ -106,7 +80,7 @@ TEST(DwgProperties, OtherReleasesSayWhyTheyGiveNone) {
         {"AC1040", "release AC1040 is not known"},
     };
     for (const auto& [version, reason] : made) {
-        const PropertiesResult result = Read(version + std::string(200, '\0'));
+        const PropertiesResult result = ReadBytes(version + std::string(200, '\0'));
         EXPECT_EQ(result.Reason, reason) << version;
     }
 }
@@ -176,7 +150,7 @@ TEST(DwgProperties, MadeDrawingsGiveEveryProperty) {
         {"nothing in it", Summary{}, {}, DrawingProperties{}},
     };
     for (const Case& c : cases) {
-        const PropertiesResult result = Read(MakeDwg(c.summary, c.options).Bytes);
+        const PropertiesResult result = ReadBytes(MakeDwg(c.summary, c.options).Bytes);
         ASSERT_EQ(result.Status, ReadStatus::Read) << c.what << ": " << Describe(result);
         EXPECT_EQ(result.Properties, c.expected) << c.what;
     }
@@ -313,12 +287,12 @@ TEST(DwgProperties, DamageIsToldAndNothingIsTaken) {
          "the drawing's properties are encrypted"},
     };
     for (const Case& c : cases) {
-        const PropertiesResult result = Read(c.bytes);
+        const PropertiesResult result = ReadBytes(c.bytes);
         EXPECT_EQ(result.Status, c.status) << c.what << ": " << Describe(result);
         EXPECT_EQ(result.Reason, c.reason) << c.what;
         EXPECT_EQ(result.Properties, DrawingProperties{}) << c.what;
     }
-    const PropertiesResult fine = Read(good.Bytes);
+    const PropertiesResult fine = ReadBytes(good.Bytes);
     EXPECT_EQ(fine.Status, ReadStatus::Read) << Describe(fine);
 }
 
@@ -329,7 +303,7 @@ TEST(DwgProperties, AFileCutAnywhereIsDamaged) {
     for (const bool compressed : {false, true}) {
         const std::string whole = MakeDwg(summary, {.CompressSummary = compressed}).Bytes;
         for (size_t size = 6; size < whole.size(); ++size) {
-            const PropertiesResult result = Read(whole.substr(0, size));
+            const PropertiesResult result = ReadBytes(whole.substr(0, size));
             ASSERT_EQ(result.Status, ReadStatus::Damaged) << "cut at " << size;
             ASSERT_FALSE(result.Reason.empty());
         }
@@ -343,6 +317,9 @@ TEST(DwgProperties, AFileThatCannotBeOpenedOrReadIsSaidSo) {
     const PropertiesResult directory = properties::ReadDrawingPropertiesFile("/");
     EXPECT_EQ(directory.Status, ReadStatus::CannotRead);
     EXPECT_EQ(directory.Reason, "the file cannot be opened: Is a directory");
+    const PropertiesResult device = properties::ReadDrawingPropertiesFile("/dev/null");
+    EXPECT_EQ(device.Status, ReadStatus::CannotRead);
+    EXPECT_EQ(device.Reason, "the file cannot be opened: it is not a regular file");
 
     // A source that fails once the header is read.
     class FailingSource : public previews::MemorySource {

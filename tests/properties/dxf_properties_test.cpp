@@ -15,28 +15,6 @@ using properties::ReadStatus;
 
 const std::string kDrawings = std::string(VESK_TEST_DATA) + "/drawings";
 
-// Counts what the reader takes from a file.
-class CountingSource : public previews::MemorySource {
-  public:
-    using MemorySource::MemorySource;
-    std::optional<std::string> Read(uint64_t offset, size_t size) override {
-        auto bytes = MemorySource::Read(offset, size);
-        if (bytes)
-            read += bytes->size();
-        return bytes;
-    }
-    uint64_t read = 0;
-};
-
-PropertiesResult Read(const std::string& bytes) {
-    previews::MemorySource source(bytes);
-    return properties::ReadDrawingProperties(source);
-}
-
-std::string Describe(const PropertiesResult& r) {
-    return "status " + std::to_string(static_cast<int>(r.Status)) + " (" + r.Reason + ")";
-}
-
 // The one real .dxf names who saved it last in its header; its objects hold no DWGPROPS. The
 // 220 KB of entities between the two are not read.
 TEST(DxfProperties, TheRealSampleGivesWhoSavedItLast) {
@@ -164,7 +142,7 @@ TEST(DxfProperties, MadeDrawingsGiveTheirRecordAndHeader) {
         {"a record without its cookie", MakeDxf(noCookie), {}},
     };
     for (const Case& c : cases) {
-        const PropertiesResult result = Read(c.bytes);
+        const PropertiesResult result = ReadBytes(c.bytes);
         if (c.expected == DrawingProperties{}) {
             EXPECT_EQ(result.Status, ReadStatus::NoProperties)
                 << c.what << ": " << Describe(result);
@@ -189,7 +167,7 @@ TEST(DxfProperties, ADrawingWithoutPropertiesSaysSo) {
     // Entities alone, no header: nothing to find, and no failure either.
     const std::string bare =
         DxfLines({"  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"});
-    EXPECT_EQ(Read(bare).Status, ReadStatus::NoProperties);
+    EXPECT_EQ(ReadBytes(bare).Status, ReadStatus::NoProperties);
 }
 
 // Places are told by their byte in the file, so that the user can look.
@@ -225,14 +203,14 @@ TEST(DxfProperties, DamageIsToldWhereItIs) {
          "the file does not begin with a section"},
     };
     for (const Case& c : cases) {
-        const PropertiesResult result = Read(c.bytes);
+        const PropertiesResult result = ReadBytes(c.bytes);
         EXPECT_EQ(result.Status, ReadStatus::Damaged) << c.what << ": " << Describe(result);
         EXPECT_EQ(result.Reason, c.reason) << c.what;
     }
     // Cut anywhere, a file is damaged or gives what its whole self gives, never anything else.
-    const PropertiesResult whole = Read(good);
+    const PropertiesResult whole = ReadBytes(good);
     for (size_t size = 1; size < good.size(); ++size) {
-        const PropertiesResult cut = Read(good.substr(0, size));
+        const PropertiesResult cut = ReadBytes(good.substr(0, size));
         ASSERT_TRUE(cut.Status == ReadStatus::Damaged || cut.Status == ReadStatus::NoProperties ||
                     (cut.Status == ReadStatus::Read && cut.Properties == whole.Properties) ||
                     cut.Status == ReadStatus::Unsupported)
@@ -255,7 +233,7 @@ TEST(DxfProperties, OtherFilesAreNotTakenForDrawings) {
         {"a PNG", "\x89PNG\r\n\x1A\n", ReadStatus::Unsupported, "not a .dwg or .dxf drawing"},
     };
     for (const Case& c : cases) {
-        const PropertiesResult result = Read(c.bytes);
+        const PropertiesResult result = ReadBytes(c.bytes);
         EXPECT_EQ(result.Status, c.status) << c.what;
         EXPECT_EQ(result.Reason, c.reason) << c.what;
     }

@@ -32,6 +32,29 @@ inline void PrintTo(const DrawingProperties& p, std::ostream* os) {
 // fuzz seeds and the benchmark.
 namespace properties_test {
 
+// Counts what the reader takes from a file.
+class CountingSource : public previews::MemorySource {
+  public:
+    using MemorySource::MemorySource;
+    std::optional<std::string> Read(uint64_t offset, size_t size) override {
+        auto bytes = MemorySource::Read(offset, size);
+        if (bytes)
+            read += bytes->size();
+        return bytes;
+    }
+    uint64_t read = 0;
+};
+
+inline properties::PropertiesResult ReadBytes(const std::string& bytes) {
+    previews::MemorySource source(bytes);
+    return properties::ReadDrawingProperties(source);
+}
+
+// A result as a failed test shows it.
+inline std::string Describe(const properties::PropertiesResult& r) {
+    return "status " + std::to_string(static_cast<int>(r.Status)) + " (" + r.Reason + ")";
+}
+
 inline std::string Le16(uint16_t v) {
     return {static_cast<char>(v), static_cast<char>(v >> 8)};
 }
