@@ -32,7 +32,6 @@ constexpr uint32_t kEncrypted = 1;
 constexpr uint32_t kMaxMapBytes = 4u << 20;
 constexpr uint32_t kMaxPageBytes = 1u << 20;
 constexpr size_t kSectionNameSize = 64;
-constexpr size_t kDescriptionSize = 32 + kSectionNameSize;
 constexpr size_t kPageEntrySize = 16;
 
 struct Place {
@@ -227,7 +226,10 @@ Outcome<std::optional<Description>> FindSection(std::string_view map, std::strin
 // One page of a section, its header unmasked and checked; its bytes as the section holds them.
 Outcome<std::string> ReadDataPage(previews::ByteSource& source, const Description& section,
                                   const Description::Page& page, const Place& place) {
-    auto stored = ReadUpTo(source, place.At, place.Size, kDataHeaderSize, "a page of the section");
+    // Compressed data may come out a little longer than the page it makes, never twice as long.
+    const size_t most =
+        std::min<size_t>(place.Size, kDataHeaderSize + 2 * section.MaxPageSize + 64);
+    auto stored = ReadUpTo(source, place.At, most, kDataHeaderSize, "a page of the section");
     if (!stored.Ok())
         return stored.Why();
     const auto mask = kDataPageMask ^ static_cast<uint32_t>(place.At);
@@ -246,7 +248,7 @@ Outcome<std::string> ReadDataPage(previews::ByteSource& source, const Descriptio
         return Damaged("a page of the section is not where the section map says");
     if (start != page.Start)
         return Damaged("a page of the section starts elsewhere than the section map says");
-    if (dataSize > place.Size - std::min<uint32_t>(place.Size, kDataHeaderSize))
+    if (dataSize > most - std::min(most, kDataHeaderSize))
         return Damaged("a page of the section holds more than its place");
     if (stored.Value.size() < kDataHeaderSize + dataSize)
         return Damaged("a page of the section lies past the end of the file");
@@ -303,8 +305,9 @@ Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string
     const Place* mapPlace = map.Find(header.Value.SectionMapId);
     if (mapPlace == nullptr)
         return Damaged("the section map is not in the page map");
-    auto sectionMap =
-        ReadSystemPage(source, mapPlace->At, mapPlace->Size, kSectionMapType, "the section map");
+    auto sectionMap = ReadSystemPage(
+        source, mapPlace->At, std::min<size_t>(mapPlace->Size, kSystemHeaderSize + kMaxMapBytes),
+        kSectionMapType, "the section map");
     if (!sectionMap.Ok())
         return sectionMap.Why();
     auto section = FindSection(sectionMap.Value, name);

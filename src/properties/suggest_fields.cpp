@@ -21,13 +21,14 @@ bool NamedAs(std::string_view name, std::string_view field) {
     });
 }
 
-// The value of the first custom property of that name (lower case) that is not blank.
-std::string_view Custom(const DrawingProperties& properties, std::string_view field) {
+// The values of the custom properties of that name (lower case), in their order.
+std::vector<std::string_view> Custom(const DrawingProperties& properties, std::string_view field) {
+    std::vector<std::string_view> values;
     for (const auto& [name, value] : properties.Custom) {
-        if (NamedAs(name, field) && value.find_first_not_of(" \t\r\n") != std::string::npos)
-            return value;
+        if (NamedAs(name, field))
+            values.push_back(value);
     }
-    return {};
+    return values;
 }
 
 bool IsControl(char32_t cp) {
@@ -83,22 +84,31 @@ std::string Fitted(std::string_view text, size_t room, SuggestedFields& counts) 
     return out;
 }
 
+// The first of the texts that leaves something once fitted, and what it counted.
+std::string FirstFitted(const std::vector<std::string_view>& texts, size_t room,
+                        SuggestedFields& counts) {
+    for (const std::string_view text : texts) {
+        SuggestedFields own;
+        std::string fitted = Fitted(text, room, own);
+        if (!fitted.empty()) {
+            counts.Unknown += own.Unknown;
+            counts.Cuts += own.Cuts;
+            return fitted;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 SuggestedFields SuggestFields(const DrawingProperties& properties, const FieldRooms& rooms) {
     SuggestedFields fields;
-    std::string_view comments = Custom(properties, "comments");
-    for (const std::string* fallback :
-         {&properties.Title, &properties.Subject, &properties.Comments}) {
-        if (!comments.empty())
-            break;
-        if (fallback->find_first_not_of(" \t\r\n") != std::string::npos)
-            comments = *fallback;
-    }
-    fields.Client = Fitted(Custom(properties, "client"), rooms.Client, fields);
-    fields.Product = Fitted(Custom(properties, "product"), rooms.Product, fields);
-    fields.Salesman = Fitted(Custom(properties, "salesman"), rooms.Salesman, fields);
-    fields.Comments = Fitted(comments, rooms.Comments, fields);
+    std::vector<std::string_view> comments = Custom(properties, "comments");
+    comments.insert(comments.end(), {properties.Title, properties.Subject, properties.Comments});
+    fields.Client = FirstFitted(Custom(properties, "client"), rooms.Client, fields);
+    fields.Product = FirstFitted(Custom(properties, "product"), rooms.Product, fields);
+    fields.Salesman = FirstFitted(Custom(properties, "salesman"), rooms.Salesman, fields);
+    fields.Comments = FirstFitted(comments, rooms.Comments, fields);
     return fields;
 }
 

@@ -57,7 +57,7 @@ TEST(SuggestFields, EachPropertyFillsItsField) {
          {"", "", "", "Second issue", 0, 0}},
         {"a blank title counts as none", With(" \t ", "Water", ""), {"", "", "", "Water", 0, 0}},
         {"a blank custom property counts as none",
-         With("Title", "", "", {{"Client", "  "}, {"Client", "Second"}, {"Comments", "\r\n"}}),
+         With("Title", "", "", {{"Client", "  "}, {"Client", "Second"}, {"Comments", "\r\n\x01"}}),
          {"Second", "", "", "Title", 0, 0}},
         {"the first of a name wins",
          With("", "", "", {{"Client", "ACME"}, {"client", "Other"}}),
