@@ -101,6 +101,9 @@ TEST(SuggestFields, EachPropertyFillsItsField) {
         EXPECT_EQ(SuggestFields(c.properties), c.expected) << c.what;
 }
 
+// The catalogue checks its own fields against these at compile time.
+static_assert(properties::FieldRooms{}.Client == 25 && properties::FieldRooms{}.Comments == 40);
+
 TEST(SuggestFields, TheRoomsAreTheCataloguesUnlessGiven) {
     const properties::FieldRooms defaults;
     EXPECT_EQ(defaults.Client, 25u);
