@@ -45,6 +45,9 @@ std::string DrawSlideBytes(std::span<const uint8_t> bytes);
 // The bytes as a drawing's file: its preview found, decoded and laid out on the screen; as a
 // bitmap and as a PNG decoded straight. What decodes must be a picture within the size limit.
 std::string ReadPreviewBytes(std::span<const uint8_t> bytes);
+// The bytes as a drawing's file: its properties read (never a byte past its end), read again
+// alike, and turned into catalogue fields that fit their room in printable CP437.
+std::string ReadPropertyBytes(std::span<const uint8_t> bytes);
 
 // A valid file as the program writes it.
 struct TSeed {
