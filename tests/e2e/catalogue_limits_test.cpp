@@ -137,3 +137,47 @@ TEST(LimitsEndToEnd, AFullListWithDeltaZeroTakesTheNextDrawingAndIsSavedWithADel
     EXPECT_GE(Stored16(saved, 4), 4);
     EXPECT_EQ(Stored16(saved, 6), 100);
 }
+
+TEST(LimitsEndToEnd, AFullPrinterListWithDeltaZeroTakesANewPrinter) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TTempDir dir;
+    // kavelor.dat: one definition, Limit 1, Delta 0.
+    Bytes printers;
+    printers.U16(99).U16(1).U16(1).U16(0);
+    printers.U16(23650).Str("Epson").Str("").Str("").Str("").U16(66);
+    printers.U8(0);
+    dir.Write("PRINTERS/kavelor.dat", printers.data);
+    auto vesk = StartVesk(dir, {"KAVELOR=C:\\PRINTERS"});
+    ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
+    vesk->SendKeys("M-g");
+    ASSERT_TRUE(vesk->WaitForText("Show totals")) << vesk->Screen();
+    vesk->SendKeys("c");
+    ASSERT_TRUE(vesk->WaitForText("Set configuration")) << vesk->Screen();
+    vesk->SendKeys("Tab");
+    vesk->SendKeys("Tab");
+    vesk->SendKeys("F1");
+    ASSERT_TRUE(vesk->WaitForText("Choose a printer")) << vesk->Screen();
+    vesk->SendKeys("F1");
+    ASSERT_TRUE(vesk->WaitForText("Add a printer")) << vesk->Screen();
+    vesk->SendText("Laser");
+    for (const char* field : {"1B40", "0F", "0C", "11"}) {
+        vesk->SendKeys("Tab");
+        vesk->SendText(field);
+    }
+    vesk->SendKeys("Tab");
+    vesk->SendKeys("Space");
+    std::string last;
+    ASSERT_TRUE(vesk->WaitFor(
+        [](const std::string& s) { return s.find("Choose a printer") == std::string::npos; }, last))
+        << last;
+    EXPECT_EQ(last.find("full"), std::string::npos) << last;
+    ASSERT_TRUE(vesk->WaitForText("Laser")) << vesk->Screen();
+    vesk->SendKeys("Enter");
+    vesk->SendKeys("M-x");
+    ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
+    const std::vector<uint8_t> saved = ReadFile(dir.Path() / "PRINTERS" / "kavelor.dat");
+    ASSERT_GE(saved.size(), 8u);
+    EXPECT_EQ(Stored16(saved, 2), 2) << "both printers";
+    EXPECT_EQ(Stored16(saved, 6), 20) << "a Delta that grows the list";
+}
