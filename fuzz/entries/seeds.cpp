@@ -249,7 +249,7 @@ std::vector<TSeed> SeedsOf(std::string_view target) {
     }
     if (target == "printers_reader" || target == "printers_load")
         return PrinterSeeds();
-    if (target == "slide_reader")
+    if (target == "slide_reader" || target == "slide_render")
         return SlideSeeds();
     if (target == "preview_reader")
         return PreviewSeeds();

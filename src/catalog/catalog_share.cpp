@@ -25,6 +25,7 @@ constexpr size_t kNamesTold = 5;
 std::unique_ptr<dos::FileLock> lock;
 bool readOnly = false;
 std::string holderText;
+std::string readOnlyWhy;  // for the refusal's message
 // What the file was when it was read or last written; none while it was never read.
 std::optional<dos::FileIdentity> readIdentity;
 TCatalogueBase base;
@@ -157,10 +158,11 @@ TShareChoice AskHowToShare(const std::string& who) {
                                                               : TShareChoice::ReadOnly;
 }
 
-TLoadReport OpenCatalogue(TShareQuestion ask) {
+TLoadReport OpenCatalogue(TShareQuestion ask, TUnheldQuestion askUnheld) {
     lock = std::make_unique<dos::FileLock>();
     readOnly = false;
     holderText.clear();
+    readOnlyWhy.clear();
     dos::LockHolder holder;
     std::string message;
     switch (lock->Acquire(CatalogLockName, holder)) {
@@ -169,6 +171,7 @@ TLoadReport OpenCatalogue(TShareQuestion ask) {
         case dos::LockOutcome::Held:
             holderText = dos::DescribeHolder(holder);
             readOnly = ask(holderText) == TShareChoice::ReadOnly;
+            readOnlyWhy = holderText + " has it";
             message = readOnly ? std::string(CatalogFileName) + " is in use by " + holderText +
                                      ": it is open read-only, nothing can be changed or saved."
                                : std::string(CatalogFileName) + " is in use by " + holderText +
@@ -183,6 +186,14 @@ TLoadReport OpenCatalogue(TShareQuestion ask) {
     TLoadReport report = LoadCatalogue();
     if (!message.empty())
         report.Messages.insert(report.Messages.begin(), message);
+    if (!report.Unheld.empty()) {
+        const bool wasReadOnly = readOnly;
+        readOnly = readOnly || askUnheld(report.Unheld) == TUnheldChoice::ReadOnly;
+        if (readOnly && !wasReadOnly)
+            readOnlyWhy = UnheldReadOnlyReason;
+        if (readOnly)
+            report.Messages.push_back(UnheldReadOnlyNotice(report.Unheld));
+    }
     return report;
 }
 
@@ -191,8 +202,8 @@ bool CatalogueIsReadOnly() noexcept {
 }
 
 std::string ReadOnlyRefusal() {
-    return std::string(CatalogFileName) + " is open read-only (" + holderText +
-           " has it): drawings cannot be added, edited or removed in this session.";
+    return std::string(CatalogFileName) + " is open read-only (" + readOnlyWhy +
+           "): drawings cannot be added, edited or removed in this session.";
 }
 
 std::string TakeSaveNotice() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalog/catalog_file.h"
+#include "catalog/unheld_question.h"
 
 // One catalogue, several VESK at once: the lock beside it, read-only sessions, and the check at
 // every save that the file is still the one that was read.
@@ -20,8 +21,10 @@ using TShareQuestion = TShareChoice (*)(const std::string& who);
 TShareChoice AskHowToShare(const std::string& who);
 
 // Takes the catalogue's lock and then loads it. When another session holds the lock, ask
-// decides whether this one is read-only; either way the user learns who has it.
-TLoadReport OpenCatalogue(TShareQuestion ask = AskHowToShare);
+// decides whether this one is read-only; either way the user learns who has it. A file holding
+// more drawings than a catalogue takes is read-only unless askUnheld says go on.
+TLoadReport OpenCatalogue(TShareQuestion ask = AskHowToShare,
+                          TUnheldQuestion askUnheld = AskAboutUnheld);
 
 // The session opened the catalogue read-only: nothing is changed or saved.
 bool CatalogueIsReadOnly() noexcept;
