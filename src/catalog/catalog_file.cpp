@@ -41,6 +41,13 @@ void NoteUnread(TLoadReport& report, const TStreamFile& file, const char* fileNa
                               consequence);
 }
 
+std::string UnheldText(int read, int unheld) {
+    return FormatStr(
+        "%s holds %d drawings, more than the %d a catalogue takes: the first %d "
+        "were read, %d drawings beyond them are not in the catalogue.",
+        {std::string(CatalogFileName), read + unheld, MaxCollectionSize, read, unheld});
+}
+
 std::unique_ptr<TDrawingCollection> NewCatalogue() {
     return std::make_unique<TDrawingCollection>(100, 100);
 }
@@ -65,14 +72,15 @@ void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
         }
         return;
     }
-    Drawings =
-        TDrawingCollection::Read(*file.Stream, [&names](const TDrawing& d) { names.Add(d); });
+    int unheld = 0;
+    Drawings = TDrawingCollection::Read(
+        *file.Stream, [&names](const TDrawing& d) { names.Add(d); }, unheld);
     const bool damaged = !ReadWhole(*file.Stream) || !Drawings;
     file.Stream.reset();
     if (!Drawings)
         Drawings = NewCatalogue();
+    bool kept = false;
     if (damaged) {
-        bool kept = false;
         std::string message =
             FormatStr("%s is damaged: %d drawings could be read.",
                       {std::string(CatalogFileName), static_cast<int32_t>(Drawings->Count())}) +
@@ -83,6 +91,11 @@ void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
                        " until a copy can be made.";
         }
         report.Messages.push_back(message);
+    }
+    if (unheld > 0) {
+        report.Unheld = UnheldText(Drawings->Count(), unheld);
+        // A save would drop them: the whole file is copied aside first, unless it was already.
+        catalogueUnread |= !kept;
     }
 }
 
@@ -242,10 +255,18 @@ TCatalogueRead ReadCatalogueFile(std::string_view dosPath) {
                                                    : " could not be read (" + file.Reason + ")");
         return read;
     }
-    auto drawings = file.Stream->GetAs<TDrawingCollection>();
+    int unheld = 0;
+    auto drawings = TDrawingCollection::Read(
+        *file.Stream, [](const TDrawing&) {}, unheld);
     if (file.Stream->Status() != stOk || !drawings) {
         read.Failure = FormatStr("%s is damaged: only %d drawings could be read",
                                  {std::string(dosPath), drawings ? drawings->Count() : 0});
+        return read;
+    }
+    if (unheld > 0) {
+        read.Failure =
+            FormatStr("%s holds %d drawings, more than the %d a catalogue takes",
+                      {std::string(dosPath), drawings->Count() + unheld, MaxCollectionSize});
         return read;
     }
     read.Drawings = std::move(drawings);

@@ -26,11 +26,15 @@ void InitCatalogUnit();
 struct TLoadReport {
     std::vector<std::string> Messages;
     bool ReadOnly = false;  // the catalogue file may not be written: changes cannot be saved
+    // The catalogue file holds more drawings than a catalogue takes: what was read and what was
+    // left out, for the user to learn before a save could drop them; empty when it holds no more.
+    std::string Unheld;
 };
 
 // Reads "vesk.dat" and "vesk.cfg" from the current directory and builds the catalogue, the
 // settings, the name lists and the numbering. Damaged files give what they held; they are
-// copied aside before anything can overwrite them.
+// copied aside before anything can overwrite them, and so is a catalogue file holding more
+// drawings than were read (see TLoadReport::Unheld).
 TLoadReport LoadCatalogue();
 
 // The three name lists and the numbering, made anew from the whole catalogue.

@@ -28,6 +28,7 @@ constexpr size_t kNamesTold = 5;
 std::unique_ptr<dos::FileLock> lock;
 bool readOnly = false;
 std::string holderText;
+std::string readOnlyWhy;  // for the refusal's message
 // What the file was when it was read or last written; none while it was never read.
 std::optional<dos::FileIdentity> readIdentity;
 TCatalogueBase base;
@@ -211,11 +212,13 @@ TShareChoice AskAboutUnreadableLock() {
     }
 }
 
-TLoadReport OpenCatalogue(TShareQuestion ask, TUnreadableLockQuestion askUnreadable) {
+TLoadReport OpenCatalogue(TShareQuestion ask, TUnheldQuestion askUnheld,
+                          TUnreadableLockQuestion askUnreadable) {
     RemoveLeftovers();
     lock = std::make_unique<dos::FileLock>();
     readOnly = false;
     holderText.clear();
+    readOnlyWhy.clear();
     dos::LockHolder holder;
     std::string message;
     dos::LockOutcome outcome = lock->Acquire(CatalogLockName, holder);
@@ -234,6 +237,7 @@ TLoadReport OpenCatalogue(TShareQuestion ask, TUnreadableLockQuestion askUnreada
             // Asked once: a lock that could not be read was asked about above.
             if (holder.Known)
                 readOnly = ask(holderText) == TShareChoice::ReadOnly;
+            readOnlyWhy = holderText + " has it";
             message = readOnly ? std::string(CatalogFileName) + " is in use by " + holderText +
                                      ": it is open read-only, nothing can be changed or saved."
                                : std::string(CatalogFileName) + " is in use by " + holderText +
@@ -248,6 +252,14 @@ TLoadReport OpenCatalogue(TShareQuestion ask, TUnreadableLockQuestion askUnreada
     TLoadReport report = LoadCatalogue();
     if (!message.empty())
         report.Messages.insert(report.Messages.begin(), message);
+    if (!report.Unheld.empty()) {
+        const bool wasReadOnly = readOnly;
+        readOnly = readOnly || askUnheld(report.Unheld) == TUnheldChoice::ReadOnly;
+        if (readOnly && !wasReadOnly)
+            readOnlyWhy = UnheldReadOnlyReason;
+        if (readOnly)
+            report.Messages.push_back(UnheldReadOnlyNotice(report.Unheld));
+    }
     return report;
 }
 
@@ -256,8 +268,8 @@ bool CatalogueIsReadOnly() noexcept {
 }
 
 std::string ReadOnlyRefusal() {
-    return std::string(CatalogFileName) + " is open read-only (" + holderText +
-           " has it): drawings cannot be added, edited or removed in this session.";
+    return std::string(CatalogFileName) + " is open read-only (" + readOnlyWhy +
+           "): drawings cannot be added, edited or removed in this session.";
 }
 
 std::string TakeSaveNotice() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalog/catalog_file.h"
+#include "catalog/unheld_question.h"
 
 // One catalogue, several VESK at once: the lock beside it, read-only sessions, and the check at
 // every save that the file is still the one that was read.
@@ -24,11 +25,14 @@ TShareChoice AskHowToShare(const std::string& who);
 TShareChoice AskAboutUnreadableLock();
 
 // Takes the catalogue's lock and then loads it. When another session holds the lock, ask
-// decides whether this one is read-only; either way the user learns who has it. A lock file
-// that cannot be read is asked about once: taken over, it is this session's lock from then on,
-// so that the next start finds a lock it can read (or none) instead of asking again. Files that
-// ended runs of VESK on this host left half-made beside the catalogue are removed first.
+// decides whether this one is read-only; either way the user learns who has it. A file holding
+// more drawings than a catalogue takes is read-only unless askUnheld says go on. A lock file
+// that cannot be read is asked about once, with askUnreadable: taken over, it is this session's
+// lock from then on, so that the next start finds a lock it can read (or none) instead of asking
+// again. Files that ended runs of VESK on this host left half-made beside the catalogue are
+// removed first.
 TLoadReport OpenCatalogue(TShareQuestion ask = AskHowToShare,
+                          TUnheldQuestion askUnheld = AskAboutUnheld,
                           TUnreadableLockQuestion askUnreadable = AskAboutUnreadableLock);
 
 // The session opened the catalogue read-only: nothing is changed or saved.

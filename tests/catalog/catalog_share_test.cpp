@@ -520,14 +520,14 @@ TEST_F(Sharing, ALockThatCannotBeReadIsAskedAboutOnce) {
     WriteHostFile(CatalogLockName, "VESK lock\nuser ?\nhost ?\nprocess none\n");
     lastAsked.clear();
     unreadableAsked = 0;
-    TLoadReport report = OpenCatalogue(&AnswerGoOn, &OnlyLook);
+    TLoadReport report = OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &OnlyLook);
     EXPECT_EQ(unreadableAsked, 1);
     EXPECT_EQ(lastAsked, "") << "not asked a second time, as someone's lock";
     EXPECT_TRUE(CatalogueIsReadOnly());
     SaveCatalogueQuietly();
     EXPECT_TRUE(HostFileExists(CatalogLockName)) << "a lock not taken over stays";
 
-    report = OpenCatalogue(&AnswerGoOn, &TakeItOver);
+    report = OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &TakeItOver);
     EXPECT_EQ(unreadableAsked, 2);
     EXPECT_EQ(lastAsked, "");
     EXPECT_TRUE(report.Messages.empty());
@@ -537,7 +537,7 @@ TEST_F(Sharing, ALockThatCannotBeReadIsAskedAboutOnce) {
     SaveCatalogueQuietly();
     EXPECT_FALSE(HostFileExists(CatalogLockName));
 
-    OpenCatalogue(&AnswerGoOn, &TakeItOver);
+    OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &TakeItOver);
     EXPECT_EQ(unreadableAsked, 2) << "nothing is asked at the next start";
     EXPECT_EQ(lastAsked, "");
 }

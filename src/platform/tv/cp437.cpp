@@ -48,6 +48,8 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
     return table;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -65,8 +67,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) noexcept {
     return kCp437[code];

@@ -593,5 +593,24 @@ TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
     }
 }
 
+// The stall is time without progress: a command that takes the report a line at a time, slowly,
+// is waited for however long it takes, though a full pipe takes no write for a while.
+TEST_F(Printer, ACommandThatTakesTheReportSlowlyIsNotStopped) {
+    Script("slow",
+           "i=0\nwhile [ $i -lt 6 ] && IFS= read -r line; do sleep 0.15; i=$((i+1)); done\n"
+           "cat > \"$1\"\n");
+    const std::string command = tree_.Path("slow") + " " + tree_.Path("printed.txt");
+    ScopedEnv env("VESK_PRINT_COMMAND", command.c_str());
+    PrintWaiting waiting;
+    waiting.StallLimitMs = 400;  // less than the slow lines take together, more than one
+    SetPrintWaiting(waiting);
+    std::string reason;
+    // 20,000 lines fill the pipe many times over before the command reads its first.
+    const Error printed = Print("prn", 20000, reason);
+    SetPrintWaiting({});
+    EXPECT_EQ(printed, Error::None) << reason;
+    EXPECT_EQ(tree_.Read("printed.txt").value_or("").size(), (20000u - 6) * 16);
+}
+
 }  // namespace
 }  // namespace dos
