@@ -17,6 +17,7 @@
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
 #include "program/procedures.h"
+#include "storage/save_lock.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ TDrawingApp::TDrawingApp() {
     ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
+    SetSaveWaitNotifier([this](const std::string& text) { ShowSaveWait(text); });
     const TLoadReport report = OpenCatalogue();
     if (CatalogueIsReadOnly())
         MarkReadOnly();
@@ -154,6 +156,7 @@ std::string TDrawingApp::Done() {
         ClockView = nullptr;
     }
     SetApplicationNotifier(nullptr);
+    SetSaveWaitNotifier({});
     return unsaved;
 }
 
@@ -320,6 +323,18 @@ void TDrawingApp::ShowPictureNotice(std::string_view notice) {
     for (int x = 0; x < width && x < static_cast<int>(text.size()); ++x)
         screen->Buffer().At(x, y) = {static_cast<uint8_t>(text[static_cast<size_t>(x)]), color};
     FlushScreen();
+}
+
+// A save waiting for another VESK's says so on the status line.
+void TDrawingApp::ShowSaveWait(const std::string& text) {
+    if (StatusLine == nullptr)
+        return;
+    if (text.empty()) {
+        StatusLine->DrawView();
+        FlushScreen();
+    } else {
+        ShowPictureNotice(text);
+    }
 }
 
 void TDrawingApp::GetEvent(TEvent& event) {
