@@ -12,10 +12,10 @@
 #include "catalog/catalog_file.h"
 #include "catalog/drawing.h"
 #include "platform/dos/file_system.h"
-#include "platform/tv/cp437.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
 #include "settings/store/settings_file.h"
+#include "text/cp437.h"
 
 namespace {
 

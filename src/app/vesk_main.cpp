@@ -9,7 +9,6 @@
 #include "catalog/catalog_file.h"
 #include "catalog/drawing_dialog.h"
 #include "platform/dos/file_system.h"
-#include "platform/tv/cp437.h"
 #include "platform/tv/screen.h"
 #include "platform/vga/machine.h"
 #include "platform/vga/presenter.h"
@@ -18,6 +17,7 @@
 #include "slides/dos_file_reader.h"
 #include "slides/preview_screen.h"
 #include "slides/slide.h"
+#include "text/cp437.h"
 
 namespace {
 

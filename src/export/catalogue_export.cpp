@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "catalog/drawing.h"
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

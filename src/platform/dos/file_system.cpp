@@ -13,7 +13,7 @@
 
 #include "platform/dos/clock.h"
 #include "platform/dos/names.h"
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace dos {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace term {
 namespace {

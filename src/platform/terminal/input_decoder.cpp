@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace term {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "controls/number_text.h"
 #include "platform/dos/file_identity.h"
 #include "platform/tv/collection_stream.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
+#include "text/number_text.h"
 
 std::unique_ptr<TSettingsList> Settings;
 uint16_t AutoSaveEvery = 0;

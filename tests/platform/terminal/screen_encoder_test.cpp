@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 using term::AttributeSgr;
 using term::TColorMode;
