@@ -15,7 +15,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 // ---- the drive
 

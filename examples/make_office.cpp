@@ -14,7 +14,7 @@
 #include "platform/dos/file_system.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "text/cp437.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
 #include "scratch_drive.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "slides/screen_fixture.h"
 
 namespace fuzz {

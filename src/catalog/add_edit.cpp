@@ -8,7 +8,7 @@
 #include "platform/dos/names.h"
 #include "platform/dos/text_file.h"
 #include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/tv/window.h"
 #include "program/commands.h"
 #include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

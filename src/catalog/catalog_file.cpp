@@ -11,7 +11,7 @@
 #include "platform/dos/host_facts.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
 

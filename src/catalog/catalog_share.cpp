@@ -15,7 +15,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "storage/stream_file.h"
 
 namespace {

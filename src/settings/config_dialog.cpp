@@ -11,7 +11,7 @@
 #include "program/commands.h"
 #include "program/procedures.h"
 #include "reports/report_writer.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

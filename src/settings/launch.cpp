@@ -16,7 +16,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "text/cp437.h"
 
 namespace {

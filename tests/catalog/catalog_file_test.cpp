@@ -1,5 +1,5 @@
 #include "catalog/catalog_file.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 #include "catalog_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "catalog/catalog_file.h"
 #include "platform/dos/failing_host_io.h"
 #include "platform/dos/file_system.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_drive.h"
 

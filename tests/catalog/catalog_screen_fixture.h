@@ -13,7 +13,7 @@
 #include "catalog/drawing_dialog.h"
 #include "catalog_fixture.h"
 #include "platform/tv/tv_test_support.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 // The screen's rows, one line each, for a failure's message.
 inline std::string ScreenText(const TScreenBuffer& screen) {

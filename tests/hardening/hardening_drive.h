@@ -15,7 +15,7 @@
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/objstream.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "support/temp_drive.h"
 
 // A temporary directory as drive C: and the current directory, reached through host calls that

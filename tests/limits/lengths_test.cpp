@@ -7,7 +7,7 @@
 #include "controls/file_picker.h"
 #include "limits_fixture.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "limits_fixture.h"
 #include "platform/dos/free_memory.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

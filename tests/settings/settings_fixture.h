@@ -20,7 +20,7 @@
 #include "printers/printer_store.h"
 #include "program/commands.h"
 #include "reports/report_writer.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "support/temp_drive.h"
 
 // A headless driver that notes how the terminal is handed over and back.

@@ -1,4 +1,4 @@
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 #include <algorithm>
 #include <optional>
