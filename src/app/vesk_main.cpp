@@ -12,7 +12,7 @@
 #include "platform/tv/screen.h"
 #include "platform/vga/machine.h"
 #include "platform/vga/presenter.h"
-#include "printers/printer_store.h"
+#include "printers/printer_unit.h"
 #include "program/banner.h"
 #include "slides/dos_file_reader.h"
 #include "slides/preview_screen.h"

@@ -4,7 +4,6 @@
 
 #include "platform/dos/file_system.h"
 #include "printers/control_codes.h"
-#include "printers/printer_dialogs.h"
 #include "storage/stream_file.h"
 
 std::unique_ptr<TPrinterCollection> PrinterList;
@@ -144,12 +143,4 @@ std::string SavePrinters() {
 void RegisterPrinterTypes() {
     RegisterType({PrinterDefStreamType, &TPrinterDef::Load});
     RegisterType({PrinterCollectionStreamType, &TPrinterCollection::Load});
-}
-
-std::string InitPrinterUnit() {
-    RegisterPrinterTypes();
-    CurrentPrinter = StartPrinterData();
-    std::string message = LoadPrinters();
-    BuildAddPrinterDialog();
-    return message;
 }

@@ -40,7 +40,3 @@ std::string SavePrinters();
 
 // Declares TPrinterDef and TPrinterCollection to the stream registry.
 void RegisterPrinterTypes();
-
-// The printer subsystem's start-up step: declares its stored types, gives CurrentPrinter its
-// start values and reads the definitions. Gives LoadPrinters' message.
-std::string InitPrinterUnit();

@@ -1,4 +1,5 @@
 #include "printers/printer_dialogs.h"
+#include "printers/printer_unit.h"
 
 #include <gtest/gtest.h>
 
