@@ -6,14 +6,22 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/catalog_share.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/save_check.h"
 #include "controls/message_box.h"
+#include "find/find_dialog.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
 #include "platform/tv/screen.h"
 #include "platform/tv/statusline.h"
+#include "printers/printer_dialogs.h"
 #include "program/commands.h"
-#include "program/procedures.h"
+#include "reports/export_file.h"
+#include "reports/show_report.h"
+#include "settings/config_dialog.h"
+#include "settings/launch.h"
+#include "settings/statistics.h"
+#include "slides/display.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "catalog/catalog_file.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "controls/file_picker.h"
 #include "platform/dos/names.h"
 #include "platform/dos/text_file.h"
-#include "program/procedures.h"
 #include "settings_store/settings_file.h"
 
 namespace {

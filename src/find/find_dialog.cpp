@@ -7,6 +7,7 @@
 #include "catalog/catalog_share.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
+#include "find/find_dialog.h"
 #include "find/find_index.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/formatstr.h"
@@ -16,7 +17,6 @@
 #include "platform/tv/scrollbar.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "slides/display.h"
 
 namespace {

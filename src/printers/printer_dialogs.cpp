@@ -12,7 +12,6 @@
 #include "platform/tv/statictext.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 std::unique_ptr<TAddPrinterDialog> AddPrinterDialog;
 

@@ -6,7 +6,6 @@
 #include "export/catalogue_export.h"
 #include "platform/dos/file.h"
 #include "platform/tv/commands.h"
-#include "program/procedures.h"
 #include "reports/export_file.h"
 #include "reports/finish_write.h"
 

@@ -35,3 +35,6 @@ TConfigData ConfigDataFromSettings();
 // the autosave threshold and the page length of printed reports follow, and "vesk.cfg" is
 // written. Gives the message for the user when writing failed; empty when all went well.
 std::string ApplyConfiguration(const TConfigData& data);
+
+// "Configure", the whole command.
+void ConfigureSettings();

@@ -15,7 +15,6 @@
 #include "platform/dos/process.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
-#include "program/procedures.h"
 #include "settings_store/settings_file.h"
 #include "text/cp437.h"
 

@@ -34,3 +34,6 @@ std::string RunProgram(const TLaunchPlan& plan);
 
 // The user's message for a program that could not be started, naming it as set.
 std::string LaunchFailureText(std::string_view setting, std::string_view reason);
+
+// "Launch", the whole command: the catalogue saved, then the program the Program setting names.
+void LaunchProgram();

@@ -6,7 +6,6 @@
 #include "catalog/chooser.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
-#include "program/procedures.h"
 #include "slides/info_dialog.h"
 #include "slides/preview_screen.h"
 #include "slides/slide.h"

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/weed.h"
 #include "catalog_screen_fixture.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "support/golden_screen.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "catalog/catalog_screen_fixture.h"
+#include "find/find_dialog.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "platform/tv/tv_test_support.h"
 #include "printer_fixture.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "support/golden_screen.h"
 
 namespace {

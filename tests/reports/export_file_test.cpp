@@ -1,7 +1,6 @@
 #include "reports/export_file.h"
 
 #include "platform/dos/failing_host_io.h"
-#include "program/procedures.h"
 #include "report_dialog_fixture.h"
 
 namespace {
