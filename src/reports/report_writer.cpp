@@ -7,7 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "program/commands.h"
-#include "reports/finish_write.h"
+#include "storage/finish_write.h"
 
 int16_t ReportPageLength = 64;
 

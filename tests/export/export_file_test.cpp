@@ -1,7 +1,7 @@
-#include "reports/export_file.h"
+#include "export/export_file.h"
 
 #include "platform/dos/failing_host_io.h"
-#include "report_dialog_fixture.h"
+#include "reports/report_dialog_fixture.h"
 
 namespace {
 
