@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/info_dialog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
 #include "platform/dos/names.h"
@@ -14,7 +15,6 @@
 #include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
-#include "slides/info_dialog.h"
 
 namespace {
 
