@@ -15,6 +15,7 @@
 #include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include "program/commands.h"
 #include "storage/finish_write.h"
 
-int16_t ReportPageLength = 64;
-
 namespace {
 
 constexpr int kLinesPerEntry = 11;  // counted so, though an entry writes 10

@@ -8,9 +8,6 @@
 #include "platform/dos/text_file.h"
 #include "reports/report_lines.h"
 
-// Lines on a printed page; the configuration dialog sets it from the chosen printer.
-extern int16_t ReportPageLength;
-
 // A drawing's entry of 10 lines, as printed and filed reports hold it.
 dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& drawing);
 

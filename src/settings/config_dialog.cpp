@@ -9,7 +9,6 @@
 #include "platform/tv/statictext.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
-#include "reports/report_writer.h"
 #include "settings_store/settings_file.h"
 
 namespace {

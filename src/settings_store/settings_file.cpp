@@ -11,6 +11,7 @@
 
 std::unique_ptr<TSettingsList> Settings;
 uint16_t AutoSaveEvery = 0;
+int16_t ReportPageLength = 64;
 
 namespace {
 

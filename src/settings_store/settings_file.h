@@ -36,6 +36,8 @@ class TSettingsList : public TStringCollection {
 extern std::unique_ptr<TSettingsList> Settings;
 // Confirmed drawing dialogs between two automatic saves; 0 means no autosave.
 extern uint16_t AutoSaveEvery;
+// Lines on a page of a written report; confirming the settings takes the chosen printer's.
+extern int16_t ReportPageLength;
 
 // The default of each setting.
 std::string_view DefaultSetting(int index);

@@ -10,6 +10,7 @@
 #include "reports/report_output.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
+#include "settings_store/settings_file.h"
 #include "support/golden_screen.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "platform/tv/screen.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
-#include "reports/report_writer.h"
 #include "settings_store/settings_file.h"
 #include "support/temp_drive.h"
 
