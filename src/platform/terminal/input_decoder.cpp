@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace term {
 namespace {
