@@ -82,11 +82,6 @@ void TStream::Error(int code, int info) noexcept {
     readEnd_ = readNext_;
 }
 
-void TStream::CopyBytes(void* to, const void* from, size_t count) noexcept {
-    if (count != 0)
-        std::memcpy(to, from, count);
-}
-
 void TStream::Reset() noexcept {
     status_ = stOk;
     errorInfo_ = 0;

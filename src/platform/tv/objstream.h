@@ -138,11 +138,8 @@ class TStream {
         // for all the compiler knows, and it would read them back after every copy.
         const uint8_t* const next = readNext_;
         if (count <= static_cast<size_t>(readEnd_ - next)) {
-            // A length known here only by its range would be copied by a slow string move.
-            if (__builtin_constant_p(count))
+            if (count != 0)  // an empty window may have no bytes to point at
                 std::memcpy(buffer, next, count);
-            else
-                CopyBytes(buffer, next, count);
             readNext_ = next + count;
             return;
         }
@@ -229,7 +226,6 @@ class TStream {
 
   protected:
     TStream() noexcept = default;
-    static void CopyBytes(void* to, const void* from, size_t count) noexcept;
     size_t RefuseFixedStr(char* field, size_t capacity) noexcept;
     size_t ReadStrUnbuffered(std::span<char, 256> room) noexcept;
     bool Good() const noexcept { return status_ == stOk; }
