@@ -74,14 +74,11 @@ const TUtf8Table& Utf8() {
     return table;
 }
 
-// Whether a byte calls for quotes around its field, looked up rather than compared: an export
-// reads every byte of the catalogue's texts. The signs are ASCII, the same in CP437 and UTF-8.
-constexpr std::array<bool, 256> kNeedsQuotes = [] {
-    std::array<bool, 256> needs{};
-    for (const char c : {',', '"', '\r', '\n'})
-        needs[static_cast<uint8_t>(c)] = true;
-    return needs;
-}();
+// Whether a byte calls for quotes around its field. The signs are ASCII, the same in CP437 and
+// UTF-8.
+bool NeedsQuotes(char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
 
 // One pass over the text: runs of plain ASCII go out whole, quotes are doubled, letters beyond
 // ASCII converted; the opening quote is put in afterwards when the field turned out to need it.
@@ -92,7 +89,7 @@ void AppendCsvField(std::string& out, std::string_view text) {
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        quoted |= kNeedsQuotes[static_cast<uint8_t>(c)];
+        quoted |= NeedsQuotes(c);
         if (static_cast<uint8_t>(c) < 0x80 && c != '"')
             continue;
         out.append(text.data() + run, i - run);
