@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/dos/host_path.h"
 #include "platform/dos/names.h"
 
 namespace dos {
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int kTempAttempts = 100;
 constexpr size_t kTempBaseLength = 200;
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A name no other writer picks: hidden, beside the file it will replace.
 std::string TempNameFor(const std::string& finalPath, unsigned attempt) {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/dos/host_path.h"
+
 namespace dos {
 namespace {
 
@@ -47,16 +49,6 @@ std::string UserName() {
     if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr)
         return Clean(entry->pw_name);
     return "uid " + std::to_string(geteuid());
-}
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A name beside the lock that no other process on any host picks.
