@@ -13,8 +13,7 @@
 #include "catalog/catalog_file.h"
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
-#include "platform/tv/headless_driver.h"
-#include "platform/tv/screen.h"
+#include "support/headless_screen.h"
 #include "support/temp_drive.h"
 
 // A catalogue file of one drawing, C:\A.DWG, as the program stores it.
@@ -36,13 +35,10 @@ inline std::vector<uint8_t> OneDrawingCatalogue() {
 
 // The whole application on a headless screen, with a temporary directory as drive C: and the
 // current directory.
-class AppTest : public ::testing::Test, protected TTempDrive {
+class AppTest : public ::testing::Test, protected TTempDrive, protected THeadlessScreen<> {
   protected:
     AppTest() {
         fs_->SetIo(&Io);
-        auto driver = std::make_unique<THeadlessDriver>();
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
         InitCatalogUnit();
     }
     ~AppTest() override {
@@ -61,21 +57,12 @@ class AppTest : public ::testing::Test, protected TTempDrive {
     void Run() { App->Run(); }
     // A new run of the program on a new screen, as when it is started again.
     void StartAgain() {
-        auto driver = std::make_unique<THeadlessDriver>();
-        Driver = driver.get();
         App.reset();
-        Screen = std::make_unique<TScreen>(std::move(driver));
+        NewScreen();
         InitCatalogUnit();
         Start();
     }
 
-    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
-    std::string Text(int x, int y, int w) const { return ScreenRowPart(Screen->Buffer(), y, x, w); }
-    // Whether the screen as last shown (while a modal box waited) holds the text.
-    bool Shown(const std::string& text) const { return ScreenContains(Driver->Flushed(), text); }
-
-    THeadlessDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TDrawingApp> App;
     FaultyIo Io;  // lets a test make a host call fail
 };

@@ -164,7 +164,7 @@ TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {
     Driver->Key(kbEnter);
     App->Done();
     App.reset();
-    EXPECT_TRUE(Shown("vesk.dat could not be written"));
+    EXPECT_TRUE(ShownAnywhere("vesk.dat could not be written"));
     std::ifstream in(HostPath("vesk.dat"), std::ios::binary);
     EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), file);
 }
@@ -177,9 +177,9 @@ TEST_F(AppTest, DamageFoundAtStartIsToldOnce) {
     Driver->Key(kbEnter);
     Start();
     // The box wraps its text: look for its parts.
-    EXPECT_TRUE(Shown("vesk.dat is damaged: 0 drawings"));
-    EXPECT_TRUE(Shown("could be read."));
-    EXPECT_TRUE(Shown("vesk.dat.damaged."));
+    EXPECT_TRUE(ShownAnywhere("vesk.dat is damaged: 0 drawings"));
+    EXPECT_TRUE(ShownAnywhere("could be read."));
+    EXPECT_TRUE(ShownAnywhere("vesk.dat.damaged."));
     EXPECT_TRUE(std::filesystem::exists(HostPath("vesk.dat.damaged")));
 }
 
@@ -188,5 +188,5 @@ TEST_F(AppTest, MessagesAreShownAsWrittenEvenWithPercentSigns) {
     Driver->Pause();
     Driver->Key(kbEnter);
     App->ShowMessages({"C:\\100%s\\vesk.dat could not be read"});
-    EXPECT_TRUE(Shown("C:\\100%s\\vesk.dat could not be read"));
+    EXPECT_TRUE(ShownAnywhere("C:\\100%s\\vesk.dat could not be read"));
 }

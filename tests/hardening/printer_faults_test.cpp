@@ -182,14 +182,11 @@ TEST_F(PrinterFaultTest, AFileCutAnywhereLoadsTheDefinitionsBeforeTheCut) {
 
 // The add dialog's OK saves the list: a save that fails is shown in a message box naming the
 // file, and the definition added or changed stays in the list for the next save.
-class PrinterDialogFaults : public PrinterFaultTest {
+class PrinterDialogFaults : public PrinterFaultTest, protected THeadlessScreen<> {
   protected:
     static constexpr TPoint kAddOK{27, 17};  // the OK button on the screen
 
     PrinterDialogFaults() {
-        auto driver = std::make_unique<THeadlessDriver>(80, 25);
-        driver_ = driver.get();
-        screen_ = std::make_unique<TScreen>(std::move(driver));
         BuildAddPrinterDialog();
         app_ = std::make_unique<TTestApp>();
         app_->Init();
@@ -198,28 +195,26 @@ class PrinterDialogFaults : public PrinterFaultTest {
     ~PrinterDialogFaults() override {
         app_.reset();
         AddPrinterDialog.reset();
-        screen_.reset();
+        Screen.reset();
     }
 
     // Runs the add dialog with the keys script gives and OK; what a message box said after, as
     // the screen showed it, empty when none came.
     std::string RunDialog(TPrinterDef* def, const std::function<void(THeadlessDriver&)>& script) {
         TView::InputEnded = false;
-        driver_->ClearRanDry();
-        script(*driver_);
-        driver_->Click(kAddOK);
+        Driver->ClearRanDry();
+        script(*Driver);
+        Driver->Click(kAddOK);
         TPrinterData data;
         const bool confirmed = EditPrinter(def, data);
         // A message box waits for a key the script does not give: the run ends there.
-        if (!driver_->RanDry()) {
+        if (!Driver->RanDry()) {
             EXPECT_TRUE(confirmed);
             return {};
         }
-        std::string shown;
-        for (int y = 0; y < driver_->Flushed().Height(); ++y)
-            shown += ScreenRow(driver_->Flushed(), y) + "\n";
+        const std::string shown = ScreenText(Driver->Flushed());
         TView::InputEnded = false;
-        driver_->ClearRanDry();
+        Driver->ClearRanDry();
         return shown;
     }
 
@@ -249,8 +244,6 @@ class PrinterDialogFaults : public PrinterFaultTest {
                shown.find("could not be written") != std::string::npos;
     }
 
-    THeadlessDriver* driver_;  // owned by screen_
-    std::unique_ptr<TScreen> screen_;
     std::unique_ptr<TTestApp> app_;
 };
 

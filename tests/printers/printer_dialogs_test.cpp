@@ -14,6 +14,7 @@
 #include "printer_fixture.h"
 #include "program/commands.h"
 #include "support/golden_screen.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -63,12 +64,9 @@ constexpr TPoint ChooserItem(int i) {
 
 // A drive of its own, the definitions given, the add dialog built before the program as at
 // start-up, and a program on a headless screen.
-class PrinterDialogTest : public PrinterTest {
+class PrinterDialogTest : public PrinterTest, protected THeadlessScreen<> {
   protected:
     PrinterDialogTest() {
-        auto driver = std::make_unique<THeadlessDriver>(80, 25);
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
         LoadPrinters();
         BuildAddPrinterDialog();
         App = std::make_unique<TChooserApp>();
@@ -101,19 +99,8 @@ class PrinterDialogTest : public PrinterTest {
         }
     }
 
-    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
-    bool ShownAnywhere(const std::string& text) const {
-        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
-            if (ShownRow(y).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
     std::vector<uint8_t> FileBytes() const { return ReadHostFile("kavelor.dat"); }
 
-    THeadlessDriver* Driver;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TChooserApp> App;
 };
 

@@ -15,11 +15,10 @@
 #include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_io.h"
-#include "platform/tv/headless_driver.h"
-#include "platform/tv/screen.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
 #include "settings_store/settings_file.h"
+#include "support/headless_screen.h"
 #include "support/temp_drive.h"
 
 // A headless driver that notes how the terminal is handed over and back.
@@ -78,13 +77,12 @@ class TSettingsApp : public TDrawingApp {
 
 // The whole application on a headless screen, a temporary directory as drive C: and the
 // current directory, and the settings' globals at known values.
-class SettingsTest : public ::testing::Test, protected TTempDrive {
+class SettingsTest : public ::testing::Test,
+                     protected TTempDrive,
+                     protected THeadlessScreen<TRecordingDriver> {
   protected:
     SettingsTest() {
         fs_->SetIo(&io_);
-        auto driver = std::make_unique<TRecordingDriver>();
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
         InitCatalogUnit();
         CurrentPrinter = StartPrinterData();
         ReportPageLength = 10;
@@ -125,15 +123,6 @@ class SettingsTest : public ::testing::Test, protected TTempDrive {
         return texts;
     }
 
-    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
-    std::string Shown(int x, int y, int w) const {
-        return ScreenRowPart(Driver->Flushed(), y, x, w);
-    }
-    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
-    bool ShownAnywhere(const std::string& text) const {
-        return ScreenContains(Driver->Flushed(), text);
-    }
-
     // The words on the shown screen, frames and shades left out, one blank between words: a
     // message wrapped over several rows reads as one text.
     std::string ShownWords() const {
@@ -151,8 +140,6 @@ class SettingsTest : public ::testing::Test, protected TTempDrive {
         return words;
     }
 
-    TRecordingDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TSettingsApp> App;
     TFullDiskIo io_;
 };

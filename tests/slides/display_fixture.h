@@ -24,6 +24,7 @@
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
 #include "support/events.h"
+#include "support/headless_screen.h"
 #include "support/temp_drive.h"
 
 namespace display_test {
@@ -134,12 +135,11 @@ inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
 
 // The application on a scripted screen, drive C: a temporary directory, slides read through
 // the DOS drives, and an emulated VGA whose presenter records what it is shown.
-class DisplayTest : public ::testing::Test, protected TTempDrive {
+class DisplayTest : public ::testing::Test,
+                    protected TTempDrive,
+                    protected THeadlessScreen<ScriptDriver> {
   protected:
     DisplayTest() : TTempDrive(nullptr, "vesk-display") {
-        auto driver = std::make_unique<ScriptDriver>();
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
         fontPath_ = WriteHostFile("font.psf", TellingFont());
         UseMachine(true);
         SetSlideFileReader(ReadDosFile);
@@ -190,10 +190,6 @@ class DisplayTest : public ::testing::Test, protected TTempDrive {
         return added;
     }
 
-    std::string Row(int y) const { return Screen->Buffer().RowText(y); }
-
-    ScriptDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     vga_test::PresenterLog Log;
     std::unique_ptr<vga::Machine> Machine;
     std::unique_ptr<TDrawingApp> App;

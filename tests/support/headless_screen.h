@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/tv/headless_driver.h"
+#include "platform/tv/screen.h"
+
+// The screen's rows, one line each, for a failure's message.
+inline std::string ScreenText(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + '\n';
+    return text;
+}
+inline std::string ScreenText(const TScreenBuffer& screen) {
+    return ScreenText(ScreenDump(screen));
+}
+
+// A headless driver that keeps every screen it shows: one for each Pause in the script (and
+// more once the script has run dry), so a test can look back at a dialog that has closed since.
+class TShotDriver : public THeadlessDriver {
+  public:
+    using THeadlessDriver::THeadlessDriver;
+    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override {
+        THeadlessDriver::Flush(screen, cursor, cursorVisible);
+        Shots.push_back(ScreenDump(screen));
+    }
+    std::vector<std::vector<std::string>> Shots;
+};
+
+// A program's screen without a terminal, for a fixture to derive from: the driver the screen
+// flushes to (THeadlessDriver or one derived from it; any TDriver for Row alone), the screen,
+// and its text as it is now (Row, Text, Attr), as it was last shown (Shown...: that is, while a
+// modal view waited for its next key after a Pause in the script) and, with a TShotDriver, as
+// each screen shown so far (Shot...).
+template <class D = THeadlessDriver>
+class THeadlessScreen {
+  protected:
+    template <class... Args>
+    explicit THeadlessScreen(Args&&... driverArgs) {
+        NewScreen(std::forward<Args>(driverArgs)...);
+    }
+
+    // A new driver and screen in place of the old ones; views on the old screen must be gone.
+    // Made may be a driver derived from D.
+    template <class Made = D, class... Args>
+    Made& NewScreen(Args&&... driverArgs) {
+        Screen.reset();
+        auto driver = std::make_unique<Made>(std::forward<Args>(driverArgs)...);
+        Made& made = *driver;
+        Driver = driver.get();
+        Screen = std::make_unique<TScreen>(std::move(driver));
+        return made;
+    }
+
+    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
+    std::string Text(int x, int y, int w) const { return ScreenRowPart(Screen->Buffer(), y, x, w); }
+    uint8_t Attr(int x, int y) const { return ScreenAttr(Screen->Buffer(), x, y); }
+
+    std::string Shown(int x, int y, int w) const {
+        return ScreenRowPart(Driver->Flushed(), y, x, w);
+    }
+    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
+    bool ShownAnywhere(const std::string& text) const {
+        return ScreenContains(Driver->Flushed(), text);
+    }
+
+    // Shot i, row y, columns x to x+w-1.
+    std::string Shot(size_t i, int x, int y, int w) const {
+        if (i >= Driver->Shots.size())
+            return "<no shot " + std::to_string(i) + ">";
+        return Driver->Shots[i][static_cast<size_t>(y)].substr(static_cast<size_t>(x),
+                                                               static_cast<size_t>(w));
+    }
+    // Whether shot i holds the text in one of its rows.
+    bool ShotHolds(size_t i, const std::string& text) const {
+        if (i >= Driver->Shots.size())
+            return false;
+        for (const auto& row : Driver->Shots[i])
+            if (row.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The last shot that holds the text, -1 when none does.
+    int LastShotHolding(const std::string& text) const {
+        for (size_t i = Driver->Shots.size(); i-- > 0;)
+            if (ShotHolds(i, text))
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool AnyShotHolds(const std::string& text) const { return LastShotHolding(text) >= 0; }
+    // Shot i's rows, one line each; empty when there is no such shot.
+    std::string ShotDump(size_t i) const {
+        return i < Driver->Shots.size() ? ScreenText(Driver->Shots[i]) : "";
+    }
+    std::string LastShot() const { return ShotDump(Driver->Shots.size() - 1); }
+
+    D* Driver = nullptr;  // owned by Screen
+    std::unique_ptr<TScreen> Screen;
+};
