@@ -11,6 +11,9 @@
 #include "controls/message_box.h"
 #include "export/export_file.h"
 #include "find/find_dialog.h"
+#include "help/help_window.h"
+#include "open/open_drawing.h"
+#include "platform/dos/process.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menuview.h"
 #include "platform/tv/screen.h"
@@ -170,7 +173,8 @@ std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
                                MenuItem("~D~isplay a drawing", cmDisplayDrawing),
                                MenuItem("~R~emove a drawing", cmRemoveDrawing),
                                MenuItem("Add ~m~any drawings", cmAddManyDrawings),
-                               MenuItem("~F~ind drawings", cmFindDrawings)}),
+                               MenuItem("~F~ind drawings", cmFindDrawings),
+                               MenuItem("~O~pen a drawing", cmOpenDrawing)}),
         SubMenu("~R~eports", {MenuItem("Show by ~C~lient", cmShowByClient),
                               MenuItem("Show by ~P~roduct", cmShowByProduct),
                               MenuItem("Show by ~S~alesman", cmShowBySalesman),
@@ -186,13 +190,17 @@ std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
 std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
     r.a.y = r.b.y - 1;
     std::vector<TStatusDef> defs;
-    defs.emplace_back(
-        0, 0,
-        std::vector<TStatusItem>{{"~F10~ Menu", kbF10, cmMenu}, {"~Alt-X~ Quit", kbAltX, cmQuit}});
-    defs.emplace_back(
-        hcFindDrawings, hcFindDrawings,
-        std::vector<TStatusItem>{
-            {"~F2~ Edit", kbF2, cmFindEdit}, {"~Enter~ Display", 0, 0}, {"~Esc~ Close", 0, 0}});
+    defs.emplace_back(0, 0,
+                      std::vector<TStatusItem>{{"~F10~ Menu", kbF10, cmMenu},
+                                               {"~Alt-X~ Quit", kbAltX, cmQuit},
+                                               {"~F1~ Help", 0, cmHelp}});
+    // The lists of drawings leave room for the focused drawing's path and client.
+    defs.emplace_back(hcFindDrawings, hcFindDrawings,
+                      std::vector<TStatusItem>{{"~F2~ Edit", kbF2, cmFindEdit},
+                                               {"~F3~ Open", kbF3, cmOpenFocused},
+                                               {"~Enter~ Display", 0, 0}});
+    defs.emplace_back(hcDrawingList, hcReportList,
+                      std::vector<TStatusItem>{{"~F3~ Open", kbF3, cmOpenFocused}});
     defs.emplace_back(1, 0xFFFF, std::vector<TStatusItem>{{"VESK V1.2", 0, 0}});
     return std::make_unique<THintStatusLine>(r, std::move(defs));
 }
@@ -247,6 +255,16 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
             break;
         case cmFindDrawings:
             FindDrawings();
+            break;
+        case cmOpenDrawing:
+            OpenDrawing();
+            break;
+        case cmOpenFile:
+            if (infoPtr != nullptr)
+                OpenDrawingFile(*static_cast<const TDrawing*>(infoPtr));
+            break;
+        case cmHelp:
+            ShowHelpHere();
             break;
         case cmExportCatalogue:
             ExportCatalogue();
@@ -312,8 +330,46 @@ void TDrawingApp::ShowPictureNotice(std::string_view notice) {
     FlushScreen();
 }
 
+void TDrawingApp::GetEvent(TEvent& event) {
+    TApplication::GetEvent(event);
+    // An open menu reads its keys itself and has no use for F1: as a command it closes the
+    // menu, which hands it on, and the help of the desktop and its menus opens.
+    if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1 && MenuBar != nullptr &&
+        MenuBar->Current >= 0) {
+        event = TEvent{};
+        event.What = evCommand;
+        event.Message.Command = cmHelp;
+    }
+}
+
+void TDrawingApp::EventError(TEvent& event) {
+    const bool help = (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1) ||
+                      (event.What == evCommand && event.Message.Command == cmHelp);
+    if (!help)
+        return;
+    ClearEvent(event);
+    ShowHelpHere();
+}
+
+// The place is the one the status line shows: the help context of the view on top.
+void TDrawingApp::ShowHelpHere() {
+    if (helpShown_)
+        return;
+    uint16_t context = hcNoContext;
+    if (StatusLine != nullptr) {
+        StatusLine->Update();
+        context = StatusLine->CurrentHelpCtx();
+    }
+    helpShown_ = true;
+    ShowHelp(context, TopView() == this);
+    helpShown_ = false;
+}
+
 void TDrawingApp::Idle() {
     TApplication::Idle();
+    // A program that opened a drawing and has ended since is reaped here; with none running
+    // this costs nothing.
+    dos::ReapDetached();
     if (ClockView != nullptr)
         ClockView->Update();
     idleTop_ = TopView();

@@ -27,7 +27,10 @@ class TDrawingApp : public TApplication {
     // saving or stay.
     bool Valid(uint16_t command) override;
 
+    void GetEvent(TEvent& event) override;
     void HandleEvent(TEvent& event) override;
+    // What no view of a modal run took: F1 there opens the help of that place.
+    void EventError(TEvent& event) override;
     void Idle() override;
     std::unique_ptr<TMenuBar> InitMenuBar(TRect r) override;
     std::unique_ptr<TStatusLine> InitStatusLine(TRect r) override;
@@ -43,9 +46,11 @@ class TDrawingApp : public TApplication {
 
   private:
     void Dispatch(uint16_t command, void* infoPtr);
+    void ShowHelpHere();
     void RefreshDuringWork();
     bool SaveBeforeLeaving();
 
     TView* idleTop_ = nullptr;  // the top view when the idle work last ran; only compared
     bool leftSaved_ = false;    // the way out saved, or the user chose to leave without
+    bool helpShown_ = false;    // a help window is open: F1 opens no second one
 };

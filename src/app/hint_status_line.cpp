@@ -2,6 +2,17 @@
 
 #include "program/commands.h"
 
+namespace {
+
+// The note the list of drawings on top has on its focused drawing; empty when it has none.
+std::string FocusedDrawingNote(TView* top) {
+    std::string note;
+    Message(top, evBroadcast, cmDrawingNote, &note);
+    return note;
+}
+
+}  // namespace
+
 std::string THintStatusLine::Hint(uint16_t helpCtx) {
     switch (helpCtx) {
         case hcClientList:
@@ -24,6 +35,14 @@ std::string THintStatusLine::Hint(uint16_t helpCtx) {
             return "<F2>/Right Button: List of Directories";
         case hcPrinterField:
             return "<F1> List of printers";
+        case hcDrawingList:
+        case hcReportList:
+        case hcFindDrawings:
+            return FocusedDrawingNote(TopView());
+        case hcPrinterChooser:
+            return "<F1> New printer   <F2> Edit printer   <ENTER> Choose";
+        case hcHelpWindow:
+            return "\x18\x19 Scroll   <ESC> Close";
         default:
             return BannerText;
     }

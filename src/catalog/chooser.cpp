@@ -10,6 +10,7 @@
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
+#include "platform/tv/statusline.h"
 #include "program/commands.h"
 
 namespace {
@@ -20,20 +21,64 @@ class TDrawingListBox : public TTypeAheadListBox {
     using TTypeAheadListBox::TTypeAheadListBox;
 
     std::string GetText(int item, int maxLen) override {
-        const TDrawing* drawing = Drawings ? Drawings->At(item) : nullptr;
+        const TDrawing* drawing = Drawing(item);
         if (drawing == nullptr)
             return {};
         return std::string(drawing->Name().substr(0, static_cast<size_t>(std::max(maxLen, 0))));
     }
+
+    void HandleEvent(TEvent& event) override {
+        if (!AnswerForFocusedDrawing(*this, event, Drawing(Focused)))
+            TTypeAheadListBox::HandleEvent(event);
+    }
+
+    void FocusItem(int item) override {
+        TTypeAheadListBox::FocusItem(item);
+        ShowFocusedDrawingNote();
+    }
+
+  private:
+    static const TDrawing* Drawing(int item) { return Drawings ? Drawings->At(item) : nullptr; }
 };
 
 }  // namespace
+
+std::string DrawingNote(const TDrawing& drawing) {
+    std::string note = drawing.FullPath();
+    if (drawing.Client() != NoneText && !drawing.Client().empty()) {
+        note += "  ";
+        note += drawing.Client();
+    }
+    return note;
+}
+
+bool AnswerForFocusedDrawing(TView& list, TEvent& event, const TDrawing* focused) {
+    if (event.What == evBroadcast && event.Message.Command == cmDrawingNote) {
+        if (focused != nullptr && event.Message.InfoPtr != nullptr)
+            *static_cast<std::string*>(event.Message.InfoPtr) = DrawingNote(*focused);
+        list.ClearEvent(event);
+        return true;
+    }
+    if (event.What == evCommand && event.Message.Command == cmOpenFocused) {
+        list.ClearEvent(event);
+        // The catalogue's drawing, which the application only reads.
+        if (focused != nullptr && TProgram::Application != nullptr)
+            Message(TProgram::Application, evCommand, cmOpenFile, const_cast<TDrawing*>(focused));
+        return true;
+    }
+    return false;
+}
+
+void ShowFocusedDrawingNote() {
+    if (TProgram::StatusLine != nullptr)
+        TProgram::StatusLine->DrawView();
+}
 
 int16_t ChooseDrawing(int16_t initial) {
     if (!Drawings || Drawings->Count() == 0 || TProgram::DeskTop == nullptr)
         return -1;
     auto dialog = std::make_unique<TEnterDialog>(TRect(4, 2, 22, 20), "Choose");
-    dialog->HelpCtx = hcChooseList;
+    dialog->HelpCtx = hcDrawingList;
     auto scrollBar = std::make_unique<TScrollBar>(TRect(16, 1, 17, 17));
     auto* list =
         dialog->Insert(std::make_unique<TDrawingListBox>(TRect(1, 1, 16, 17), 1, scrollBar.get()));

@@ -105,6 +105,14 @@ std::string BaseDirOf(dos::FileSystem& fs, std::string_view mask, const std::str
     return saved;
 }
 
+// The user looked for files and found none: where it looked, for what, and where else to look.
+void TellNothingMatches(std::string_view mask, const std::string& dir) {
+    MessageBox(
+        "No file in %s matches %s. Add many drawings (Alt-D M) looks into the "
+        "subdirectories too; General > Configure sets the file type.",
+        {dir, Cut(mask)}, mfInformation | mfOKButton);
+}
+
 }  // namespace
 
 std::string PickFile(std::string_view pattern, std::string_view suggestion) {
@@ -139,6 +147,9 @@ std::string PickFile(std::string_view pattern, std::string_view suggestion) {
         if (names->Count() > 0)
             chosen =
                 PickFromList(*names, static_cast<uint8_t>(width), hcChooseList, parts.Dir, index);
+        else
+            TellNothingMatches(parts.Mask,
+                               parts.HasDir ? fs.CurrentDir() : BaseDirOf(fs, parts.Mask, saved));
     }
 
     std::string result;

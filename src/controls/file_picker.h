@@ -8,6 +8,6 @@
 // there, and answers the full path of the entry chosen: the pattern's directory as typed, or
 // the current directory when it had none. The empty text when nothing matched, the user
 // cancelled, or the directory could not be entered or the path would be longer than 79
-// characters (the user is told of these two). The current drive and directory are the same
-// afterwards.
+// characters (the user is told of all but the cancel). The current drive and directory are the
+// same afterwards.
 std::string PickFile(std::string_view pattern, std::string_view suggestion);

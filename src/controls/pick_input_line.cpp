@@ -51,6 +51,11 @@ void TPickInputLine::PickText() {
     dialog->Insert(std::move(scrollBar));
     // Read now, so texts added since the line was built are offered.
     list->NewList(PickList);
+    // Opens on the line's text, or where it would stand: the last entry for one after them all.
+    int current = 0;
+    if (!GetText().empty())
+        PickList->Search(GetText(), current);
+    list->FocusItemNum(current);
 
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
         return;

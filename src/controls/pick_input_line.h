@@ -7,7 +7,8 @@
 class TStringCollection;
 
 // An input line that, on its pick key or a press of the right mouse button alone, pops up the
-// texts of a list and takes the one chosen. An empty list leaves both to the plain line.
+// texts of a list, opened on the line's text (or where it would stand), and takes the one
+// chosen. An empty list leaves both to the plain line.
 class TPickInputLine : public TInputLine {
   public:
     // pickList: shown, never owned; it must outlive the line. pickHelpCtx is the pop-up's help

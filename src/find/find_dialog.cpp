@@ -5,11 +5,14 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_share.h"
+#include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
 #include "find/find_dialog.h"
 #include "find/find_index.h"
+#include "find/found_row.h"
 #include "platform/tv/dialog.h"
+#include "platform/tv/drawbuffer.h"
 #include "platform/tv/formatstr.h"
 #include "platform/tv/inputline.h"
 #include "platform/tv/listviewer.h"
@@ -22,31 +25,43 @@
 namespace {
 
 constexpr int kTextLength = 40;
-constexpr size_t kPathWidth = 34;
-constexpr size_t kNameWidth = 17;
 
-std::string Column(std::string_view text, size_t width) {
-    std::string cut(text.substr(0, width));
-    cut.resize(width, ' ');
-    return cut;
-}
-
-// The drawings found, as lines of number, path, client and product.
+// The drawings found, as rows of number, path, client and product (or the text found there);
+// the find is marked in each.
 class TFoundList : public TListViewer {
   public:
-    // found: owned by the dialog, which outlives the list.
-    TFoundList(const TRect& bounds, TScrollBar* bar, const std::vector<int>& found)
-        : TListViewer(bounds, 1, nullptr, bar), found_(found) {}
+    // found and index: owned by the dialog, which outlives the list.
+    TFoundList(const TRect& bounds, TScrollBar* bar, const std::vector<int>& found,
+               const TFindIndex& index)
+        : TListViewer(bounds, 1, nullptr, bar), found_(found), index_(index) {}
 
     std::string GetText(int item, int maxLen) override {
-        const TDrawing* d = Drawing(item);
-        if (d == nullptr)
-            return {};
-        std::string line = FormatStr("%5d ", {static_cast<int>(d->Number)});
-        line += Column(d->FullPath(), kPathWidth) + ' ';
-        line += Column(d->Client(), kNameWidth) + ' ';
-        line += Column(d->Product(), kNameWidth);
-        return line.substr(0, static_cast<size_t>(std::max(maxLen, 0)));
+        TMarked marked;
+        return Row(item, marked).substr(0, static_cast<size_t>(std::max(maxLen, 0)));
+    }
+
+    // The rows, then the find in each drawn over them. The list is never the dialog's active
+    // view (the line typed in is), so the colour of a focused entry is free to mark the find.
+    void Draw() override {
+        TListViewer::Draw();
+        const uint8_t markColor = MapColor(3);
+        for (int y = 0; y < Size.y && TopItem + y < Range; ++y) {
+            TMarked marked;
+            const std::string row = Row(TopItem + y, marked);
+            const int x = 1 + static_cast<int>(marked.At);
+            const int length = std::min(static_cast<int>(marked.Length), Size.x - x);
+            if (length <= 0)
+                continue;
+            TDrawBuffer b(length);
+            b.MoveStr(0, std::string_view(row).substr(marked.At, static_cast<size_t>(length)),
+                      markColor);
+            WriteLine(x, y, length, 1, b);
+        }
+    }
+
+    void FocusItem(int item) override {
+        TListViewer::FocusItem(item);
+        ShowFocusedDrawingNote();
     }
 
     TDrawing* Drawing(int item) const {
@@ -55,8 +70,18 @@ class TFoundList : public TListViewer {
         return Drawings->At(found_[static_cast<size_t>(item)]);
     }
 
+    std::string Searched;  // the text the rows were found by
+
   private:
-    const std::vector<int>& found_;
+    std::string Row(int item, TMarked& marked) const {
+        const TDrawing* d = Drawing(item);
+        if (d == nullptr)
+            return {};
+        return FoundRow(*d, index_.FirstMatch(found_[static_cast<size_t>(item)], Searched), marked);
+    }
+
+    const std::vector<int>& found_;  // lifetime: the dialog's, which outlives the list
+    const TFindIndex& index_;        // lifetime: the dialog's, which outlives the list
 };
 
 // What the user asked for when the dialog's run ended.
@@ -71,9 +96,9 @@ class TFindDialog : public TDialog {
         Insert(std::make_unique<TLabel>(TRect(2, 2, 7, 3), "~F~ind", Text));
         Insert(std::make_unique<TStaticText>(
             TRect(2, 4, 78, 5),
-            FormatStr("%-6s%-35s%-18s%s", {"No.", "Path", "Client", "Product"})));
+            FormatStr("%-6s%-35s%-18s%s", {"No.", "Path", "Client", "Product / found"})));
         auto* bar = Insert(std::make_unique<TScrollBar>(TRect(78, 5, 79, 22)));
-        List = Insert(std::make_unique<TFoundList>(TRect(1, 5, 78, 22), bar, found_));
+        List = Insert(std::make_unique<TFoundList>(TRect(1, 5, 78, 22), bar, found_, index_));
         Count = Insert(std::make_unique<TStaticText>(TRect(52, 2, 78, 3), ""));
         index_.Build(*Drawings);
         Text->Select();
@@ -81,6 +106,8 @@ class TFindDialog : public TDialog {
     }
 
     void HandleEvent(TEvent& event) override {
+        if (AnswerForFocusedDrawing(*this, event, Chosen()))
+            return;
         if (event.What == evKeyDown && MovesTheList(event.KeyDown.KeyCode)) {
             List->HandleEvent(event);
             return;
@@ -132,6 +159,7 @@ class TFindDialog : public TDialog {
     void Narrow() {
         searched_ = Text->GetText();
         index_.Search(searched_, found_);
+        List->Searched = searched_;
         List->SetRange(static_cast<int>(found_.size()));
         List->FocusItemNum(0);
         List->DrawView();

@@ -1,5 +1,7 @@
 #include "find/find_index.h"
 
+#include <algorithm>
+
 #include "catalog/drawing.h"
 #include "platform/dos/names.h"
 
@@ -44,4 +46,19 @@ void TFindIndex::Search(std::string_view text, std::vector<int>& found) const {
         if (texts_[i].find(needle) != std::string::npos)
             found.push_back(static_cast<int>(i));
     }
+}
+
+std::optional<TFindMatch> TFindIndex::FirstMatch(int index, std::string_view text) const {
+    if (text.empty() || index < 0 || index >= Count())
+        return std::nullopt;
+    const std::string& texts = texts_[static_cast<size_t>(index)];
+    const size_t at = texts.find(dos::FoldCase(text));
+    if (at == std::string::npos)
+        return std::nullopt;
+    // Folding keeps every character in its place, so the find's place is the field's own.
+    const size_t closed = at == 0 ? std::string::npos : texts.rfind('\0', at - 1);
+    const size_t fieldStart = closed == std::string::npos ? 0 : closed + 1;
+    const auto field =
+        std::count(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(at), '\0');
+    return TFindMatch{static_cast<TFindField>(field), at - fieldStart, text.size()};
 }

@@ -55,6 +55,7 @@ bool IsRightPress(const TEvent& event) {
 // --- the add dialog --------------------------------------------------------------------------
 
 TAddPrinterDialog::TAddPrinterDialog() : TDialog(TRect(20, 4, 60, 19), "Add a printer") {
+    HelpCtx = hcPrinterDialog;
     NameLine = AddLabelledLine(*this, 2, "~N~ame");
     AddLabelledLine(*this, 4, "N~o~rmal");
     AddLabelledLine(*this, 6, "~C~ompressed");
@@ -156,7 +157,9 @@ TPrinterDef* TPrinterListBox::FocusedPrinter() const {
 
 // --- the chooser -----------------------------------------------------------------------------
 
-TPrinterChooser::TPrinterChooser() : TDialog(TRect(33, 2, 75, 20), "Choose a printer") {
+TPrinterChooser::TPrinterChooser(std::string_view current)
+    : TDialog(TRect(33, 2, 75, 20), "Choose a printer") {
+    HelpCtx = hcPrinterChooser;
     Insert(std::make_unique<TStaticText>(TRect(2, 16, 40, 17),
                                          "\x03"
                                          "F1 new printer  F2 edit printer"));
@@ -166,6 +169,10 @@ TPrinterChooser::TPrinterChooser() : TDialog(TRect(33, 2, 75, 20), "Choose a pri
     ListBox = Insert(std::make_unique<TPrinterListBox>(TRect(1, 1, 40, 16), 1, scrollBar.get()));
     Insert(std::move(scrollBar));
     ListBox->NewList(PrinterList.get());
+    int index = 0;
+    if (!current.empty())
+        PrinterList->Search(current, index);
+    ListBox->FocusItemNum(index);
 }
 
 void TPrinterChooser::HandleEvent(TEvent& event) {
@@ -230,7 +237,10 @@ bool TPrinterChooser::HeldPressIsSingle(const TEvent& event) const {
 void ChoosePrinter(TView* requester) {
     if (TProgram::DeskTop == nullptr)
         return;
-    auto chooser = std::make_unique<TPrinterChooser>();
+    // The printer line asks; the list opens on the printer it holds.
+    const auto* line = dynamic_cast<const TInputLine*>(requester);
+    auto chooser =
+        std::make_unique<TPrinterChooser>(line != nullptr ? line->GetText() : std::string());
     if (TProgram::DeskTop->ExecView(chooser.get()) == cmCancel)
         return;
     CurrentPrinter = chooser->Data;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "controls/type_ahead.h"
 #include "platform/tv/dialog.h"
@@ -53,9 +54,10 @@ class TPrinterListBox : public TTypeAheadListBox {
 
 // "Choose a printer": Enter or a double click chooses the focused definition, F1 (or a single
 // right click) adds one, F2 edits the focused one; adding or editing ends the choice at once.
+// The list opens on the printer named current (or where it would stand).
 class TPrinterChooser : public TDialog {
   public:
-    TPrinterChooser();
+    explicit TPrinterChooser(std::string_view current = {});
     void HandleEvent(TEvent& event) override;
 
     // Owned by this dialog as a subview; null when no printer is defined.

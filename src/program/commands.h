@@ -20,6 +20,14 @@ inline constexpr uint16_t cmAddManyDrawings = 112;
 inline constexpr uint16_t cmFindDrawings = 113;
 inline constexpr uint16_t cmExportCatalogue = 114;
 inline constexpr uint16_t cmFindEdit = 115;
+inline constexpr uint16_t cmOpenDrawing = 116;
+// F3 in a drawing list: the list opens the drawing it has focused.
+inline constexpr uint16_t cmOpenFocused = 117;
+// To the application: open the drawing InfoPtr points to (a TDrawing of the catalogue).
+inline constexpr uint16_t cmOpenFile = 118;
+// Broadcast to the top view: the focused drawing list puts its drawing's note (full path and
+// client) into the std::string InfoPtr points to.
+inline constexpr uint16_t cmDrawingNote = 119;
 inline constexpr uint16_t cmCountChanged = 198;
 inline constexpr uint16_t cmIdleRefresh = 199;
 inline constexpr uint16_t cmChoosePrinter = 23650;
@@ -31,7 +39,12 @@ inline constexpr uint16_t hcSalesmanList = 3;
 inline constexpr uint16_t hcDialogFields = 4;
 inline constexpr uint16_t hcChooseList = 5;
 inline constexpr uint16_t hcDirectoryList = 6;
+inline constexpr uint16_t hcDrawingList = 7;  // the drawing chooser
+inline constexpr uint16_t hcReportList = 8;   // a report on the screen
 inline constexpr uint16_t hcOutputChoice = 10;
 inline constexpr uint16_t hcPrinterField = 20;
+inline constexpr uint16_t hcPrinterChooser = 21;
+inline constexpr uint16_t hcPrinterDialog = 22;
 inline constexpr uint16_t hcDrawingInfo = 99;
 inline constexpr uint16_t hcFindDrawings = 30;
+inline constexpr uint16_t hcHelpWindow = 40;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/chooser.h"
 #include "catalog/info_dialog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
+#include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
@@ -16,6 +18,7 @@
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
 #include "settings_store/settings_file.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -28,26 +31,68 @@ void ShowDrawingInfo(const TDrawing& drawing) {
     TProgram::DeskTop->ExecView(box.get());
 }
 
+// The report's lines; the drawing of the focused one is noted on the status line and F3 opens it.
+class TReportListBox : public TListBox {
+  public:
+    using TListBox::TListBox;
+
+    void HandleEvent(TEvent& event) override {
+        if (!AnswerForFocusedDrawing(*this, event, FocusedDrawing()))
+            TListBox::HandleEvent(event);
+    }
+
+    void FocusItem(int item) override {
+        TListBox::FocusItem(item);
+        ShowFocusedDrawingNote();
+    }
+
+    // The drawing of the line under the bar; null when there is none.
+    const TDrawing* FocusedDrawing() const {
+        if (List == nullptr || !Drawings || Focused < 0 || Focused >= List->GetCount())
+            return nullptr;
+        const auto number = ReportLineNumber(List->ItemText(Focused));
+        return number ? FindDrawingByNumber(*Drawings, *number) : nullptr;
+    }
+};
+
 struct TReportWindow {
     TEnterDialog* Window;  // owned by the desktop while the report is shown
-    TListBox* List;        // owned by Window
+    TReportListBox* List;  // owned by Window
 };
 
 TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines) {
     auto window = std::make_unique<TEnterDialog>(TRect(2, 1, 77, 21), std::string(title));
-    window->HelpCtx = hcChooseList;
+    window->HelpCtx = hcReportList;
     // Both owned by the window; the list box uses the bar for as long as both live.
     auto* bar = window->Insert(std::make_unique<TScrollBar>(TRect(73, 1, 74, 19)));
-    auto* list = window->Insert(std::make_unique<TListBox>(TRect(1, 1, 73, 19), 1, bar));
+    auto* list = window->Insert(std::make_unique<TReportListBox>(TRect(1, 1, 73, 19), 1, bar));
     list->NewList(&lines);
     return {TProgram::DeskTop->Insert(std::move(window)), list};
 }
 
-void ShowFocusedDrawing(const TListBox& list) {
-    const auto number = ReportLineNumber(list.List->ItemText(list.Focused));
-    const TDrawing* drawing = number ? FindDrawingByNumber(*Drawings, *number) : nullptr;
-    if (drawing != nullptr)
+void ShowFocusedDrawing(const TReportListBox& list) {
+    if (const TDrawing* drawing = list.FocusedDrawing())
         ShowDrawingInfo(*drawing);
+}
+
+// Where a report file went: its full DOS path and, where the code page can show it, the host's.
+std::string WhereItWent(std::string_view fileName) {
+    dos::FileSystem& fs = dos::FileSystem::Instance();
+    std::string host;
+    std::string full(fileName);
+    if (fs.ToHostPath(fileName, host) != dos::Error::None)
+        return full;
+    if (std::string dosPath; fs.ToDosPath(host, dosPath) == dos::Error::None)
+        full = dosPath;
+    if (const auto shown = Utf8ToCp437(host))
+        full += " (" + *shown + ")";
+    return full;
+}
+
+void TellWritten(std::string_view fileName, int entries) {
+    MessageBox("\x03The report of %d %s was written to %s, in the PC code page (CP437).",
+               {entries, std::string(entries == 1 ? "drawing" : "drawings"), WhereItWent(fileName)},
+               mfInformation | mfOKButton);
 }
 
 }  // namespace
@@ -75,13 +120,17 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     if (fileName.empty())
         return;
     std::string failure;
+    int entries = 0;
     // A file named "prn" is the printer too.
-    if (dos::IsPrinterDevice(fileName)) {
+    const bool printer = dos::IsPrinterDevice(fileName);
+    if (printer) {
         const TPrintingScope printing;
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
     } else {
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength);
+        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
     }
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
+    else if (!printer)
+        TellWritten(fileName, entries);
 }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "platform/dos/names.h"
+#include "platform/dos/print_pipe.h"
 #include "program/commands.h"
 #include "storage/finish_write.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -83,6 +86,14 @@ void AppendDrawingEntry(std::string& entry, const TDrawing& d) {
     AppendLine(entry, "");
 }
 
+// What to do about a print that failed: the command is the user's to choose.
+std::string PrintCommandAdvice() {
+    std::string advice = " The print command is set by VESK_PRINT_COMMAND (now \"";
+    advice += Utf8ToCp437(dos::PrintCommand()).value_or("?");
+    advice += "\"); set it to one that prints here, e.g. VESK_PRINT_COMMAND='lpr -P office'.";
+    return advice;
+}
+
 }  // namespace
 
 const TDrawing* FindDrawingByNumber(const TDrawingCollection& drawings, int32_t number) {
@@ -96,7 +107,8 @@ dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& d) {
 }
 
 std::string WriteReportEntries(std::string_view fileName, const TReportCollection& lines,
-                               const TDrawingCollection& drawings, int pageLength) {
+                               const TDrawingCollection& drawings, int pageLength,
+                               int* entriesWritten) {
     dos::TextWriter file;
     dos::Error error = file.Create(fileName);
     const std::vector<const TDrawing*> entries = EntriesOf(lines, drawings);
@@ -117,7 +129,14 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
     if (error == dos::Error::None && lineCount != 0)
         error = file.WriteLine(kFormFeed);
     const std::string why = FinishWrite(file, error);
-    if (why.empty())
+    if (why.empty()) {
+        if (entriesWritten != nullptr)
+            *entriesWritten = static_cast<int>(entries.size());
         return {};
-    return "The report could not be written to " + std::string(fileName) + " (" + why + ").";
+    }
+    std::string message =
+        "The report could not be written to " + std::string(fileName) + " (" + why + ").";
+    if (dos::IsPrinterDevice(fileName))
+        message += PrintCommandAdvice();
+    return message;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "controls/message_box.h"
 #include "controls/pick_input_line.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
@@ -24,20 +25,21 @@ struct TKindFacts {
     TStringCollection* NameList;  // one of the global lists; null for the directory report
     uint16_t HelpCtx;
     const char* Title;
+    const char* Field;  // what the report goes by, for messages
 };
 
 TKindFacts FactsOf(ReportKind kind) {
     switch (kind) {
         case ReportKind::Client:
-            return {Clients.get(), hcClientList, "Show by client"};
+            return {Clients.get(), hcClientList, "Show by client", "client"};
         case ReportKind::Product:
-            return {Products.get(), hcProductList, "Show by product"};
+            return {Products.get(), hcProductList, "Show by product", "product"};
         case ReportKind::Salesman:
-            return {Salesmen.get(), hcSalesmanList, "Show by salesman"};
+            return {Salesmen.get(), hcSalesmanList, "Show by salesman", "salesman"};
         case ReportKind::Directory:
             break;
     }
-    return {nullptr, hcDirectoryList, "Show by directory"};
+    return {nullptr, hcDirectoryList, "Show by directory", "directory"};
 }
 
 uint16_t Execute(TDialog& dialog) {
@@ -52,12 +54,24 @@ std::unique_ptr<TPickInputLine> NewRangeLine(const TRect& bounds, TStringCollect
     return std::make_unique<TPickInputLine>(bounds, kRangeLength, kbF2, list, helpCtx);
 }
 
+void TellNothingToReport(const TKindFacts& facts) {
+    if (Drawings->Count() == 0)
+        MessageBox("The catalogue holds no drawings yet: Drawings > Add a drawing adds one.",
+                   mfInformation | mfOKButton);
+    else
+        MessageBox("No drawing of the catalogue has a %s to report by.", {facts.Field},
+                   mfInformation | mfOKButton);
+}
+
 // Collects the lines of the drawings in the range asked for over list; nothing when the list
-// is empty or the range was cancelled.
-void AskAndCollect(TStringCollection& list, ReportKind kind, uint16_t helpCtx,
+// is empty (told) or the range was cancelled.
+void AskAndCollect(TStringCollection& list, ReportKind kind, const TKindFacts& facts,
                    TReportCollection& lines) {
-    if (list.Count() == 0)
+    if (list.Count() == 0) {
+        TellNothingToReport(facts);
         return;
+    }
+    const uint16_t helpCtx = facts.HelpCtx;
     GetRange(list, helpCtx);
     if (RangeFrom.Length == 0)
         return;
@@ -70,13 +84,11 @@ void CollectLines(ReportKind kind, TReportCollection& lines) {
     const TKindFacts facts = FactsOf(kind);
     if (kind != ReportKind::Directory) {
         if (facts.NameList != nullptr)
-            AskAndCollect(*facts.NameList, kind, facts.HelpCtx, lines);
+            AskAndCollect(*facts.NameList, kind, facts, lines);
         return;
     }
-    if (Drawings->Count() == 0)
-        return;
     const auto directories = BuildDirectoryList(*Drawings);
-    AskAndCollect(*directories, kind, facts.HelpCtx, lines);
+    AskAndCollect(*directories, kind, facts, lines);
 }
 
 }  // namespace
@@ -130,9 +142,16 @@ void ShowReport(int kindNumber) {
     outputDialog->GetData(&output);
 
     TReportCollection lines;
+    RangeFrom.Length = 0;  // stays empty unless a range is asked for and given
     CollectLines(kind, lines);
-    if (lines.Count() == 0 || RangeFrom.Length == 0)
+    if (RangeFrom.Length == 0)
         return;
+    if (lines.Count() == 0) {
+        MessageBox("No drawing has a %s from \"%s\" to \"%s\".",
+                   {std::string(FactsOf(kind).Field), RangeFrom.Str(), RangeTo.Str()},
+                   mfInformation | mfOKButton);
+        return;
+    }
     if (output == OutputScreen)
         ShowReportOnScreen(FactsOf(kind).Title, lines);
     else

@@ -72,6 +72,12 @@ TEST_F(AppTest, HintsFollowTheHelpContext) {
         {5, "\x18\x19 Scroll   <ENTER> Choose   <ESC> Quit"},
         {6, "<F2>/Right Button: List of Directories"},
         {20, "<F1> List of printers"},
+        {21, "<F1> New printer   <F2> Edit printer   <ENTER> Choose"},
+        {40, "\x18\x19 Scroll   <ESC> Close"},
+        // A list of drawings notes its focused drawing: here there is none.
+        {7, ""},
+        {8, ""},
+        {30, ""},
         {99, BannerText},
         {16, BannerText},
     };

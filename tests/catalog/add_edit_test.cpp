@@ -388,8 +388,13 @@ TEST_F(AddEditTest, TheHandOffFileSuggestsTheDrawingToFocus) {
 
 TEST_F(AddEditTest, NothingToPickOrAnEmptyCatalogueEndsTheCommand) {
     SetPattern("C:\\DWG\\*.XYZ");
+    Driver->Pause();
+    Driver->Key(kbEnter);  // closes the box that tells nothing matched
     Driver->Key(kbEnter);
     AddDrawing();
+    EXPECT_NE(BoxWords(Driver->Flushed()).find("No file in C:\\DWG matches *.XYZ."),
+              std::string::npos)
+        << BoxWords(Driver->Flushed());
     EXPECT_EQ(Driver->Remaining(), 1u);
     EditDrawing();  // the catalogue is empty: no chooser takes the Enter
     EXPECT_EQ(Driver->Remaining(), 1u);

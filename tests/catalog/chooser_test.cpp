@@ -108,7 +108,7 @@ TEST_F(ChooserTest, ListsFileNamesInByteOrderInItsOwnSmallDialog) {
         ║               ▼║
         ╚════════════════╝
         )"));
-    EXPECT_NE(ShownRow(24).find("Context 5"), std::string::npos) << ShownRow(24);
+    EXPECT_NE(ShownRow(24).find("Context 7"), std::string::npos) << ShownRow(24);
 }
 
 TEST_F(ChooserTest, AnEntryBelowTheVisibleRowsIsScrolledIntoView) {

@@ -221,14 +221,29 @@ TEST_F(FilePickerTest, ListsEveryOneOfManyEntries) {
     EXPECT_EQ(Pick("c:\\many\\*.dwg", "", {kbEnd, kbEnter}), "c:\\many\\F174.DWG");
 }
 
-TEST_F(FilePickerTest, NothingMatchingShowsNoDialogAndCancellingGivesNothing) {
+TEST_F(FilePickerTest, NothingMatchingIsToldAndCancellingGivesNothing) {
     MakeC({"EMPTY/", "ONE/A.DWG"});
-    const int flushes = Driver->Flushes();
+    // No list: a box names the directory looked in and the pattern, and takes one key.
+    struct Case {
+        const char* pattern;
+        const char* told;
+    } cases[] = {
+        {"c:\\empty\\*.dwg", "No file in C:\\EMPTY matches *.dwg."},
+        {"*.XYZ", "No file in C:\\ matches *.XYZ."},
+    };
+    for (const Case& c : cases) {
+        Driver->Pause();
+        Driver->Key(kbEsc);
+        EXPECT_EQ(PickFile(c.pattern, ""), "") << c.pattern;
+        const std::string box = BoxWords(Driver->Flushed());
+        EXPECT_NE(box.find(c.told), std::string::npos) << c.pattern << "\n" << box;
+        EXPECT_NE(box.find("Add many drawings"), std::string::npos) << box;
+        EXPECT_EQ(Driver->Remaining(), 0u) << c.pattern;
+        EXPECT_FALSE(Driver->RanDry()) << c.pattern << ": a list or a second box asked for more";
+        EXPECT_EQ(Dir(), "C:\\");
+    }
     Driver->Key(kbDown);
     Driver->Key(kbEsc);
-    EXPECT_EQ(PickFile("c:\\empty\\*.dwg", ""), "");
-    EXPECT_EQ(Driver->Remaining(), 2u);  // no dialog took the keys
-    EXPECT_EQ(Driver->Flushes(), flushes);
     // The same keys in a list: Esc cancels.
     EXPECT_EQ(PickFile("c:\\one\\*.dwg", ""), "");
     EXPECT_EQ(Driver->Remaining(), 0u);

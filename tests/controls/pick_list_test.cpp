@@ -44,27 +44,27 @@ struct TPickDialog {
 
 }  // namespace
 
-TEST_F(ControlsTest, PickKeyOpensTheListAtItsFirstNameAndEnterTakesTheFocusedOne) {
+TEST_F(ControlsTest, PickKeyOpensTheListOnTheLinesTextAndEnterTakesTheFocusedOne) {
     auto names = ListOf(Numbered(12));
     TPickDialog d(names.get());
-    d.First->SetText("Name05");  // the line's text plays no part in where the list opens
+    d.First->SetText("Name05");
     Driver->Key(kbF2);
     Driver->Pause();
     Driver->Key(kbDown);
     Driver->Key(kbEnter);
     Driver->Key(kbEsc);  // ends the dialog before the screen is shown again
     TProgram::DeskTop->ExecView(d.Dialog.get());
-    EXPECT_EQ(d.First->GetText(), "Name01");
+    EXPECT_EQ(d.First->GetText(), "Name06");
 
     // The pop-up covers columns 40 to 69 and rows 10 to 20 of the desktop (screen rows 11 to
     // 21) and shows nine names, the first one first.
     EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {40, 11, 70, 22}, R"(
         ╔═[■]════════════════════════╗
         ║ Name00                    ▲║
-        ║ Name01                    ■║
+        ║ Name01                    ▒║
         ║ Name02                    ▒║
         ║ Name03                    ▒║
-        ║ Name04                    ▒║
+        ║ Name04                    ■║
         ║ Name05                    ▒║
         ║ Name06                    ▒║
         ║ Name07                    ▒║
@@ -73,6 +73,28 @@ TEST_F(ControlsTest, PickKeyOpensTheListAtItsFirstNameAndEnterTakesTheFocusedOne
         )"));
     // The status line shows the hint of the list's own help context.
     EXPECT_NE(ShownRow(24).find("Context 7"), std::string::npos) << ShownRow(24);
+}
+
+TEST_F(ControlsTest, PickListsOpenWhereTheLinesTextIsOrWouldStand) {
+    auto names = ListOf({"Acme", "Bolt", "Crane", "Dune"});
+    struct Case {
+        const char* text;
+        const char* taken;  // Enter at once takes the entry the list opened on
+    } cases[] = {
+        {"", "Acme"},        // an empty line: the first
+        {"Crane", "Crane"},  // the line's own name
+        {"Bz", "Crane"},     // a name not in the list: the one after where it would stand
+        {"Zulu", "Dune"},    // after them all: the last
+    };
+    for (const Case& c : cases) {
+        TPickDialog d(names.get());
+        d.First->SetText(c.text);
+        Driver->Key(kbF2);
+        Driver->Key(kbEnter);
+        Driver->Key(kbEsc);
+        TProgram::DeskTop->ExecView(d.Dialog.get());
+        EXPECT_EQ(d.First->GetText(), c.taken) << '"' << c.text << '"';
+    }
 }
 
 TEST_F(ControlsTest, PickListEndsWithoutChangeOnEscapeOrTheCloseBox) {

@@ -113,3 +113,31 @@ TEST_F(DemoEndToEnd, ADrawingWithASlideIsShownAndThePrintersAreThere) {
     vesk_->SendKeys("M-x");
     EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
 }
+
+// The office holds drawings not catalogued yet: the first Add of a new user adds one, at the
+// drive's root, and Add many takes in the folder of the others.
+TEST_F(DemoEndToEnd, AddAndAddManyEachAddSomething) {
+    vesk_->SendKeys("M-d");
+    ASSERT_TRUE(vesk_->WaitForText("Add a drawing")) << vesk_->Screen();
+    vesk_->SendKeys("a");
+    // The picker lists C:\ by the configured *.DWG; the long name is cut with its mark.
+    ASSERT_TRUE(vesk_->WaitForText("warehouse-exten\u00BB")) << vesk_->Screen();
+    vesk_->SendKeys("Enter");
+    ASSERT_TRUE(vesk_->WaitForText("C:\\warehouse-extension.dwg")) << vesk_->Screen();
+    vesk_->SendText("NORTHWIND LTD");
+    vesk_->SendKeys("M-o");
+    ASSERT_TRUE(vesk_->WaitForText("9 drawings")) << vesk_->Screen();
+
+    vesk_->SendKeys("M-d");
+    ASSERT_TRUE(vesk_->WaitForText("Add many drawings")) << vesk_->Screen();
+    vesk_->SendKeys("m");
+    ASSERT_TRUE(vesk_->WaitForText("subdirectories")) << vesk_->Screen();
+    vesk_->SendKeys("M-s");
+    vesk_->SendKeys("Enter");
+    ASSERT_TRUE(vesk_->WaitForText("Added: 2")) << vesk_->Screen();
+    EXPECT_TRUE(vesk_->WaitForText("Already in the catalogue: 8")) << vesk_->Screen();
+    vesk_->SendKeys("Enter");
+    ASSERT_TRUE(vesk_->WaitForText("11 drawings")) << vesk_->Screen();
+    vesk_->SendKeys("M-x");
+    EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
+}

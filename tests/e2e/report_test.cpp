@@ -140,6 +140,9 @@ TEST_F(ReportEndToEnd, ShowByClientToAFileWritesTheEntries) {
     EXPECT_TRUE(vesk_->WaitFor(
         [](const std::string& s) { return s.find("Save to file") == std::string::npos; }, last))
         << last;
+    // Where it went and how many it holds are told.
+    EXPECT_TRUE(vesk_->WaitForText("The report of 2 drawings was")) << vesk_->Screen();
+    vesk_->SendKeys("Enter");
     Quit();
     const std::string text = ReadFile(dir_.Path() / "clients.txt");
     EXPECT_EQ(text.rfind("---------- C:\\A1.DWG ----------\r\n", 0), 0u) << text;

@@ -107,6 +107,10 @@ class SessionEndToEnd : public ::testing::Test {
             Text(file);
             vesk_->SendKeys("Enter");
             Gone("Save to file");
+            // The box that tells where it went waits for its key.
+            ASSERT_TRUE(vesk_->WaitForText("The report of")) << vesk_->Screen();
+            vesk_->SendKeys("Enter");
+            Gone("The report of");
         }
         Gone("Get Range");
     }

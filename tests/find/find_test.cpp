@@ -1,10 +1,14 @@
 #include "find/find_index.h"
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog_screen_fixture.h"
 #include "find/find_dialog.h"
+#include "find/found_row.h"
 #include "program/commands.h"
 
 namespace {
@@ -82,7 +86,8 @@ TEST_F(FindTest, TheListNarrowsAsTheUserTypes) {
     EXPECT_EQ(ListRow(0).substr(41, 4), "ACME");
     EXPECT_EQ(ListRow(1).substr(0, 21), "    2 C:\\OLD\\WING.DWG") << ListRow(1);
     EXPECT_EQ(ListRow(1).substr(41, 4), "Beta");
-    EXPECT_EQ(ListRow(1).substr(59, 4), "Gear");
+    // Found in the comments, which take the product's place, cut to fit.
+    EXPECT_EQ(ListRow(1).substr(59, 17), "north wing, seco\xAF");
     EXPECT_EQ(ListRow(2).find_first_not_of(' '), std::string::npos) << ListRow(2);
     EXPECT_TRUE(ShownAnywhere("2 of 4"));
     EXPECT_FALSE(CatalogDirty);
@@ -147,4 +152,67 @@ TEST_F(FindTest, NothingFoundLeavesEnterAndEditWithNothingToDo) {
     EXPECT_TRUE(ShownAnywhere("0 of 4"));
     EXPECT_FALSE(CatalogDirty);
     EXPECT_EQ(ChangeCount, 0);
+}
+
+TEST(FoundColumn, FitsTheTextAndKeepsTheFindInSight) {
+    const std::string comments = "north wing, second floor";
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    struct Case {
+        std::string text;
+        std::optional<TMarked> find;
+        std::string shown;  // 17 columns
+        TMarked mark;
+    } cases[] = {
+        {"GEARBOX", std::nullopt, "GEARBOX          ", {}},
+        {"GEARBOX", TMarked{4, 3}, "GEARBOX          ", {4, 3}},
+        {comments, std::nullopt, "north wing, seco\xAF", {}},
+        {comments, TMarked{0, 5}, "north wing, seco\xAF", {0, 5}},
+        // Beyond the column: shown from before the find, the cut start marked.
+        {comments, TMarked{19, 5}, "\xAEg, second floor ", {11, 5}},
+        {letters,
+         TMarked{17, 3},
+         "\xAE"
+         "fghijklmnopqrst\xAF",
+         {13, 3}},
+        // A find longer than the column shows as much of it as there is room for.
+        {letters, TMarked{0, 20}, "abcdefghijklmnop\xAF", {0, 16}},
+    };
+    for (const Case& c : cases) {
+        TMarked mark;
+        EXPECT_EQ(FoundColumn(c.text, 17, c.find, mark), c.shown) << c.text;
+        EXPECT_EQ(mark.At, c.mark.At) << c.text;
+        EXPECT_EQ(mark.Length, c.mark.Length) << c.text;
+    }
+}
+
+TEST_F(FindTest, EachRowShowsAndMarksWhatWasFound) {
+    struct Case {
+        const char* text;
+        int row;
+        size_t column;  // of the row, where the find starts
+        const char* found;
+    } cases[] = {
+        {"wing", 0, 13, "WING"},    // the path: C:\OLD\WING.DWG
+        {"beta", 0, 41, "Beta"},    // the client
+        {"gear", 0, 59, "Gear"},    // the product
+        {"smith", 0, 59, "Smith"},  // the salesman, in the product's place
+        {"floor", 0, 70, "floor"},  // the comments, from before the find
+        {"north", 0, 13, "NORTH"},  // NORTH.DWG by its name...
+        {"north", 1, 59, "north"},  // ...and WING.DWG by its comments
+    };
+    for (const Case& c : cases) {
+        Driver->Type(c.text);
+        Driver->Pause();
+        Driver->Key(kbEsc);
+        FindDrawings();
+        const int y = kFirstRow + c.row;
+        const int x = kTextColumn + static_cast<int>(c.column);
+        const size_t length = std::string(c.found).size();
+        EXPECT_EQ(ListRow(c.row).substr(c.column, length), c.found) << c.text << "\n"
+                                                                    << ListRow(c.row);
+        for (size_t i = 0; i < length; ++i)
+            EXPECT_EQ(Driver->Attr(x + static_cast<int>(i), y), 0x2F) << c.text << " at " << i;
+        EXPECT_NE(Driver->Attr(x - 1, y), 0x2F) << c.text << ": the mark begins with the find";
+        EXPECT_NE(Driver->Attr(x + static_cast<int>(length), y), 0x2F) << c.text;
+    }
 }

@@ -104,10 +104,13 @@ TEST_F(BigCatalogueTest, AReportOfAllToAFileHoldsEveryEntry) {
     Driver->Key(kbEnter);  // "Get Range": every directory
     Driver->Type("all.txt");
     Driver->Key(kbEnter);
+    Driver->Pause();
+    Driver->Key(kbEnter);  // the box that tells where the report went
     const auto start = std::chrono::steady_clock::now();
     Command(cmShowByDirectory);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(Driver->RanDry());
+    EXPECT_TRUE(AnyShotHolds("The report of 16000 drawings")) << LastShot();
     const std::string text = HostText("all.txt");
     EXPECT_EQ(EntryCount(text), kDrawings);
     EXPECT_EQ(text.rfind("---------- C:\\DWG\\P0\\D00000.DWG ----------\r\n", 0), 0u);

@@ -236,6 +236,30 @@ TEST_F(PrinterDialogTest, TheChosenPrinterIsCurrentDecodedAndItsNameReachesTheFi
     EXPECT_EQ(laser->Eject(), "0c");
 }
 
+TEST_F(PrinterDialogTest, TheChooserOpensOnThePrinterTheFieldHolds) {
+    Define({Epson(), Laser(), PrinterData("Zeta")});
+    struct Case {
+        const char* field;
+        std::vector<uint16_t> keys;  // in the chooser
+        const char* chosen;
+    } cases[] = {
+        {"Laser", {kbEnter}, "Laser"},   {"Laser", {kbUp, kbEnter}, "Epson"},
+        {"Zeta", {kbEnter}, "Zeta"},     {"", {kbEnter}, "Epson"},  // no printer yet: the first
+        {"Kyocera", {kbEnter}, "Laser"},  // not defined: where it would stand
+    };
+    for (const Case& c : cases) {
+        TRequester config;
+        config.Line->SetText(c.field);
+        config.Line->Select();
+        Driver->Key(kbF1);
+        for (const uint16_t key : c.keys)
+            Driver->Key(key);
+        Driver->Key(kbEsc);
+        TProgram::DeskTop->ExecView(config.Dialog.get());
+        EXPECT_EQ(config.Line->GetText(), c.chosen) << '"' << c.field << '"';
+    }
+}
+
 TEST_F(PrinterDialogTest, F1AndOKAddAPrinterToTheListAndTheFileAndChooseIt) {
     Define({Laser()});
     TRequester config;

@@ -110,6 +110,7 @@ TEST_F(ReportDialogTest, RangesChooseTheDrawingsFiled) {
         std::vector<uint16_t> rangeKeys;  // in "Get Range", after it opened
         std::string typedFrom, typedTo;   // typed over the default texts when not empty
         std::vector<std::string> filed;   // empty: no file at all
+        const char* told = nullptr;       // what the box at the end says; none when null
     } cases[] = {
         {"default range leaves out the blank client",
          1,
@@ -127,11 +128,24 @@ TEST_F(ReportDialogTest, RangesChooseTheDrawingsFiled) {
         {"range is case-sensitive", 1, {}, "a", "z", {"C:\\DWG\\LOW.DWG"}},
         {"emptied From gives no report", 1, {kbBack, kbEnter}, "", "", {}},
         {"cancel gives no report", 1, {kbEsc}, "", "", {}},
-        {"From above To gives no report", 1, {}, "Z", "A", {}},
-        {"product list empty: nothing asked", 2, {}, "", "", {}},
+        {"From above To gives no report",
+         1,
+         {},
+         "Z",
+         "A",
+         {},
+         "No drawing has a client from \"Z\" to \"A\"."},
+        {"product list empty: nothing asked",
+         2,
+         {},
+         "",
+         "",
+         {},
+         "No drawing of the catalogue has a product to report by."},
         {"names picked from the F2 lists",
          1,
-         {kbF2, kbDown, kbEnter, kbTab, kbF2, kbDown, kbDown, kbEnter, kbEnter},
+         // To's list opens on its last name, "metro": up one is "Baker".
+         {kbF2, kbDown, kbEnter, kbTab, kbF2, kbUp, kbEnter, kbEnter},
          "",
          "",
          {"C:\\DWG\\B.DWG", "C:\\DWG\\BAKER.DWG"}},
@@ -172,9 +186,24 @@ TEST_F(ReportDialogTest, RangesChooseTheDrawingsFiled) {
         const bool asksName = !c.filed.empty();
         if (asksName)
             SaveAs(*Driver, "r.txt");
+        const std::string written = "The report of " + std::to_string(c.filed.size()) +
+                                    (c.filed.size() == 1 ? " drawing" : " drawings") +
+                                    " was written to C:\\r.txt (" + (root_ / "r.txt").string() +
+                                    "), in the PC code page (CP437).";
+        const char* told = asksName ? written.c_str() : c.told;
+        if (told != nullptr) {
+            Driver->Pause();
+            Driver->Key(kbEnter);
+        }
+        Driver->Shots.clear();
         ShowReport(c.kind);
         EXPECT_FALSE(Driver->RanDry()) << c.what;
         EXPECT_EQ(Driver->Remaining(), 0u) << c.what << ": keys left over";
+        if (told != nullptr) {
+            ASSERT_FALSE(Driver->Shots.empty()) << c.what;
+            const std::string box = BoxWords(Driver->Shots.front());
+            EXPECT_NE(box.find(told), std::string::npos) << c.what << "\n" << box;
+        }
         if (asksName) {
             EXPECT_EQ(EntryPaths(HostText("r.txt")), c.filed) << c.what;
             std::filesystem::remove(root_ / "r.txt");
@@ -240,9 +269,13 @@ TEST_F(ReportDialogTest, OutputThatCannotBeWrittenIsReportedInAMessageBox) {
         ReportOutput output;
         std::string fileName;  // typed for a file
         std::string named;     // in the message
+        std::string advice;    // what to do, in the message
     } cases[] = {
-        {OutputFile, "C:\\NO\\SUCH\\r.txt", "C:\\NO\\SUCH\\r.txt"},
-        {OutputPrinter, "", "prn"},
+        {OutputFile, "C:\\NO\\SUCH\\r.txt", "C:\\NO\\SUCH\\r.txt",
+         "(the directory does not exist)."},
+        {OutputPrinter, "", "prn",
+         "The print command is set by VESK_PRINT_COMMAND (now \"" +
+             (root_ / "no-such-print-command").string() + "\"); set it to one that prints here"},
     };
     ScopedEnv env("VESK_PRINT_COMMAND", (root_ / "no-such-print-command").string());
     for (const auto& c : cases) {
@@ -259,6 +292,8 @@ TEST_F(ReportDialogTest, OutputThatCannotBeWrittenIsReportedInAMessageBox) {
         EXPECT_TRUE(ShotHolds(box, "Warning")) << ShotDump(box);
         EXPECT_TRUE(ShotHolds(box, "could not be written")) << ShotDump(box);
         EXPECT_TRUE(ShotHolds(box, c.named)) << ShotDump(box);
+        const std::string words = BoxWords(Driver->Shots[box]);
+        EXPECT_NE(words.find(c.advice), std::string::npos) << words;
         EXPECT_FALSE(Driver->RanDry()) << c.named;
     }
     EXPECT_FALSE(std::filesystem::exists(root_ / "NO"));
@@ -338,7 +373,7 @@ TEST_F(ReportDialogTest, TheScreenReportListsTheLinesAndEnterShowsTheDrawing) {
         ║                                                                        ▼║
         ╚═════════════════════════════════════════════════════════════════════════╝
         )"));
-    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 5"), std::string::npos) << ShotDump(0);
+    EXPECT_NE(Shot(0, 0, 24, 80).find("Context 8"), std::string::npos) << ShotDump(0);
     // The information box (15,3)-(70,20) on the desktop: its values from column 14, row 2.
     ASSERT_GE(Driver->Shots.size(), 3u);
     for (size_t shot : {1u, 2u}) {

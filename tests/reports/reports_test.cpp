@@ -177,3 +177,25 @@ TEST_F(ReportTest, AFileThatCannotBeCreatedIsReported) {
         WriteReportEntries("C:\\NO\\SUCH\\DIR\\r.txt", lines, *drawings_, 64);
     EXPECT_NE(message.find("C:\\NO\\SUCH\\DIR\\r.txt"), std::string::npos);
 }
+
+// Why a file could not be made, in words: never what closing a file that never opened says (the
+// CSV export's file: tests/export).
+TEST_F(ReportTest, AFileThatCannotBeMadeSaysWhyInWords) {
+    Add(MakeDrawing(1, "C:\\A.DWG", "X"));
+    dir_.MakeDir("DIR");
+    TReportCollection lines;
+    CollectReportLines(*drawings_, ReportKind::Client, "A", "Z", lines);
+    struct Case {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"C:\\NO\\r.txt", "(the directory does not exist)."},
+        {"Q:\\r.txt", "(invalid drive)."},
+        {"C:\\DIR", "(access denied: it is a directory)."},
+    };
+    for (const Case& c : cases) {
+        const std::string message = WriteReportEntries(c.name, lines, *drawings_, 64);
+        EXPECT_NE(message.find(c.why), std::string::npos) << c.name << ": " << message;
+        EXPECT_EQ(message.find("not open"), std::string::npos) << c.name << ": " << message;
+    }
+}

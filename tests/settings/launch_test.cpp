@@ -85,7 +85,7 @@ TEST_F(SettingsTest, ProgramsThatCannotBeStartedAreReportedWithTheReason) {
         std::string calls;  // the terminal is handed over only to start a program
     } cases[] = {
         {"c:\\nothing.bat", "file not found", ""},
-        {"c:\\nowhere\\x.sh", "path not found", ""},
+        {"c:\\nowhere\\x.sh", "the directory does not exist", ""},
         {"c:\\bin", "it is a directory", ""},
         {"q:\\acad.exe", "invalid drive", ""},
         {"c:\\bin\\plain.sh", "access denied", "suspend resume invalidate "},

@@ -99,3 +99,27 @@ template <class Screen>
            << golden_screen::Marked(shown, wanted) << "where the test wants\n"
            << golden_screen::Marked(wanted, shown);
 }
+
+// The words inside the double frames of a screen (rows as ScreenDump gives them, CP437), row
+// after row and joined by one blank: a message wrapped to its box reads as written. Rows without
+// a double frame are left out.
+inline std::string BoxWords(const std::vector<std::string>& rows) {
+    std::string words;
+    for (const std::string& row : rows) {
+        const size_t left = row.find('\xBA');
+        const size_t right = row.rfind('\xBA');
+        if (left == std::string::npos || right <= left)
+            continue;
+        const std::string inner = row.substr(left + 1, right - left - 1);
+        const size_t first = inner.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        words += words.empty() ? "" : " ";
+        words += inner.substr(first, inner.find_last_not_of(' ') - first + 1);
+    }
+    return words;
+}
+
+inline std::string BoxWords(const TScreenBuffer& screen) {
+    return BoxWords(ScreenDump(screen));
+}

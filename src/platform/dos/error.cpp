@@ -11,13 +11,13 @@ std::string_view ErrorText(Error error) noexcept {
         case Error::FileNotFound:
             return "file not found";
         case Error::PathNotFound:
-            return "path not found";
+            return "the directory does not exist";
         case Error::TooManyOpenFiles:
             return "too many open files";
         case Error::AccessDenied:
             return "access denied";
         case Error::InvalidHandle:
-            return "file not open";
+            return "the file is not open";
         case Error::NotEnoughMemory:
             return "not enough memory";
         case Error::InvalidDrive:

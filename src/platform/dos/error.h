@@ -24,7 +24,8 @@ enum class Error : uint16_t {
     DiskFull = 39,
 };
 
-// "file not found", "access denied", ... for a message to the user.
+// "file not found", "the directory does not exist", "access denied", ... in words for a
+// message to the user, never a number.
 std::string_view ErrorText(Error error) noexcept;
 
 // The DOS error closest to a host errno; `writing` tells an I/O error on output from one on input.

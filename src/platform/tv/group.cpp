@@ -232,6 +232,11 @@ uint16_t TGroup::Execute() {
     return EndState;
 }
 
+void TGroup::EventError(TEvent& event) {
+    if (Owner != nullptr)
+        Owner->EventError(event);
+}
+
 void TGroup::EndModal(uint16_t command) {
     if (State & sfModal)
         EndState = command;

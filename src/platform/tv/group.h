@@ -71,7 +71,9 @@ class TGroup : public TView {
     uint16_t ExecView(TView* view);
     uint16_t Execute() override;
     void EndModal(uint16_t command) override;
-    virtual void EventError(TEvent&) {}
+    // An event no view of a modal run took; passed up to the owner, so that the program sees
+    // what no dialog wanted.
+    virtual void EventError(TEvent& event);
     // Whether a modal loop is handling an event now (some HandleEvent is on the stack).
     static bool Dispatching();
 

@@ -1,6 +1,7 @@
 #include "platform/tv/listviewer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/tv/group.h"
 #include "platform/tv/palettes.h"
@@ -46,12 +47,10 @@ void TListViewer::Draw() {
             }
             b.MoveChar(x, ' ', color, colWidth);
             if (item < Range) {
-                const std::string text = GetText(item, colWidth + indent);
+                // Whole, so that a cut is told from blanks that only pad the text out.
+                const std::string text = GetText(item, std::numeric_limits<int>::max());
                 if (indent < static_cast<int>(text.size()))
-                    b.MoveStr(x + 1,
-                              std::string_view(text).substr(static_cast<size_t>(indent),
-                                                            static_cast<size_t>(colWidth - 1)),
-                              color);
+                    b.MoveStr(x + 1, Fitted(text, indent, colWidth - 2), color);
             } else if (i == 0 && j == 0) {
                 b.MoveStr(x + 1, "<empty>", MapColor(1));
             }
@@ -59,6 +58,20 @@ void TListViewer::Draw() {
         }
         WriteLine(0, i, Size.x, 1, b);
     }
+}
+
+std::string TListViewer::Fitted(std::string_view text, int indent, int room) {
+    if (indent < 0 || static_cast<size_t>(indent) >= text.size())
+        return {};
+    std::string shown(text.substr(static_cast<size_t>(indent)));
+    if (room <= 0 || static_cast<int>(shown.size()) <= room)
+        return shown;
+    // Blanks that pad a line out are no loss; anything else cut off is marked.
+    const bool lost = shown.find_first_not_of(' ', static_cast<size_t>(room)) != std::string::npos;
+    shown.resize(static_cast<size_t>(room));
+    if (lost)
+        shown.back() = CutMark;
+    return shown;
 }
 
 void TListViewer::FocusItem(int item) {

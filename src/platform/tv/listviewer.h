@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/tv/collection_base.h"
 #include "platform/tv/view.h"
@@ -22,6 +23,12 @@ class TListViewer : public TView {
 
     // The text of item, at most maxLen characters.
     virtual std::string GetText(int item, int maxLen);
+    // What of text is shown from indent on in room columns: a text cut short ends in CutMark
+    // in its last column, unless what was cut off is only blanks.
+    static std::string Fitted(std::string_view text, int indent, int room);
+    // "»" in the PC code page: shows that a name was cut to fit its column, where "~" would be
+    // read as part of a short DOS name.
+    static constexpr char CutMark = '\xAF';
     virtual bool IsSelected(int item) { return item == Focused; }
     virtual void SelectItem(int item);
     virtual void FocusItem(int item);

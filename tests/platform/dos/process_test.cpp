@@ -1,7 +1,9 @@
 #include "platform/dos/process.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,4 +114,111 @@ TEST(SpawnProcess, StartsInItsDirectoryWithItsOutputAndTellsAMissingProgram) {
         EXPECT_EQ(run.SpawnError, c.spawnError);
         EXPECT_EQ(run.Output, c.output);
     }
+}
+
+namespace {
+
+// A shell script in dir that runs body; its path.
+std::string Script(const TTempDir& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir.Write(name, "#!/bin/sh\n" + body + "\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+// The fields of /proc/PID/stat after the program's name: state, parent, group, session, ...
+std::vector<std::string> StatFields(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos || name + 2 > stat.size())
+        return fields;
+    std::string field;
+    for (const char c : stat.substr(name + 2)) {
+        if (c == ' ' || c == '\n') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields;
+}
+
+std::string WaitForFile(const TTempDir& dir, const std::string& name) {
+    for (int i = 0; i < 200; ++i) {
+        if (auto text = dir.Read(name); text && !text->empty() && text->back() == '\n')
+            return *text;
+        poll(nullptr, 0, 10);
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(StartDetached, TellsHowTheProgramFaredInItsFirstMoments) {
+    TTempDir dir;
+    const auto expect = [](int spawnError, bool ended, int exitStatus, int signal,
+                           std::string line) {
+        dos::TDetachedStart start;
+        start.SpawnError = spawnError;
+        start.EndedAtOnce = ended;
+        start.ExitStatus = exitStatus;
+        start.Signal = signal;
+        start.FirstLine = std::move(line);
+        return start;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        dos::TDetachedStart expected;
+    } cases[] = {
+        {"not there", {"vesk-no-such-program"}, expect(ENOENT, false, 0, 0, "")},
+        {"ends at once with an error",
+         {Script(dir, "fail", "echo 'cannot read it' >&2; echo more >&2; exit 4")},
+         expect(0, true, 4, 0, "cannot read it")},
+        {"killed", {Script(dir, "killed", "kill -9 $$")}, expect(0, true, 0, 9, "")},
+        {"hands the file on and ends well", {"true"}, expect(0, true, 0, 0, "")},
+        {"goes on running", {Script(dir, "slow", "sleep 5")}, expect(0, false, 0, 0, "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const dos::TDetachedStart start = dos::StartDetached(c.argv, 2000);
+        EXPECT_EQ(start.SpawnError, c.expected.SpawnError);
+        EXPECT_EQ(start.EndedAtOnce, c.expected.EndedAtOnce);
+        EXPECT_EQ(start.ExitStatus, c.expected.ExitStatus);
+        EXPECT_EQ(start.Signal, c.expected.Signal);
+        EXPECT_EQ(start.FirstLine, c.expected.FirstLine);
+        EXPECT_EQ(start.Failed(), c.expected.Failed());
+    }
+}
+
+// Its own session (no terminal of the caller's to stop or hang it up), no input, and output that
+// never reaches the caller's screen; the caller goes on while it runs, and it is reaped once it
+// has ended.
+TEST(StartDetached, TheProgramRunsApartFromTheCaller) {
+    TTempDir dir;
+    const std::string body =
+        "echo $$ > \"$1/pid\"; read line; echo \"[$line]\" > \"$1/read\"; "
+        "sleep 1; echo on the screen?";
+    const dos::TDetachedStart start =
+        dos::StartDetached({Script(dir, "apart", body), dir.Path().string()}, 100);
+    ASSERT_EQ(start.SpawnError, 0);
+    EXPECT_FALSE(start.EndedAtOnce);
+    std::string pid = WaitForFile(dir, "pid");
+    ASSERT_FALSE(pid.empty());
+    pid.pop_back();
+    const std::vector<std::string> stat = StatFields(pid);
+    ASSERT_GE(stat.size(), 4u);
+    EXPECT_EQ(stat[3], pid) << "the leader of a session of its own";
+    EXPECT_EQ(stat[1], std::to_string(getpid()));
+    EXPECT_EQ(WaitForFile(dir, "read"), "[]\n") << "its input is empty";
+    char target[256] = {};
+    ASSERT_GT(readlink(("/proc/" + pid + "/fd/1").c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target).rfind("/memfd:", 0), 0u) << target;
+    // Ended by now, it is reaped: no zombie is left.
+    for (int i = 0; i < 300 && !StatFields(pid).empty() && StatFields(pid)[0] != "Z"; ++i)
+        poll(nullptr, 0, 10);
+    dos::ReapDetached();
+    EXPECT_TRUE(StatFields(pid).empty()) << "still there: " << StatFields(pid)[0];
 }

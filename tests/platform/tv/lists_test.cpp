@@ -26,6 +26,16 @@ class TNames : public TCollectionBase {
     std::vector<std::string> names_;
 };
 
+class TTexts : public TCollectionBase {
+  public:
+    explicit TTexts(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+    int GetCount() const noexcept override { return static_cast<int>(texts_.size()); }
+    std::string ItemText(int i) const override { return texts_[static_cast<size_t>(i)]; }
+
+  private:
+    std::vector<std::string> texts_;
+};
+
 // Counts the selections a list announces.
 class TSelectionProbe : public TView {
   public:
@@ -231,3 +241,18 @@ TEST_F(ListTest, HoldingAnArrowRepeats) {
 }
 
 }  // namespace
+
+// The list is 15 columns wide: a blank, then 14 for the text.
+TEST_F(ListTest, ATextCutToFitEndsInTheCutMark) {
+    TTexts texts({"FOURTEEN.CHARS", "FIFTEEN.CHARS.X", "BLOCKPOLARPARAMETER.dwg",
+                  "padded        " + std::string(10, ' '), "padded then x           x"});
+    List->NewList(&texts);
+    List->FocusItemNum(4);
+    const TPoint p = At(List, 0, 0);
+    const char* shown[] = {" FOURTEEN.CHARS", " FIFTEEN.CHARS\xAF", " BLOCKPOLARPAR\xAF",
+                           " padded        ", " padded then x\xAF"};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(Text(p.x, p.y + row, 15), shown[row]) << row;
+    // What the list answers for a text is never cut: only the screen shows the mark.
+    EXPECT_EQ(List->GetText(2, 255), "BLOCKPOLARPARAMETER.dwg");
+}
