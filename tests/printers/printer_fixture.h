@@ -17,7 +17,7 @@
 #include "platform/dos/failing_host_io.h"
 #include "platform/dos/file_system.h"
 #include "printers/printer_store.h"
-#include "support/file_bytes.h"
+#include "support/stored_records.h"
 #include "support/temp_drive.h"
 
 // A temporary directory as drive C: (the current drive), KAVELOR unset, and the printer

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/file_bytes.h"
+#include "support/stored_records.h"
 
 // One record of a catalogue file as a test lays it out: by default a drawing in C:\ whose file
 // was never found.
