@@ -14,23 +14,12 @@
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "support/headless_screen.h"
+#include "support/stored_records.h"
 #include "support/temp_drive.h"
 
 // A catalogue file of one drawing, C:\A.DWG, as the program stores it.
 inline std::vector<uint8_t> OneDrawingCatalogue() {
-    std::vector<uint8_t> b = {101, 0, 1, 0, 100, 0, 100, 0, 100, 0, 1, 0};
-    auto str = [&](const std::string& s) {
-        b.push_back(static_cast<uint8_t>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    };
-    str("A.DWG");
-    str("C:");
-    for (int i = 0; i < 4 + 18; ++i)
-        b.push_back(0);  // size, then both dates never found
-    for (int i = 0; i < 4; ++i)
-        str(" ");
-    b.push_back(0), b.push_back(0), b.push_back(0);  // kind, duplicates flag
-    return b;
+    return CatalogueBytes({TStoredDrawing{}});
 }
 
 // The whole application on a headless screen, with a temporary directory as drive C: and the

@@ -9,7 +9,7 @@
 #include "app_shots.h"
 #include "platform/dos/temp_tree.h"
 #include "program/commands.h"
-#include "support/catalogue_bytes.h"
+#include "support/stored_records.h"
 #include "support/events.h"
 
 namespace {

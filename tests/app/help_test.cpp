@@ -9,7 +9,7 @@
 #include "help/help_window.h"
 #include "platform/tv/menuview.h"
 #include "program/commands.h"
-#include "support/catalogue_bytes.h"
+#include "support/stored_records.h"
 #include "support/events.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "catalog_fixture.h"
 #include "platform/tv/tv_test_support.h"
 #include "settings_store/settings_file.h"
+#include "support/drawing_data.h"
 #include "support/headless_screen.h"
 
 // A catalogue on a temporary drive C: (the current directory is C:\) and a program on a
@@ -77,9 +78,7 @@ class CatalogScreenTest : public CatalogTest, protected THeadlessScreen<> {
 
     // Puts a record for the DOS path into the catalogue, as a confirmed dialog would.
     TDrawing* Catalogue(const std::string& path, const std::string& client = "") {
-        TDrawingData data;
-        data.Client.Assign(client);
-        auto drawing = std::make_unique<TDrawing>(data, path);
+        auto drawing = std::make_unique<TDrawing>(DrawingData(client), path);
         TDrawing* kept = drawing.get();
         AddNames(*drawing);
         EXPECT_EQ(Drawings->Insert(std::move(drawing)), CollectionResult::Ok) << path;

@@ -21,11 +21,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A length-prefixed text as the catalogue stores it.
-std::string Stored(const std::string& text) {
-    return std::string(1, static_cast<char>(text.size())) + text;
-}
-
 // A drawing file of size bytes, dated 5 March 1993 at noon local time.
 void MakeDrawing(const std::filesystem::path& path, size_t size) {
     WriteFile(path, std::string(size, 'x'));
@@ -109,14 +104,16 @@ TEST_F(CatalogueToolsEndToEnd, AFolderTreeIsAddedInOnePassAndSavedAtOnce) {
     EXPECT_EQ(left.substr(0, 4), std::string("\x65\x00\x02\x00", 4));
     // Number 1, A.DWG in C:, 100 bytes, created and updated 05/03/93, no texts, a drawing.
     const std::string dates = std::string(1, 8) + "05/03/93" + std::string(1, 8) + "05/03/93";
-    const std::string none = Stored(" ");
-    EXPECT_NE(left.find(std::string("\x64\x00\x01\x00", 4) + Stored("A.DWG") + Stored("C:") +
-                        std::string("\x64\x00\x00\x00", 4) + dates + none + none + none + none +
-                        std::string(2, '\0')),
+    EXPECT_NE(left.find(StoredDrawingBytes({.Number = 1,
+                                            .Name = "A.DWG",
+                                            .Size = 100,
+                                            .Created = "05/03/93",
+                                            .Updated = "05/03/93"})
+                            .Text()),
               std::string::npos);
-    EXPECT_NE(left.find(std::string("\x64\x00\x02\x00", 4) + Stored("B.DWG") + Stored("C:\\SUB") +
-                        std::string("\xC8\x00\x00\x00", 4) + dates),
-              std::string::npos);
+    EXPECT_NE(
+        left.find(Bytes().U16(100).U16(2).Str("B.DWG").Str("C:\\SUB").I32(200).Text() + dates),
+        std::string::npos);
     EXPECT_EQ(left.find("NOTES.TXT"), std::string::npos);
 }
 
@@ -150,8 +147,8 @@ TEST_F(CatalogueToolsEndToEnd, FindNarrowsEditsThroughTheStatusLineKeyAndDisplay
     Quit();
 
     const std::string left = ReadFile(Catalogue());
-    EXPECT_NE(left.find(Stored("C:\\SUB") + std::string("\xC8\x00\x00\x00", 4)), std::string::npos);
-    EXPECT_NE(left.find(Stored("Caf\x82 Nord")), std::string::npos);
+    EXPECT_NE(left.find(Bytes().Str("C:\\SUB").I32(200).Text()), std::string::npos);
+    EXPECT_NE(left.find(Bytes().Str("Caf\x82 Nord").Text()), std::string::npos);
 }
 
 TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
@@ -200,10 +197,8 @@ TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
     EXPECT_NE(missing.Err.find("vesk.dat does not exist"), std::string::npos) << missing.Err;
 
     // One whole record, then the second cut short: nothing of it is written.
-    std::string bytes = std::string("\x65\x00\x02\x00\x64\x00\x64\x00", 8);
-    const std::string record = std::string("\x64\x00\x01\x00", 4) + Stored("A.DWG") + Stored("C:") +
-                               std::string(4 + 18, '\0') + Stored(" ") + Stored(" ") + Stored(" ") +
-                               Stored(" ") + std::string(2, '\0');
+    std::string bytes = Bytes().U16(101).U16(2).U16(100).U16(100).Text();
+    const std::string record = StoredDrawingBytes({}).Text();
     bytes += record + record.substr(0, 10);
     WriteFile(dir.Path() / "vesk.dat", bytes);
     for (const std::string options : {"", "--json "}) {
@@ -251,6 +246,5 @@ TEST(TypeAheadEndToEnd, TypingInTheDrawingChooserJumpsToTheName) {
     }
     const std::string left = ReadFile(dir.Path() / "vesk.dat");
     EXPECT_EQ(left.substr(0, 4), std::string("\x65\x00\x04\x00", 4));
-    EXPECT_NE(left.find(std::string("\x64\x00\x03\x00", 4) + Stored("BRAVO.DWG")),
-              std::string::npos);
+    EXPECT_NE(left.find(Bytes().U16(100).U16(3).Str("BRAVO.DWG").Text()), std::string::npos);
 }

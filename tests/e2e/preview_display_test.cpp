@@ -10,7 +10,7 @@
 
 #include "platform/vga/encoders.h"
 #include "previews/preview.h"
-#include "support/catalogue_bytes.h"
+#include "support/stored_records.h"
 #include "support/test_data.h"
 #include "vesk_e2e.h"
 

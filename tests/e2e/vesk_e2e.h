@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/catalogue_bytes.h"
+#include "support/stored_records.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "tmux_session.h"
@@ -45,14 +45,8 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 
 // A settings file whose Program setting is program.
 inline std::string SettingsWithProgram(const std::string& program) {
-    std::string bytes = {52, 0, 4, 0, 4, 0, 0, 0};
-    for (const std::string& text :
-         {std::string("*.DWG"), program, std::string("Epson"), std::string("5")}) {
-        bytes += static_cast<char>(text.size());
-        bytes += text;
-    }
-    bytes += '\0';
-    return bytes;
+    const std::vector<uint8_t> bytes = SettingsFileBytes({"*.DWG", program, "Epson", "5"});
+    return {bytes.begin(), bytes.end()};
 }
 
 // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in, and its slide: a real

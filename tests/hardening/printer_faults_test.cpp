@@ -15,7 +15,7 @@ std::vector<std::string> PrinterNames(const TPrinterCollection& list) {
 
 void LoadAndAdd() {
     EXPECT_EQ(LoadPrinters(), "");
-    ASSERT_EQ(PrinterList->Add(PrinterOf("Star", "1B40", "", "0C", 72)), PrinterEditResult::Ok);
+    ASSERT_EQ(PrinterList->Add(PrinterData("Star", "1B40", "", "0C", 72)), PrinterEditResult::Ok);
 }
 
 TEST_F(PrinterFaultTest, AFailedSaveKeepsTheOldFileAndTheNewDefinition) {
@@ -43,7 +43,7 @@ TEST_F(PrinterFaultTest, AFileUnreadAtStartIsNeverReplacedWithoutACopy) {
         LoadPrinters();
         io_.FailAt(FaultyIo::Step::None, 0);
         ASSERT_EQ(PrinterList->Count(), 0);
-        PrinterList->Add(PrinterOf("Star", "", "", "", 66));
+        PrinterList->Add(PrinterData("Star", "", "", "", 66));
     };
     const auto run = [&](std::optional<WriteFault> fault) {
         ClearDrive();
@@ -122,7 +122,7 @@ TEST_F(PrinterFaultTest, AFailureWhileLoadingNeverCostsTheFile) {
                 EXPECT_NE(message.find(kFile), std::string::npos)
                     << "a list not read whole is told";
             }
-            PrinterList->Add(PrinterOf("Star", "", "", "", 66));
+            PrinterList->Add(PrinterData("Star", "", "", "", 66));
             SavePrinters();
             if (!readWhole) {
                 EXPECT_TRUE(kept(*file)) << "the file's bytes are nowhere on the disk";

@@ -247,27 +247,13 @@ TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
     EXPECT_EQ(Drawings->At(0)->FullPath(), dir + "\\B.DWG");
 }
 
-namespace {
-
-std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& texts) {
-    std::vector<uint8_t> b = {52, 0, 4, 0, 4, 0, 0, 0};
-    for (const auto& t : texts) {
-        b.push_back(static_cast<uint8_t>(t.size()));
-        b.insert(b.end(), t.begin(), t.end());
-    }
-    b.push_back(0);
-    return b;
-}
-
-}  // namespace
-
 TEST_F(LengthsTest, TheConfigurationDialogShowsTheLongestSettingsWhole) {
     const std::string fileType = "C:\\DRAWINGS\\CLIENTS\\ACMELTD\\ISSUE2\\*.DWG";  // 40
     const std::string program = "C:\\PROGRAMS\\ACAD\\ACAD.BAT /NOLOGO /SAFE1";     // 40
     const std::string printer = "LaserJet 4 Plus Dept";                            // 20
     ASSERT_EQ(fileType.size(), 40u);
     ASSERT_EQ(program.size(), 40u);
-    WriteHostFile("vesk.cfg", SettingsBytes({fileType, program, printer, "65535"}));
+    WriteHostFile("vesk.cfg", SettingsFileBytes({fileType, program, printer, "65535"}));
     Start();
     Driver->Pause();
     Driver->Key(kbEnter);

@@ -10,7 +10,7 @@
 #include "app/drawing_app.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
-#include "support/catalogue_bytes.h"
+#include "support/stored_records.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
 

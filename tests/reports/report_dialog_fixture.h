@@ -14,6 +14,7 @@
 #include "platform/dos/file_system.h"
 #include "platform/tv/tv_test_support.h"
 #include "reports/show_report.h"
+#include "support/drawing_data.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
 
@@ -45,10 +46,7 @@ class ReportDialogTest : public ::testing::Test,
     // A catalogued drawing with the number and texts given, its names in the name lists.
     TDrawing& AddDrawing(uint16_t number, const std::string& path, const std::string& client,
                          const std::string& product = " ") {
-        TDrawingData data;
-        data.Client.Assign(client);
-        data.Product.Assign(product);
-        auto d = std::make_unique<TDrawing>(data, path);
+        auto d = std::make_unique<TDrawing>(DrawingData(client, product), path);
         d->Number = number;
         TDrawing& added = *d;
         Drawings->Insert(std::move(d));

@@ -19,6 +19,7 @@
 #include "program/commands.h"
 #include "settings_store/settings_file.h"
 #include "support/headless_screen.h"
+#include "support/stored_records.h"
 #include "support/temp_drive.h"
 
 // A headless driver that notes how the terminal is handed over and back.
@@ -143,15 +144,3 @@ class SettingsTest : public ::testing::Test,
     std::unique_ptr<TSettingsApp> App;
     TFullDiskIo io_;
 };
-
-// The bytes of a settings file holding the texts.
-inline std::vector<uint8_t> SettingsFileBytes(const std::vector<std::string>& texts) {
-    const auto count = static_cast<uint8_t>(texts.size());
-    std::vector<uint8_t> bytes = {52, 0, count, 0, count, 0, 0, 0};
-    for (const auto& text : texts) {
-        bytes.push_back(static_cast<uint8_t>(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    bytes.push_back(0);
-    return bytes;
-}

@@ -23,6 +23,7 @@
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
+#include "support/drawing_data.h"
 #include "support/events.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
@@ -174,13 +175,8 @@ class DisplayTest : public ::testing::Test,
     // A catalogued drawing at a DOS path, with every fact set.
     TDrawing& AddDrawing(const std::string& path, uint16_t number = 7, int32_t size = 12345,
                          uint16_t kind = 0) {
-        TDrawingData data{};
-        data.Client.Assign("Acme Ltd");
-        data.Product.Assign("Gearbox");
-        data.Salesman.Assign("J. Smith");
-        data.Comments.Assign("Second issue");
-        data.Kind = kind;
-        auto drawing = std::make_unique<TDrawing>(data, path);
+        auto drawing = std::make_unique<TDrawing>(
+            DrawingData("Acme Ltd", "Gearbox", "J. Smith", "Second issue", kind), path);
         drawing->Number = number;
         drawing->Size = size;
         drawing->Created.Assign("01/02/93");
