@@ -336,9 +336,7 @@ void TDrawingApp::GetEvent(TEvent& event) {
     // menu, which hands it on, and the help of the desktop and its menus opens.
     if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1 && MenuBar != nullptr &&
         MenuBar->Current >= 0) {
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmHelp;
+        event = CommandEvent(cmHelp);
     }
 }
 

@@ -37,9 +37,7 @@ bool IsBlank(const std::string& text) {
 }
 
 void TurnInto(TEvent& event, uint16_t command) {
-    event = TEvent{};
-    event.What = evCommand;
-    event.Message.Command = command;
+    event = CommandEvent(command);
 }
 
 uint64_t Now() {

@@ -26,11 +26,3 @@ inline TEvent MouseEvent(uint16_t what, TPoint where, uint8_t buttons = mbLeftBu
     e.Mouse.Buttons = buttons;
     return e;
 }
-
-inline TEvent CommandEvent(uint16_t command, void* info = nullptr) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = command;
-    e.Message.InfoPtr = info;
-    return e;
-}

@@ -101,3 +101,13 @@ struct TEvent {
     TKeyDownEvent KeyDown;
     TMessageEvent Message;
 };
+
+// A command, as a button, a menu or the status line makes it; info: what it concerns (a view,
+// for cmClose and cmZoom).
+inline TEvent CommandEvent(uint16_t command, void* info = nullptr) noexcept {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = command;
+    e.Message.InfoPtr = info;
+    return e;
+}

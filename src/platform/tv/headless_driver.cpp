@@ -50,18 +50,14 @@ bool THeadlessDriver::WaitEvent(TEvent& event, int timeoutMs) {
             return false;
         // Dry: the input has ended for good.
         ranDry_ = true;
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmInputEnded;
+        event = CommandEvent(cmInputEnded);
         return true;
     }
     Step s = script_.front();
     script_.pop_front();
     if (s.What == Kind::Resize) {
         size_ = s.Size;
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmScreenResized;
+        event = CommandEvent(cmScreenResized);
         return true;
     }
     event = s.Event;
