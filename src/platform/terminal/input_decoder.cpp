@@ -252,11 +252,7 @@ void TInputDecoder::FlushAltPrefix() {
 
 void TInputDecoder::Key(uint16_t code, uint16_t shifts) {
     FlushAltPrefix();
-    TEvent event;
-    event.What = evKeyDown;
-    event.KeyDown.KeyCode = code;
-    event.KeyDown.ControlKeyState = shifts;
-    events_.push_back(event);
+    events_.push_back(KeyEvent(code, shifts));
 }
 
 void TInputDecoder::Printable(uint8_t cp437) {
