@@ -7,38 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "app/drawing_app.h"
 #include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "support/app_screen.h"
 #include "support/stored_records.h"
-#include "support/headless_screen.h"
-#include "support/temp_drive.h"
 
 // The whole application on a headless screen of any size, a temporary directory as drive C:
 // and the current directory.
-class LimitsTest : public ::testing::Test,
-                   protected TTempDrive,
-                   protected THeadlessScreen<TShotDriver> {
+class LimitsTest : public TAppScreenTest<TDrawingApp, TShotDriver> {
   protected:
-    LimitsTest() : TTempDrive(nullptr, "vesk-limits") { InitCatalogUnit(); }
-    ~LimitsTest() override { Stop(); }
+    LimitsTest() : TAppScreenTest("vesk-limits") {}
 
     // A screen of the size given in place of the 80 x 25 one; call before Start.
     void UseScreen(int width = 80, int height = 25) { NewScreen(width, height); }
-    void Start() {
-        App = std::make_unique<TDrawingApp>();
-        App->Idle();
-    }
-    // Leaves the program as it does at its end (the catalogue saved when it changed); a Start
-    // after it runs on a new screen.
+    // Leaves the program as it does at its end; a Start after it runs on a new screen.
     void Stop() {
         if (App) {
-            App->Done();
-            App.reset();
+            TAppScreenTest::Stop();
             NewScreen();
         }
     }
-    void Command(uint16_t command) { Message(App.get(), evCommand, command, nullptr); }
-
-    std::unique_ptr<TDrawingApp> App;
 };

@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/drawing_app.h"
-#include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_io.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
 #include "settings_store/settings_file.h"
-#include "support/headless_screen.h"
+#include "support/app_screen.h"
 #include "support/stored_records.h"
-#include "support/temp_drive.h"
 
 // A headless driver that notes how the terminal is handed over and back.
 class TRecordingDriver : public THeadlessDriver {
@@ -78,34 +75,25 @@ class TSettingsApp : public TDrawingApp {
 
 // The whole application on a headless screen, a temporary directory as drive C: and the
 // current directory, and the settings' globals at known values.
-class SettingsTest : public ::testing::Test,
-                     protected TTempDrive,
-                     protected THeadlessScreen<TRecordingDriver> {
+class SettingsTest : public TAppScreenTest<TSettingsApp, TRecordingDriver> {
   protected:
     SettingsTest() {
         fs_->SetIo(&io_);
-        InitCatalogUnit();
         CurrentPrinter = StartPrinterData();
         ReportPageLength = 10;
         AutoSaveEvery = 99;
     }
     ~SettingsTest() override {
-        if (App) {
-            App->Done();
-            App.reset();
-        }
-        Screen.reset();
+        Stop();
         fs_->SetIo(nullptr);  // the fixture's io goes before the drive
     }
 
     void Start() {
-        App = std::make_unique<TSettingsApp>();
-        App->Idle();
+        TAppScreenTest::Start();
         App->Chosen.Name = "Laser";
         App->Chosen.LinesPerPage.Set(72);
         AutoSaveEvery = 99;  // loading set it from the stored text
     }
-    void Command(uint16_t command) { Message(App.get(), evCommand, command, nullptr); }
     // Moves from the file type line to the line'th line of the configuration dialog.
     void TabTo(int line) {
         for (int i = 0; i < line; ++i)
@@ -141,6 +129,5 @@ class SettingsTest : public ::testing::Test,
         return words;
     }
 
-    std::unique_ptr<TSettingsApp> App;
     TFullDiskIo io_;
 };

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/drawing_app.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
@@ -23,10 +22,9 @@
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
+#include "support/app_screen.h"
 #include "support/drawing_data.h"
 #include "support/events.h"
-#include "support/headless_screen.h"
-#include "support/temp_drive.h"
 
 namespace display_test {
 
@@ -136,22 +134,17 @@ inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
 
 // The application on a scripted screen, drive C: a temporary directory, slides read through
 // the DOS drives, and an emulated VGA whose presenter records what it is shown.
-class DisplayTest : public ::testing::Test,
-                    protected TTempDrive,
-                    protected THeadlessScreen<ScriptDriver> {
+class DisplayTest : public TAppScreenTest<TDrawingApp, ScriptDriver> {
   protected:
-    DisplayTest() : TTempDrive(nullptr, "vesk-display") {
+    DisplayTest() : TAppScreenTest("vesk-display") {
         fontPath_ = WriteHostFile("font.psf", TellingFont());
         UseMachine(true);
         SetSlideFileReader(ReadDosFile);
-        InitCatalogUnit();
-        App = std::make_unique<TDrawingApp>();
-        App->Idle();
+        Start();
     }
     ~DisplayTest() override {
         CatalogDirty = false;  // the test's records are not for keeping
-        App->Done();
-        App.reset();
+        Stop();
         SetSlideFileReader({});
         machineScope_.reset();
         Machine.reset();
@@ -188,7 +181,6 @@ class DisplayTest : public ::testing::Test,
 
     vga_test::PresenterLog Log;
     std::unique_ptr<vga::Machine> Machine;
-    std::unique_ptr<TDrawingApp> App;
 
   private:
     std::string fontPath_;
