@@ -42,15 +42,7 @@ int BaselineIdle() {
 
 // The catalogue of one drawing, C:\PLAN.DWG, and its slide: two lines across the screen.
 std::string OneDrawingCatalogue() {
-    const std::vector<uint8_t> bytes = CatalogueBytes({{.Number = 42,
-                                                        .Name = "PLAN.DWG",
-                                                        .Size = 12345,
-                                                        .Created = "01/02/93",
-                                                        .Updated = "24/12/95",
-                                                        .Client = "Acme Ltd",
-                                                        .Product = "Gearbox",
-                                                        .Salesman = "J. Smith",
-                                                        .Comments = "First issue"}});
+    const std::vector<uint8_t> bytes = CatalogueBytes({PlanDrawing()});
     return {bytes.begin(), bytes.end()};
 }
 

@@ -52,15 +52,7 @@ inline std::string SettingsWithProgram(const std::string& program) {
 // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in, and its slide: a real
 // one of the test data, named in lower case (the drives find it without regard to case).
 inline void WriteOneDrawingWithSlide(const TTempDir& dir, const std::string& slide) {
-    dir.Write("vesk.dat", CatalogueBytes({{.Number = 42,
-                                           .Name = "PLAN.DWG",
-                                           .Size = 12345,
-                                           .Created = "01/02/93",
-                                           .Updated = "24/12/95",
-                                           .Client = "Acme Ltd",
-                                           .Product = "Gearbox",
-                                           .Salesman = "J. Smith",
-                                           .Comments = "First issue"}}));
+    dir.Write("vesk.dat", CatalogueBytes({PlanDrawing()}));
     std::filesystem::copy_file(TestData("slides/" + slide), dir.Path() / "plan.sld");
 }
 

@@ -62,6 +62,20 @@ struct TStoredDrawing {
     uint16_t Kind = 0;
 };
 
+// The one drawing C:\PLAN.DWG of 12345 bytes, every fact filled in: the sample that the
+// end-to-end tests and the idle benchmark show.
+inline TStoredDrawing PlanDrawing() {
+    return {.Number = 42,
+            .Name = "PLAN.DWG",
+            .Size = 12345,
+            .Created = "01/02/93",
+            .Updated = "24/12/95",
+            .Client = "Acme Ltd",
+            .Product = "Gearbox",
+            .Salesman = "J. Smith",
+            .Comments = "First issue"};
+}
+
 // The record with its type number, as a catalogue file holds it.
 inline Bytes StoredDrawingBytes(const TStoredDrawing& r) {
     Bytes b;
