@@ -123,6 +123,18 @@ class SessionEndToEnd : public ::testing::Test {
                 found.push_back(entry.path());
         return found;
     }
+    // Display shows the drawing by its slide, then, chosen below it, the next one by the box of
+    // its facts, which stays open.
+    void DisplayThenTheNext(const std::string& first) {
+        Keys("M-d", "Display a drawing");
+        Keys("d", first);
+        vesk_->SendKeys("Enter");
+        ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
+        vesk_->SendKeys("x");
+        ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
+        vesk_->SendKeys("Down");
+        Keys("Enter", "Last updated:");
+    }
     bool WaitForPng() const {
         for (int i = 0; i < 100 && Pngs().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -249,14 +261,7 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     Gone("System statistics");
 
     // Display: the first drawing has a slide beside it, the second only its facts.
-    Keys("M-d", "Display a drawing");
-    Keys("d", "PLAN1.DWG");
-    vesk_->SendKeys("Enter");
-    ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
-    vesk_->SendKeys("x");
-    ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
-    vesk_->SendKeys("Down");
-    Keys("Enter", "Last updated:");
+    ASSERT_NO_FATAL_FAILURE(DisplayThenTheNext("PLAN1.DWG"));
     for (const char* text :
          {"C:\\DWG\\PLAN2.DWG", "Block", "2300 bytes", "BETA", "Valve", "Jones", "Revised"})
         EXPECT_NE(vesk_->Screen().find(text), std::string::npos) << text << vesk_->Screen();
@@ -344,14 +349,7 @@ TEST_F(SlideSessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) 
     std::filesystem::copy_file(slide_, Host(host + "AB.SLD"));
     StartVesk();
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
-    Keys("M-d", "Display a drawing");
-    Keys("d", "AB.DWG");
-    vesk_->SendKeys("Enter");
-    ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
-    vesk_->SendKeys("x");
-    ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
-    vesk_->SendKeys("Down");
-    Keys("Enter", "Last updated:");
+    ASSERT_NO_FATAL_FAILURE(DisplayThenTheNext("AB.DWG"));
     vesk_->SendKeys("Enter");
     Gone("Last updated:");
     Keys("Escape", "F10 Menu");
