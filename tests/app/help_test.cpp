@@ -9,8 +9,8 @@
 #include "help/help_window.h"
 #include "platform/tv/menuview.h"
 #include "program/commands.h"
-#include "support/stored_records.h"
 #include "support/events.h"
+#include "support/stored_records.h"
 
 namespace {
 
@@ -69,13 +69,13 @@ TEST_F(HelpTest, F1OnTheDesktopShowsItsHelpAndEscClosesItChangingNothing) {
     Driver->Key(kbAltX);
     Run();
     const int help = FirstShotHolding("Help: The desktop and its menus");
-    ASSERT_GE(help, 1) << Dump(Shots->Shots.size() - 1);
-    EXPECT_TRUE(ShotHolds(static_cast<size_t>(help), "Open a drawing")) << Dump(help);
+    ASSERT_GE(help, 1) << ShotDump(Shots->Shots.size() - 1);
+    EXPECT_TRUE(ShotHolds(static_cast<size_t>(help), "Open a drawing")) << ShotDump(help);
     // Closed, the screen is the desktop's as it was before.
     ASSERT_GT(Shots->Shots.size(), static_cast<size_t>(help + 1));
     EXPECT_TRUE(Shots->Shots[static_cast<size_t>(help) + 1] ==
                 Shots->Shots[static_cast<size_t>(help) - 1])
-        << Dump(help - 1) << Dump(help + 1);
+        << ShotDump(help - 1) << ShotDump(help + 1);
     EXPECT_FALSE(Driver->RanDry());
 }
 
@@ -92,8 +92,8 @@ TEST_F(HelpTest, F1InAnOpenMenuClosesItAndShowsTheHelpOfTheMenus) {
     const int menu = FirstShotHolding("Show by Directory");
     ASSERT_GE(menu, 0);
     const int help = FirstShotHolding("Help: The desktop and its menus");
-    EXPECT_EQ(help, menu + 1) << Dump(menu + 1);
-    EXPECT_FALSE(ShotHolds(static_cast<size_t>(help) + 1, "Show by")) << Dump(help + 1);
+    EXPECT_EQ(help, menu + 1) << ShotDump(menu + 1);
+    EXPECT_FALSE(ShotHolds(static_cast<size_t>(help) + 1, "Show by")) << ShotDump(help + 1);
     EXPECT_FALSE(Driver->RanDry());
 }
 
@@ -119,12 +119,12 @@ TEST_F(HelpTest, F1InTheDrawingDialogShowsTheHelpOfItsLineAndTheDialogStays) {
     Driver->Key(kbAltX);
     Run();
     const int line = FirstShotHolding("Help: A client line");
-    ASSERT_GE(line, 0) << Dump(1);
-    EXPECT_TRUE(ShotHolds(static_cast<size_t>(line), "lists the names in use")) << Dump(line);
+    ASSERT_GE(line, 0) << ShotDump(1);
+    EXPECT_TRUE(ShotHolds(static_cast<size_t>(line), "lists the names in use")) << ShotDump(line);
     EXPECT_TRUE(ShotHolds(static_cast<size_t>(line) + 1, "C:\\A.DWG"));
-    EXPECT_FALSE(ShotHolds(static_cast<size_t>(line) + 1, "Help:")) << Dump(line + 1);
+    EXPECT_FALSE(ShotHolds(static_cast<size_t>(line) + 1, "Help:")) << ShotDump(line + 1);
     const int fields = FirstShotHolding("Help: A dialog's fields", static_cast<size_t>(line));
-    EXPECT_GT(fields, line) << Dump(line + 2);
+    EXPECT_GT(fields, line) << ShotDump(line + 2);
     EXPECT_FALSE(CatalogDirty);
     EXPECT_FALSE(Driver->RanDry());
 }
@@ -143,7 +143,7 @@ TEST_F(HelpTest, F1OnThePrinterLineAndInThePrinterChooserKeepsItsMeaning) {
     Driver->Key(kbAltX);
     Run();
     const int chooser = FirstShotHolding("Choose a printer");
-    ASSERT_GE(chooser, 0) << Dump(1);
+    ASSERT_GE(chooser, 0) << ShotDump(1);
     EXPECT_GE(FirstShotHolding("Add a printer", static_cast<size_t>(chooser)), chooser);
     EXPECT_EQ(FirstShotHolding("Help:"), -1);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,8 @@ class TShotDriver : public THeadlessDriver {
 // A program's screen without a terminal, for a fixture to derive from: the driver the screen
 // flushes to (THeadlessDriver or one derived from it; any TDriver for Row alone), the screen,
 // and its text as it is now (Row, Text, Attr), as it was last shown (Shown...: that is, while a
-// modal view waited for its next key after a Pause in the script) and, with a TShotDriver, as
-// each screen shown so far (Shot...).
+// modal view waited for its next key after a Pause in the script) and, when the driver is a
+// TShotDriver, as each screen shown so far (Shot...).
 template <class D = THeadlessDriver>
 class THeadlessScreen {
   protected:
@@ -55,6 +56,10 @@ class THeadlessScreen {
         Made& made = *driver;
         Driver = driver.get();
         Screen = std::make_unique<TScreen>(std::move(driver));
+        if constexpr (std::is_base_of_v<TShotDriver, Made>)
+            shotDriver_ = &made;
+        else
+            shotDriver_ = nullptr;
         return made;
     }
 
@@ -72,23 +77,29 @@ class THeadlessScreen {
 
     // Shot i, row y, columns x to x+w-1.
     std::string Shot(size_t i, int x, int y, int w) const {
-        if (i >= Driver->Shots.size())
+        if (i >= Shots().size())
             return "<no shot " + std::to_string(i) + ">";
-        return Driver->Shots[i][static_cast<size_t>(y)].substr(static_cast<size_t>(x),
-                                                               static_cast<size_t>(w));
+        return Shots()[i][static_cast<size_t>(y)].substr(static_cast<size_t>(x),
+                                                         static_cast<size_t>(w));
     }
     // Whether shot i holds the text in one of its rows.
     bool ShotHolds(size_t i, const std::string& text) const {
-        if (i >= Driver->Shots.size())
+        if (i >= Shots().size())
             return false;
-        for (const auto& row : Driver->Shots[i])
+        for (const auto& row : Shots()[i])
             if (row.find(text) != std::string::npos)
                 return true;
         return false;
     }
-    // The last shot that holds the text, -1 when none does.
+    // The first shot from `from` on, and the last shot, that holds the text; -1 when none does.
+    int FirstShotHolding(const std::string& text, size_t from = 0) const {
+        for (size_t i = from; i < Shots().size(); ++i)
+            if (ShotHolds(i, text))
+                return static_cast<int>(i);
+        return -1;
+    }
     int LastShotHolding(const std::string& text) const {
-        for (size_t i = Driver->Shots.size(); i-- > 0;)
+        for (size_t i = Shots().size(); i-- > 0;)
             if (ShotHolds(i, text))
                 return static_cast<int>(i);
         return -1;
@@ -96,10 +107,19 @@ class THeadlessScreen {
     bool AnyShotHolds(const std::string& text) const { return LastShotHolding(text) >= 0; }
     // Shot i's rows, one line each; empty when there is no such shot.
     std::string ShotDump(size_t i) const {
-        return i < Driver->Shots.size() ? ScreenText(Driver->Shots[i]) : "";
+        return i < Shots().size() ? ScreenText(Shots()[i]) : "";
     }
-    std::string LastShot() const { return ShotDump(Driver->Shots.size() - 1); }
+    std::string LastShot() const { return ShotDump(Shots().size() - 1); }
 
     D* Driver = nullptr;  // owned by Screen
     std::unique_ptr<TScreen> Screen;
+
+  private:
+    // The screens a TShotDriver kept; none with another driver.
+    const std::vector<std::vector<std::string>>& Shots() const {
+        static const std::vector<std::vector<std::string>> none;
+        return shotDriver_ != nullptr ? shotDriver_->Shots : none;
+    }
+
+    const TShotDriver* shotDriver_ = nullptr;  // the driver, when it keeps its screens
 };
