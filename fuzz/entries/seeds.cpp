@@ -145,6 +145,7 @@ std::vector<TSeed> SlideSeeds() {
 std::vector<TSeed> PreviewSeeds() {
     using previews_test::Bmp24;
     using previews_test::DwgHead;
+    using previews_test::DxfThumbnail;
     using previews_test::Telling;
     std::vector<TSeed> seeds;
     const std::string bmp = Bmp24(Telling(5, 3));
@@ -154,17 +155,7 @@ std::vector<TSeed> PreviewSeeds() {
     seeds.push_back(
         {"png-and-bmp.dwg", BytesOf(DwgHead({{2, topDown}, {6, png}}, "AC1032", 0x58))});
     seeds.push_back({"wmf-only.dwg", BytesOf(DwgHead({{3, std::string(40, 'W')}}, "AC1015"))});
-    std::string dxf =
-        "  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n" + std::to_string(bmp.size()) + "\n";
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (char c : bmp) {
-        hex += kDigits[static_cast<uint8_t>(c) >> 4];
-        hex += kDigits[static_cast<uint8_t>(c) & 15];
-    }
-    for (size_t at = 0; at < hex.size(); at += 80)
-        dxf += "310\n" + hex.substr(at, 80) + "\n";
-    dxf += "  0\nENDSEC\n  0\nEOF\n";
+    const std::string dxf = DxfThumbnail(bmp, bmp.size()) + "  0\nEOF\n";
     seeds.push_back({"thumbnail.dxf", BytesOf(dxf)});
     seeds.push_back({"picture.bmp", BytesOf(bmp)});
     seeds.push_back({"picture.png", BytesOf(png)});
