@@ -57,15 +57,21 @@ TEST(HelpTexts, EveryPlaceHasItsOwnTopicAndEveryLineFits) {
         EXPECT_LE(line.size(), HelpKeyWidth + 1 + HelpMeaningWidth) << line;
 }
 
-class HelpTest : public AppShotTest {};
+class HelpTest : public AppShotTest {
+  protected:
+    // F1, and Esc once the help is shown: each leaves its screen shot.
+    void ShowTheHelpAndCloseIt() {
+        Driver->Key(kbF1);
+        Driver->Pause();
+        Driver->Key(kbEsc);
+        Driver->Pause();
+    }
+};
 
 TEST_F(HelpTest, F1OnTheDesktopShowsItsHelpAndEscClosesItChangingNothing) {
     Start();
     Driver->Pause();
-    Driver->Key(kbF1);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();
     Driver->Key(kbAltX);
     Run();
     const int help = FirstShotHolding("Help: The desktop and its menus");
@@ -83,10 +89,7 @@ TEST_F(HelpTest, F1InAnOpenMenuClosesItAndShowsTheHelpOfTheMenus) {
     Start();
     Driver->Key(AltKey('r'));
     Driver->Pause();
-    Driver->Key(kbF1);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();
     Driver->Key(kbAltX);
     Run();
     const int menu = FirstShotHolding("Show by Directory");
@@ -103,18 +106,12 @@ TEST_F(HelpTest, F1InTheDrawingDialogShowsTheHelpOfItsLineAndTheDialogStays) {
     Driver->Post(CommandEvent(cmEditDrawing));
     Driver->Key(kbEnter);  // the chooser: A.DWG
     Driver->Pause();
-    Driver->Key(kbF1);  // on the client line
-    Driver->Pause();
-    Driver->Key(kbEsc);  // closes the help
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();  // on the client line
     Driver->Key(kbTab);
     Driver->Key(kbTab);
     Driver->Key(kbTab);
     Driver->Key(kbTab);  // the kind of drawing
-    Driver->Key(kbF1);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();
     Driver->Key(kbEsc);  // cancels the drawing dialog
     Driver->Key(kbAltX);
     Run();

@@ -283,11 +283,7 @@ TEST_F(DistinctClientsTest, TheRangesPickListOffersEveryClient) {
     Driver->Key(kbEnd);
     Driver->Pause();
     Driver->Key(kbHome);
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByClient);
+    ReportToScreen(cmShowByClient);
     EXPECT_FALSE(Driver->RanDry());
     EXPECT_TRUE(AnyShotHolds("Client 15999")) << LastShot();
     const int report = LastShotHolding("Show by client");

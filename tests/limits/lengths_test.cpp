@@ -85,11 +85,7 @@ TEST_F(LengthsTest, ReportLinesAndEntriesHoldTheLongestTextsWhole) {
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
     // Show by client on the screen, then to a file.
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByClient);
+    ReportToScreen(cmShowByClient);
     const int report = LastShotHolding("Show by client");
     ASSERT_GE(report, 0) << LastShot();
     const std::string line = "65535 " + kClient + std::string(17, ' ') + kName;
@@ -118,11 +114,7 @@ TEST_F(LengthsTest, ALongDirectoryIsReportedWithTheDefaultRangeOrOneTypedPastIt)
     const std::string dir = DirForPathOf(79);
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByDirectory);
+    ReportToScreen(cmShowByDirectory);
     const int byDefault = LastShotHolding("Show by directory");
     ASSERT_GE(byDefault, 0) << LastShot();
     EXPECT_NE(ShotDump(byDefault).find("65535 " + dir.substr(0, 60)), std::string::npos)

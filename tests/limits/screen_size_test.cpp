@@ -96,11 +96,7 @@ TEST_P(ScreenSizeTest, DialogsOpenClippedAndStillTakeInput) {
     Driver->Key(kbEnter);
     Driver->Key(kbEsc);
     Command(cmDisplayDrawing);
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByClient);
+    ReportToScreen(cmShowByClient);
     EXPECT_FALSE(Driver->RanDry());
     ExpectEveryShotOfTheSize(width, height);
     // What fits of each dialog is drawn; the smallest screen cuts their right parts off.
