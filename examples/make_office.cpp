@@ -82,7 +82,8 @@ void MakePrinters(const std::string& manifest) {
         data.Compressed = row[2];
         data.Eject = row[3];
         data.LinesPerPage = std::stoi(row[4]);
-        PrinterList->Add(data);
+        if (PrinterList->Add(data) != PrinterEditResult::Ok)
+            throw std::runtime_error("a printer defined twice: " + row[0]);
     }
     PrinterFileName = "C:\\kavelor.dat";
 }

@@ -1,4 +1,5 @@
 #include <memory>
+#include <stdexcept>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
@@ -81,28 +82,34 @@ std::vector<TSeed> SettingsSeeds() {
     return seeds;
 }
 
+// Each name of a seed's list is one the list does not hold yet.
+void Define(TPrinterCollection& list, const TPrinterData& data) {
+    if (list.Add(data) != PrinterEditResult::Ok)
+        throw std::logic_error("a seed defines a printer twice");
+}
+
 std::vector<TSeed> PrinterSeeds() {
     RegisterPrinterTypes();
     std::vector<TSeed> seeds;
     seeds.push_back({"empty.dat", StoredBytes(TPrinterCollection())});
 
     TPrinterCollection epson;
-    epson.Add(PrinterData("Epson", "1B40", "0F", "0C", 66));
+    Define(epson, PrinterData("Epson", "1B40", "0F", "0C", 66));
     seeds.push_back({"epson.dat", StoredBytes(epson)});
 
     TPrinterCollection several;
-    several.Add(PrinterData("Laser", "1B45", "", "0c", 60));
-    several.Add(PrinterData("Ep", "", "", "", 0));
-    several.Add(PrinterData("IBM", "1b 40", "0F", "0C 0D", 255));
-    several.Add(
-        PrinterData(std::string(20, 'N'), std::string(20, 'A'), std::string(20, 'b'), "zz1G", 72));
-    several.Add(PrinterData("Caf\x82 \xB0\xB1", "1B4", "X", "0c0c0c0c0c0c0c0c0c0c", 64));
-    several.Add(PrinterData("epson", "1B40", "0F", "0C", 66));
+    Define(several, PrinterData("Laser", "1B45", "", "0c", 60));
+    Define(several, PrinterData("Ep", "", "", "", 0));
+    Define(several, PrinterData("IBM", "1b 40", "0F", "0C 0D", 255));
+    Define(several, PrinterData(std::string(20, 'N'), std::string(20, 'A'), std::string(20, 'b'),
+                                "zz1G", 72));
+    Define(several, PrinterData("Caf\x82 \xB0\xB1", "1B4", "X", "0c0c0c0c0c0c0c0c0c0c", 64));
+    Define(several, PrinterData("epson", "1B40", "0F", "0C", 66));
     seeds.push_back({"several.dat", StoredBytes(several)});
 
     TPrinterCollection odd(3, 1);
-    odd.Add(PrinterData("B", "0D", "", "", 1));
-    odd.Add(PrinterData("A", "", "", "", 2));
+    Define(odd, PrinterData("B", "0D", "", "", 1));
+    Define(odd, PrinterData("A", "", "", "", 2));
     seeds.push_back({"other-limit-and-delta.dat", StoredBytes(odd)});
     return seeds;
 }

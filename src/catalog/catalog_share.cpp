@@ -236,7 +236,7 @@ bool BringUpToDate(std::string& failure) {
     // whoever comes next is told.
     if (lock && !lock->IsHeld() && !readOnly) {
         dos::LockHolder holder;
-        lock->Acquire(CatalogLockName, holder);
+        static_cast<void>(lock->Acquire(CatalogLockName, holder));  // not yet: the next save tries
     }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
         failure = NotKept(kept);
@@ -245,7 +245,8 @@ bool BringUpToDate(std::string& failure) {
     if (StillAsRead())
         return true;
     dos::FileIdentity now;
-    dos::IdentifyFile(CatalogFileName, now);
+    // Unknown after a failed look: the next save then reads the file again.
+    static_cast<void>(dos::IdentifyFile(CatalogFileName, now));
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
     TStreamFile file = OpenStreamFile(CatalogFileName, stOpenRead);
     if (!file.Opened()) {

@@ -16,9 +16,9 @@ class ByteSource {
     virtual ~ByteSource() = default;
     virtual uint64_t Size() const = 0;
     // size bytes from offset; nullopt when they are not all there or reading fails.
-    virtual std::optional<std::string> Read(uint64_t offset, size_t size) = 0;
+    [[nodiscard]] virtual std::optional<std::string> Read(uint64_t offset, size_t size) = 0;
     // Up to size bytes from offset, fewer at the end; nullopt when reading fails.
-    std::optional<std::string> ReadSome(uint64_t offset, size_t size);
+    [[nodiscard]] std::optional<std::string> ReadSome(uint64_t offset, size_t size);
 };
 
 class MemorySource : public ByteSource {

@@ -40,6 +40,6 @@ std::optional<vga::RgbImage> DecodeImage(const EncodedImage& image);
 // The drawing's preview: the first of its pictures that decodes; nullopt when there is none.
 // Tells a .dwg from a .dxf by its first bytes.
 std::optional<vga::RgbImage> ReadPreview(ByteSource& source);
-std::optional<vga::RgbImage> ReadPreviewFile(const std::string& path);
+[[nodiscard]] std::optional<vga::RgbImage> ReadPreviewFile(const std::string& path);
 
 }  // namespace previews

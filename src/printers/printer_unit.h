@@ -4,4 +4,4 @@
 
 // The printer subsystem's start-up step: declares its stored types, gives CurrentPrinter its
 // start values, reads the definitions and builds the add dialog. Gives LoadPrinters' message.
-std::string InitPrinterUnit();
+[[nodiscard]] std::string InitPrinterUnit();

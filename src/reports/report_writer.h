@@ -9,7 +9,7 @@
 #include "reports/report_lines.h"
 
 // A drawing's entry of 10 lines, as printed and filed reports hold it.
-dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& drawing);
+[[nodiscard]] dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& drawing);
 
 // Writes the entry of every line's drawing to the file or device name, a form-feed line after
 // each page and after the last entry. Gives the message for the user when the file could not be

@@ -20,15 +20,15 @@ struct TStreamFile {
     bool Opened() const noexcept { return Error == dos::Error::None; }
     // Completes the file: for a created one, puts it in place. False (with Error and Reason)
     // when the stream or the file failed.
-    bool Close();
+    [[nodiscard]] bool Close();
 };
 
 // A created file asks check, if given, just before it replaces the old one (see dos::File).
-TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode,
-                           dos::File::ReplaceCheck check = {});
+[[nodiscard]] TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode,
+                                         dos::File::ReplaceCheck check = {});
 
 // Copies a file byte for byte into a new file (created safely); false when it failed.
-bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);
+[[nodiscard]] bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);
 
 // Whether a file of that DOS name exists.
 bool DosFileExists(std::string_view dosPath);

@@ -23,7 +23,7 @@ TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
     EXPECT_NE(Row(24).find(BannerText), std::string::npos);
     Driver->Key(kbAltX);
     Run();
-    App->Done();
+    EXPECT_EQ(App->Done(), "");
     App.reset();
     EXPECT_FALSE(std::filesystem::exists(HostPath("vesk.dat")));
     EXPECT_FALSE(std::filesystem::exists(HostPath("vesk.cfg")));
@@ -168,7 +168,7 @@ TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {
     Io.FailAt(FaultyIo::Step::Write, ENOSPC);
     Driver->Pause();
     Driver->Key(kbEnter);
-    App->Done();
+    EXPECT_EQ(App->Done(), "");  // the user was told, on the screen
     App.reset();
     EXPECT_TRUE(ShownAnywhere("vesk.dat could not be written"));
     std::ifstream in(HostPath("vesk.dat"), std::ios::binary);

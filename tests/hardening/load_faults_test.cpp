@@ -81,7 +81,7 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
         // The user goes on working and both files are saved; a file read whole may be replaced.
         Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
         SaveCatalogue(false);
-        SaveSettings();
+        static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         if (!catalogueWhole) {
             EXPECT_TRUE(Kept(catalogue_)) << "the catalogue's bytes are nowhere on the disk";
         }
@@ -113,7 +113,7 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         EXPECT_TRUE(Told(report, c.file));
         Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
         SaveCatalogue(false);
-        SaveSettings();
+        static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         EXPECT_TRUE(Kept(c.file == CatalogFileName ? catalogue_ : settings_));
     }
 }

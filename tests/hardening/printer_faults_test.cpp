@@ -40,10 +40,10 @@ TEST_F(PrinterFaultTest, AFileUnreadAtStartIsNeverReplacedWithoutACopy) {
     const auto prepare = [&] {
         Lay(kFile, old);
         io_.FailAt(FaultyIo::Step::Open, EIO);
-        LoadPrinters();
+        static_cast<void>(LoadPrinters());  // what it tells is the next test's
         io_.FailAt(FaultyIo::Step::None, 0);
         ASSERT_EQ(PrinterList->Count(), 0);
-        PrinterList->Add(PrinterData("Star", "", "", "", 66));
+        EXPECT_EQ(PrinterList->Add(PrinterData("Star", "", "", "", 66)), PrinterEditResult::Ok);
     };
     const auto run = [&](std::optional<WriteFault> fault) {
         ClearDrive();
@@ -81,7 +81,7 @@ TEST_F(PrinterFaultTest, AFileUnreadAtStartIsNeverReplacedWithoutACopy) {
         EXPECT_TRUE(copiesOnly()) << "a part of a copy is left";
         ASSERT_EQ(PrinterList->Count(), 1);
         // The next save, with nothing failing, still keeps a copy before replacing the file.
-        SavePrinters();
+        static_cast<void>(SavePrinters());  // it tells of the copy, which the disk shows
         EXPECT_EQ(Difference(Read(kFile), expected), "");
         EXPECT_TRUE(copiesOnly());
         EXPECT_GE(Names().size(), 2u) << "the old file has no copy";
@@ -122,8 +122,8 @@ TEST_F(PrinterFaultTest, AFailureWhileLoadingNeverCostsTheFile) {
                 EXPECT_NE(message.find(kFile), std::string::npos)
                     << "a list not read whole is told";
             }
-            PrinterList->Add(PrinterData("Star", "", "", "", 66));
-            SavePrinters();
+            EXPECT_EQ(PrinterList->Add(PrinterData("Star", "", "", "", 66)), PrinterEditResult::Ok);
+            static_cast<void>(SavePrinters());  // whether it may replace the file: the disk tells
             if (!readWhole) {
                 EXPECT_TRUE(kept(*file)) << "the file's bytes are nowhere on the disk";
             }

@@ -67,7 +67,7 @@ constexpr TPoint ChooserItem(int i) {
 class PrinterDialogTest : public PrinterTest, protected THeadlessScreen<> {
   protected:
     PrinterDialogTest() {
-        LoadPrinters();
+        EXPECT_EQ(LoadPrinters(), "");
         BuildAddPrinterDialog();
         App = std::make_unique<TChooserApp>();
         App->Init();

@@ -31,7 +31,7 @@ class TAppScreenTest : public ::testing::Test, protected TTempDrive, protected T
     // Leaves the program as it does at its end (the catalogue saved when it changed).
     void Stop() {
         if (App) {
-            App->Done();
+            static_cast<void>(App->Done());  // a test that wants its answer calls Done itself
             App.reset();
         }
     }

@@ -49,7 +49,7 @@ class FileLock {
 
     // Tries to take the lock file at dosPath. Held: holder tells who has it. Failed: no lock
     // could be made, Reason() says why.
-    LockOutcome Acquire(std::string_view dosPath, LockHolder& holder);
+    [[nodiscard]] LockOutcome Acquire(std::string_view dosPath, LockHolder& holder);
     // Removes the lock file, if it is still the one this lock made.
     void Release() noexcept;
 
@@ -58,9 +58,9 @@ class FileLock {
 
   private:
     enum class Made { Made, Exists, Failed };
-    Made MakeByLink();
-    Made MakeExclusive();
-    bool ReadLock(const std::string& path, std::string& text, struct stat& st);
+    [[nodiscard]] Made MakeByLink();
+    [[nodiscard]] Made MakeExclusive();
+    [[nodiscard]] bool ReadLock(const std::string& path, std::string& text, struct stat& st);
     bool IsStale(const LockHolder& holder, const struct stat& st) const;
     void TakeOver(const std::string& staleText);
 

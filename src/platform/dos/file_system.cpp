@@ -350,7 +350,7 @@ Error FileSystem::GetDir(char drive, std::string& dir) const {
 
 std::string FileSystem::CurrentDir() const {
     std::string dir;
-    GetDir(0, dir);
+    static_cast<void>(GetDir(0, dir));  // the current drive is always one of the map
     return dir;
 }
 

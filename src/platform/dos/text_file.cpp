@@ -71,9 +71,10 @@ Error ReadFirstLine(std::string_view dosPath, std::string& line, FileSystem& fs)
     line.clear();
     if (const Error error = reader.Open(dosPath); error != Error::None)
         return error;
-    reader.ReadLine(line);
+    // An empty text gives an empty line; Failure tells a read that failed.
+    static_cast<void>(reader.ReadLine(line));
     const Error failure = reader.Failure();
-    reader.Close();
+    static_cast<void>(reader.Close());  // only read: closing loses nothing
     return failure;
 }
 

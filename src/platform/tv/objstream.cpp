@@ -209,7 +209,7 @@ TBufStream::TBufStream(std::unique_ptr<TStreamDevice> device, size_t bufferSize)
 }
 
 TBufStream::~TBufStream() {
-    Close();
+    static_cast<void>(Close());  // nobody left to tell: a caller that cares closes first
 }
 
 bool TBufStream::PlaceDevice(int64_t pos) noexcept {
