@@ -191,7 +191,8 @@ constexpr TFuzzTarget kTargets[] = {
     {"catalogue_reader", &ReadCatalogueBytes}, {"settings_reader", &ReadSettingsBytes},
     {"catalogue_load", &LoadFromDrive},        {"printers_reader", &ReadPrinterBytes},
     {"printers_load", &LoadPrintersFromDrive}, {"slide_reader", &DrawSlideBytes},
-    {"preview_reader", &ReadPreviewBytes},
+    {"slide_render", &RenderSlideBytes},       {"preview_reader", &ReadPreviewBytes},
+    {"properties_reader", &ReadPropertyBytes},
 };
 
 }  // namespace

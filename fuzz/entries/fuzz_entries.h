@@ -39,12 +39,18 @@ std::string ReadPrinterBytes(std::span<const uint8_t> bytes);
 // The bytes as "kavelor.dat" of the directory KAVELOR names on a temporary drive C:, loaded
 // as at start-up, added to, saved and loaded again.
 std::string LoadPrintersFromDrive(std::span<const uint8_t> bytes);
-// The bytes as a slide: its records drawn on an emulated VGA, shown through the display's path
-// and rendered to a picture; nothing may be written beyond the screen.
+// The bytes as a slide: its records drawn on an emulated VGA, straight or through the display's
+// path; nothing may be written beyond the screen.
 std::string DrawSlideBytes(std::span<const uint8_t> bytes);
+// The same, and then the pictures made of it: the frame the presenter is shown, and the slide
+// rendered to a PNG, which must show the same picture.
+std::string RenderSlideBytes(std::span<const uint8_t> bytes);
 // The bytes as a drawing's file: its preview found, decoded and laid out on the screen; as a
 // bitmap and as a PNG decoded straight. What decodes must be a picture within the size limit.
 std::string ReadPreviewBytes(std::span<const uint8_t> bytes);
+// The bytes as a drawing's file: its properties read (never a byte past its end), read again
+// alike, and turned into catalogue fields that fit their room in printable CP437.
+std::string ReadPropertyBytes(std::span<const uint8_t> bytes);
 
 // A valid file as the program writes it.
 struct TSeed {

@@ -10,6 +10,7 @@
 #include "previews/preview_support.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
+#include "properties/property_support.h"
 #include "scratch_drive.h"
 #include "settings_store/settings_file.h"
 #include "slides/screen_fixture.h"
@@ -169,6 +170,41 @@ std::vector<TSeed> PreviewSeeds() {
     return seeds;
 }
 
+// Drawings with properties in each place the reader looks: summaries of 2004 and 2018 (stored,
+// compressed, in pages) and a .dxf's record and header.
+std::vector<TSeed> PropertySeeds() {
+    using namespace properties_test;
+    Summary summary;
+    summary.Title = "Pump P-101";
+    summary.Subject = "Cooling water";
+    summary.LastSavedBy = "jsmith";
+    summary.Custom = {{"Client", "ACME"}, {"Product", "PUMP"}};
+    Summary wide = summary;
+    wide.Title = "\xC3\x96lpumpe \xE6\xB3\xB5";
+    std::vector<TSeed> seeds;
+    seeds.push_back({"summary-2004.dwg", BytesOf(MakeDwg(summary).Bytes)});
+    seeds.push_back({"summary-2018-compressed.dwg",
+                     BytesOf(MakeDwg(wide, {.Version = "AC1032", .CompressSummary = true}).Bytes)});
+    seeds.push_back(
+        {"summary-in-pages.dwg",
+         BytesOf(MakeDwg(summary, {.CompressSummary = true, .SummaryPages = 2}).Bytes)});
+    DxfDrawing dxf;
+    dxf.Title = "K\xFChlwasser \\U+20AC";
+    dxf.Author = "J. Smith";
+    dxf.RecordCustom = {"Client=ACME", "Salesman=Bob"};
+    dxf.Entities.clear();
+    seeds.push_back({"dwgprops.dxf", BytesOf(MakeDxf(dxf))});
+    DxfDrawing header;
+    header.Release = "AC1032";
+    header.Record = false;
+    header.Entities.clear();
+    header.HeaderVariables = {{"$LASTSAVEDBY", "anna"},
+                              {"$CUSTOMPROPERTYTAG", "Comments"},
+                              {"$CUSTOMPROPERTY", "\xE2\x82\xAC 5"}};
+    seeds.push_back({"header-properties.dxf", BytesOf(MakeDxf(header))});
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<TSeed> SeedsOf(std::string_view target) {
@@ -184,10 +220,12 @@ std::vector<TSeed> SeedsOf(std::string_view target) {
     }
     if (target == "printers_reader" || target == "printers_load")
         return PrinterSeeds();
-    if (target == "slide_reader")
+    if (target == "slide_reader" || target == "slide_render")
         return SlideSeeds();
     if (target == "preview_reader")
         return PreviewSeeds();
+    if (target == "properties_reader")
+        return PropertySeeds();
     return {};
 }
 

@@ -25,6 +25,7 @@
 #include "settings/launch.h"
 #include "settings/statistics.h"
 #include "slides/display.h"
+#include "storage/save_lock.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TDrawingApp::TDrawingApp() {
     ClockView->GrowMode = gfGrowAll;
 
     SetApplicationNotifier(&NotifyTheApplication);
+    SetSaveWaitNotifier([this](const std::string& text) { ShowSaveWait(text); });
     const TLoadReport report = OpenCatalogue();
     if (CatalogueIsReadOnly())
         MarkReadOnly();
@@ -162,6 +164,7 @@ std::string TDrawingApp::Done() {
         ClockView = nullptr;
     }
     SetApplicationNotifier(nullptr);
+    SetSaveWaitNotifier({});
     return unsaved;
 }
 
@@ -328,6 +331,18 @@ void TDrawingApp::ShowPictureNotice(std::string_view notice) {
     for (int x = 0; x < width && x < static_cast<int>(text.size()); ++x)
         screen->Buffer().At(x, y) = {static_cast<uint8_t>(text[static_cast<size_t>(x)]), color};
     FlushScreen();
+}
+
+// A save waiting for another VESK's says so on the status line.
+void TDrawingApp::ShowSaveWait(const std::string& text) {
+    if (StatusLine == nullptr)
+        return;
+    if (text.empty()) {
+        StatusLine->DrawView();
+        FlushScreen();
+    } else {
+        ShowPictureNotice(text);
+    }
 }
 
 void TDrawingApp::GetEvent(TEvent& event) {

@@ -40,6 +40,8 @@ class TDrawingApp : public TApplication {
     // While a picture is shown away from the screen: the notice on the status line, the clock
     // going on.
     void ShowPictureNotice(std::string_view notice);
+    // While a save waits for another VESK's save of the same file; empty when the wait is over.
+    void ShowSaveWait(const std::string& text);
 
     TClockView* ClockView = nullptr;         // owned by the application as a subview
     TDrawingCountView* CountView = nullptr;  // owned by the application as a subview

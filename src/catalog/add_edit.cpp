@@ -5,6 +5,7 @@
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "catalog/drawings_menu.h"
+#include "catalog/file_facts_lookup.h"
 #include "controls/file_picker.h"
 #include "platform/dos/names.h"
 #include "platform/dos/text_file.h"
@@ -32,8 +33,14 @@ void AddDrawing() {
     const std::string path = PickFile(pattern, HandOffSuggestion()).substr(0, kMaxPath);
     if (path.empty())
         return;
-    TDrawing* drawing = Drawings->FirstThat(
-        [&](const TDrawing& d) { return dos::EqualIgnoringCase(d.FullPath(), path); });
+    // The entry spelt as the file first; one in other capitals only when it names this file.
+    TDrawing* drawing =
+        Drawings->FirstThat([&](const TDrawing& d) { return d.FullPath() == path; });
+    if (drawing == nullptr)
+        drawing = Drawings->FirstThat([&](const TDrawing& d) {
+            return dos::EqualIgnoringCase(d.FullPath(), path) &&
+                   SameDrawingFile(d.FullPath(), path);
+        });
     TDrawingData data;
     if (drawing != nullptr)
         drawing->FillData(data);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/file_facts_lookup.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
@@ -40,7 +41,8 @@ class TFolderPass {
         : mask_(mask), subdirs_(subdirs), progress_(progress) {
         if (Drawings)
             Drawings->ForEach([&](const TDrawing& d) {
-                known_.emplace(dos::FoldCase(d.Name()), std::string(d.Dir()));
+                known_.emplace(dos::FoldCase(d.Name()),
+                               TKnown{std::string(d.Name()), std::string(d.Dir())});
             });
     }
 
@@ -115,6 +117,29 @@ class TFolderPass {
     }
 
   private:
+    struct TKnown {
+        std::string Name;
+        std::string Dir;
+    };
+
+    // The name the catalogue holds or will hold that keeps the file at path out (see NameHolder):
+    // the same name exactly, or one in other capitals that is not another file of the directory.
+    const TKnown* Holder(const std::string& folded, const std::string& name, const std::string& dir,
+                         const std::string& path) const {
+        const auto [first, last] = known_.equal_range(folded);
+        for (auto it = first; it != last; ++it) {
+            if (it->second.Name == name)
+                return &it->second;
+        }
+        for (auto it = first; it != last; ++it) {
+            const TKnown& known = it->second;
+            if (!dos::EqualIgnoringCase(known.Dir, dir) ||
+                SameDrawingFile(known.Dir + '\\' + known.Name, path))
+                return &known;
+        }
+        return nullptr;
+    }
+
     // How many records the catalogue can hold: it grows by its Delta up to the largest
     // collection, or not at all without one.
     static int Capacity() { return Drawings->Delta() == 0 ? Drawings->Limit() : MaxCollectionSize; }
@@ -129,13 +154,13 @@ class TFolderPass {
             return;
         }
         const std::string folded = dos::FoldCase(file.name);
-        if (const auto known = known_.find(folded); known != known_.end()) {
-            if (dos::EqualIgnoringCase(known->second, dir))
+        if (const TKnown* holder = Holder(folded, file.name, dir, path)) {
+            if (dos::EqualIgnoringCase(holder->Dir, dir))
                 ++result_.AlreadyThere;
             else
                 result_.Refused.push_back(
                     {TRefusal::SameName, path,
-                     "the catalogue holds a drawing of that name from " + known->second});
+                     "the catalogue holds a drawing of that name from " + holder->Dir});
             return;
         }
         if (Drawings->Count() + static_cast<int>(pending_.size()) >= Capacity()) {
@@ -150,7 +175,7 @@ class TFolderPass {
         TDateText date;
         date.Assign(DateText(stamp.day, stamp.month, stamp.year));
         pending_.push_back(std::make_unique<TDrawing>(path, file.size, date));
-        known_.emplace(folded, dir);
+        known_.emplace(folded, TKnown{file.name, dir});
         ++result_.Added;
     }
 
@@ -162,9 +187,9 @@ class TFolderPass {
     // New records wait here and join the catalogue in one merge: put in one by one, each would
     // move every record after its place, and a tree's names come in no order of the catalogue's.
     std::vector<std::unique_ptr<TDrawing>> pending_;
-    // Every name the catalogue holds or will hold, in one letter case, and its directory: a
-    // name is one name whatever its case, as Add takes it.
-    std::unordered_map<std::string, std::string> known_;
+    // Every name the catalogue holds or will hold, with its directory, by the name in one letter
+    // case: names that differ only in case are looked at together, as Add looks at them.
+    std::unordered_multimap<std::string, TKnown> known_;
 };
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "platform/dos/file.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_facts.h"
+#include "platform/dos/names.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
 #include "settings_store/settings_file.h"
+#include "storage/save_lock.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
 
@@ -39,15 +41,22 @@ void NoteUnread(TLoadReport& report, const TStreamFile& file, const char* fileNa
                               consequence);
 }
 
+std::string UnheldText(int read, int unheld) {
+    return FormatStr(
+        "%s holds %d drawings, more than the %d a catalogue takes: the first %d "
+        "were read, %d drawings beyond them are not in the catalogue.",
+        {std::string(CatalogFileName), read + unheld, MaxCollectionSize, read, unheld});
+}
+
 std::unique_ptr<TDrawingCollection> NewCatalogue() {
     return std::make_unique<TDrawingCollection>(100, 100);
 }
 
 void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
     catalogue_sharing::NoteRead();
-    TStreamFile file = OpenStreamFile(CatalogFileName, stOpen);
+    TStreamFile file = OpenStoredFile(CatalogFileName, stOpen, CatalogueFileMaxBytes);
     if (file.Error == dos::Error::AccessDenied) {
-        file = OpenStreamFile(CatalogFileName, stOpenRead);
+        file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
         if (file.Opened()) {
             report.ReadOnly = true;
             report.Messages.push_back(std::string(CatalogFileName) +
@@ -63,14 +72,15 @@ void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
         }
         return;
     }
-    Drawings =
-        TDrawingCollection::Read(*file.Stream, [&names](const TDrawing& d) { names.Add(d); });
+    int unheld = 0;
+    Drawings = TDrawingCollection::Read(
+        *file.Stream, [&names](const TDrawing& d) { names.Add(d); }, unheld);
     const bool damaged = !ReadWhole(*file.Stream) || !Drawings;
     file.Stream.reset();
     if (!Drawings)
         Drawings = NewCatalogue();
+    bool kept = false;
     if (damaged) {
-        bool kept = false;
         std::string message =
             FormatStr("%s is damaged: %d drawings could be read.",
                       {std::string(CatalogFileName), static_cast<int32_t>(Drawings->Count())}) +
@@ -81,6 +91,11 @@ void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
                        " until a copy can be made.";
         }
         report.Messages.push_back(message);
+    }
+    if (unheld > 0) {
+        report.Unheld = UnheldText(Drawings->Count(), unheld);
+        // A save would drop them: the whole file is copied aside first, unless it was already.
+        catalogueUnread |= !kept;
     }
 }
 
@@ -106,12 +121,19 @@ std::string CatalogueTarget(std::string& notice) {
 }
 
 std::string WriteCatalogue() {
+    // From the check that the file is the one read to its rename, no other VESK saves it.
+    const TSaveLock saveLock(CatalogFileName);
+    if (!saveLock.Failure().empty())
+        return saveLock.Failure() + " The changes are kept for another save.";
     std::string notice;
     const std::string target = CatalogueTarget(notice);
     const bool ownFile = target == CatalogFileName;
+    // A copy under another name is readable by no more people than the catalogue itself.
+    const dos::CreateOptions options{.ModeAtMost =
+                                         ownFile ? 07777 : ModeOfDosFile(CatalogFileName)};
     std::string message;
-    // Another save may land while this one is written: the file then takes this one's place
-    // only after that one, too, is merged in.
+    // Another program may replace the file while this save is written: the file then takes
+    // this one's place only after that one, too, is merged in.
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         if (std::string failure; ownFile && !catalogue_sharing::BringUpToDate(failure))
             return failure;
@@ -129,7 +151,8 @@ std::string WriteCatalogue() {
         const char* consequence = DosFileExists(target)
                                       ? "The old file is unchanged; the changes are not saved."
                                       : "The changes are not saved.";
-        message = WriteStoredObject(target.c_str(), *Drawings, consequence, std::move(check));
+        message =
+            WriteStoredObject(target.c_str(), *Drawings, consequence, std::move(check), options);
         if (!savedMeanwhile)
             break;
     }
@@ -139,6 +162,14 @@ std::string WriteCatalogue() {
         catalogue_sharing::NoteWritten();
     catalogue_sharing::AddNotice(notice);
     return {};
+}
+
+// A host path that nothing has yet: path, then path1, path2, ...
+std::string FreeHostName(const std::string& path) {
+    std::string name = path;
+    for (int n = 1; dos::HostNameTaken(name) && n < 1000; ++n)
+        name = path + std::to_string(n);
+    return name;
 }
 
 }  // namespace
@@ -180,6 +211,9 @@ std::string SaveCatalogue(bool disposeLists) {
     if (CatalogDirty && Drawings && !CatalogueIsReadOnly()) {
         TWaitWindowScope wait;
         message = WriteCatalogue();
+        // Saved: the way out after a signal, which saves again, has nothing left to write.
+        if (message.empty())
+            CatalogDirty = false;
     }
     if (disposeLists) {
         Drawings.reset();
@@ -195,33 +229,44 @@ std::string RescueCatalogue() {
     if (!Drawings)
         return {};
     const std::string unsaved = std::string(CatalogFileName) + ".unsaved";
-    std::vector<std::string> places{unsaved};
-    for (const std::string& dir : dos::HostSpareDirectories()) {
-        std::string dosDir;
-        if (dos::FileSystem::Instance().ToDosPath(dir, dosDir) == dos::Error::None)
-            places.push_back(dosDir + (dosDir.ends_with('\\') ? "" : "\\") + unsaved);
-    }
+    std::vector<std::string> places;
+    if (std::string beside;
+        dos::FileSystem::Instance().ToHostPath(unsaved, beside) == dos::Error::None)
+        places.push_back(std::move(beside));
+    for (const std::string& dir : dos::HostSpareDirectories())
+        places.push_back(dir + "/" + dos::DosNameToHost(unsaved));
+    // A copy in a shared place such as /tmp is readable by no more people than the catalogue,
+    // and never replaces another's copy that took the same name meanwhile.
+    const dos::CreateOptions options{.ModeAtMost = ModeOfDosFile(CatalogFileName), .NewName = true};
     for (const std::string& place : places) {
-        const std::string target = FreeCopyName(place, "");
-        if (WriteStoredObject(target.c_str(), *Drawings, "").empty())
-            return target;
+        const std::string target = FreeHostName(place);
+        if (WriteStoredObjectToHost(target, *Drawings, options).empty())
+            return dos::HostNameToDos(target).value_or(target);
     }
     return {};
 }
 
 TCatalogueRead ReadCatalogueFile(std::string_view dosPath) {
     TCatalogueRead read;
-    TStreamFile file = OpenStreamFile(dosPath, stOpenRead);
+    TStreamFile file = OpenStoredFile(dosPath, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {
         read.Failure = std::string(dosPath) + (IsMissingFile(file.Error)
                                                    ? " does not exist"
                                                    : " could not be read (" + file.Reason + ")");
         return read;
     }
-    auto drawings = file.Stream->GetAs<TDrawingCollection>();
+    int unheld = 0;
+    auto drawings = TDrawingCollection::Read(
+        *file.Stream, [](const TDrawing&) {}, unheld);
     if (file.Stream->Status() != stOk || !drawings) {
         read.Failure = FormatStr("%s is damaged: only %d drawings could be read",
                                  {std::string(dosPath), drawings ? drawings->Count() : 0});
+        return read;
+    }
+    if (unheld > 0) {
+        read.Failure =
+            FormatStr("%s holds %d drawings, more than the %d a catalogue takes",
+                      {std::string(dosPath), drawings->Count() + unheld, MaxCollectionSize});
         return read;
     }
     read.Drawings = std::move(drawings);

@@ -7,8 +7,11 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_merge.h"
+#include "platform/dos/file.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/file_lock.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/temporary_names.h"
 #include "platform/dos/text_file.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
@@ -25,12 +28,15 @@ constexpr size_t kNamesTold = 5;
 std::unique_ptr<dos::FileLock> lock;
 bool readOnly = false;
 std::string holderText;
+std::string readOnlyWhy;  // for the refusal's message
 // What the file was when it was read or last written; none while it was never read.
 std::optional<dos::FileIdentity> readIdentity;
 TCatalogueBase base;
 // This session's versions of drawings both changed, not yet in the kept file.
 std::vector<std::unique_ptr<TDrawing>> unkept;
 std::string notices;
+// What the last merge put together, told once a save has written it.
+std::string mergeNotice;
 
 std::string NameList(const std::vector<std::string>& names) {
     std::string text;
@@ -67,27 +73,42 @@ void WriteEntry(dos::TextWriter& out, const TDrawing& d) {
                   std::string(d.Created.Str()) + "   Updated " + std::string(d.Updated.Str()));
 }
 
+// Copies what the kept file holds to out as it is, a piece at a time however large it is, ending
+// it with a line end where its last line has none; false with the reason when it cannot be read.
+bool CopyKeptSoFar(dos::TextWriter& out, std::string& reason) {
+    if (!DosFileExists(KeptEntriesFileName))
+        return true;
+    dos::File old;
+    dos::Error error = old.Open(KeptEntriesFileName, dos::OpenMode::Read);
+    std::vector<char> buffer(64 * 1024);
+    char last = '\n';
+    while (error == dos::Error::None) {
+        size_t got = 0;
+        error = old.Read(buffer.data(), buffer.size(), got);
+        if (error != dos::Error::None || got == 0)
+            break;
+        last = buffer[got - 1];
+        out.Write(std::string_view(buffer.data(), got));
+    }
+    if (error != dos::Error::None) {
+        reason = old.Reason();
+        return false;
+    }
+    if (last != '\n')
+        out.WriteLine();
+    return true;
+}
+
 // Adds the waiting entries to the end of the kept file, which is rewritten whole and safely;
 // the message when that failed, the entries then still waiting.
 std::string WriteUnkept() {
     if (unkept.empty())
         return {};
-    std::vector<std::string> lines;
-    if (DosFileExists(KeptEntriesFileName)) {
-        dos::TextReader reader;
-        if (reader.Open(KeptEntriesFileName) != dos::Error::None)
-            return std::string(KeptEntriesFileName) + " could not be read (" + reader.Reason() +
-                   ")";
-        for (std::string line; reader.ReadLine(line);)
-            lines.push_back(line);
-        if (reader.Failure() != dos::Error::None)
-            return std::string(KeptEntriesFileName) + " could not be read (" + reader.Reason() +
-                   ")";
-    }
     dos::TextWriter out;
-    out.Create(KeptEntriesFileName);
-    for (const auto& line : lines)
-        out.WriteLine(line);
+    if (out.Create(KeptEntriesFileName) != dos::Error::None)
+        return std::string(KeptEntriesFileName) + " could not be written (" + out.Reason() + ")";
+    if (std::string reason; !CopyKeptSoFar(out, reason))
+        return std::string(KeptEntriesFileName) + " could not be read (" + reason + ")";
     const dos::LockHolder self = dos::ThisProcess();
     out.WriteLine("Kept " + NowText() + " by " + self.User + " on " + self.Host +
                   ": another user changed these drawings of " + CatalogFileName +
@@ -147,6 +168,26 @@ std::unique_ptr<TDialog> MakeShareDialog(const std::string& who) {
     return dialog;
 }
 
+std::unique_ptr<TDialog> MakeUnreadableLockDialog() {
+    auto dialog = std::make_unique<TDialog>(TRect(6, 5, 74, 17), "Catalogue in use?");
+    dialog->Insert(std::make_unique<TStaticText>(
+        TRect(2, 2, 66, 8),
+        std::string(CatalogLockName) + " beside " + CatalogFileName +
+            " cannot be read as a lock: it may be damaged, or made by another program.\r\r"
+            "Take over: this session holds the catalogue, and the file becomes its lock. Read "
+            "only: look, but change and save nothing. Go on: work on it as well."));
+    dialog->Insert(std::make_unique<TButton>(TRect(6, 9, 22, 11), "~R~ead only", cmNo, bfDefault));
+    dialog->Insert(std::make_unique<TButton>(TRect(26, 9, 40, 11), "~G~o on", cmYes, bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(44, 9, 60, 11), "~T~ake over", cmOK, bfNormal));
+    return dialog;
+}
+
+// Removes what ended runs of this host left half-made beside the catalogue.
+void RemoveLeftovers() {
+    if (std::string dir; dos::FileSystem::Instance().ToHostPath(".", dir) == dos::Error::None)
+        dos::RemoveStaleTemporaries(dir);
+}
+
 }  // namespace
 
 TShareChoice AskHowToShare(const std::string& who) {
@@ -157,18 +198,46 @@ TShareChoice AskHowToShare(const std::string& who) {
                                                               : TShareChoice::ReadOnly;
 }
 
-TLoadReport OpenCatalogue(TShareQuestion ask) {
+TShareChoice AskAboutUnreadableLock() {
+    if (TProgram::DeskTop == nullptr)
+        return TShareChoice::ReadOnly;
+    auto dialog = MakeUnreadableLockDialog();
+    switch (TProgram::DeskTop->ExecView(dialog.get())) {
+        case cmOK:
+            return TShareChoice::TakeOver;
+        case cmYes:
+            return TShareChoice::GoOn;
+        default:
+            return TShareChoice::ReadOnly;
+    }
+}
+
+TLoadReport OpenCatalogue(TShareQuestion ask, TUnheldQuestion askUnheld,
+                          TUnreadableLockQuestion askUnreadable) {
+    RemoveLeftovers();
     lock = std::make_unique<dos::FileLock>();
     readOnly = false;
     holderText.clear();
+    readOnlyWhy.clear();
     dos::LockHolder holder;
     std::string message;
-    switch (lock->Acquire(CatalogLockName, holder)) {
+    dos::LockOutcome outcome = lock->Acquire(CatalogLockName, holder);
+    if (outcome == dos::LockOutcome::Held && !holder.Known) {
+        const TShareChoice choice = askUnreadable();
+        if (choice == TShareChoice::TakeOver)
+            outcome = lock->TakeOverUnreadable(holder);
+        else
+            readOnly = choice == TShareChoice::ReadOnly;
+    }
+    switch (outcome) {
         case dos::LockOutcome::Taken:
             break;
         case dos::LockOutcome::Held:
             holderText = dos::DescribeHolder(holder);
-            readOnly = ask(holderText) == TShareChoice::ReadOnly;
+            // Asked once: a lock that could not be read was asked about above.
+            if (holder.Known)
+                readOnly = ask(holderText) == TShareChoice::ReadOnly;
+            readOnlyWhy = holderText + " has it";
             message = readOnly ? std::string(CatalogFileName) + " is in use by " + holderText +
                                      ": it is open read-only, nothing can be changed or saved."
                                : std::string(CatalogFileName) + " is in use by " + holderText +
@@ -183,6 +252,14 @@ TLoadReport OpenCatalogue(TShareQuestion ask) {
     TLoadReport report = LoadCatalogue();
     if (!message.empty())
         report.Messages.insert(report.Messages.begin(), message);
+    if (!report.Unheld.empty()) {
+        const bool wasReadOnly = readOnly;
+        readOnly = readOnly || askUnheld(report.Unheld) == TUnheldChoice::ReadOnly;
+        if (readOnly && !wasReadOnly)
+            readOnlyWhy = UnheldReadOnlyReason;
+        if (readOnly)
+            report.Messages.push_back(UnheldReadOnlyNotice(report.Unheld));
+    }
     return report;
 }
 
@@ -191,8 +268,8 @@ bool CatalogueIsReadOnly() noexcept {
 }
 
 std::string ReadOnlyRefusal() {
-    return std::string(CatalogFileName) + " is open read-only (" + holderText +
-           " has it): drawings cannot be added, edited or removed in this session.";
+    return std::string(CatalogFileName) + " is open read-only (" + readOnlyWhy +
+           "): drawings cannot be added, edited or removed in this session.";
 }
 
 std::string TakeSaveNotice() {
@@ -211,6 +288,7 @@ void Reset() {
     base.Clear();
     unkept.clear();
     notices.clear();
+    mergeNotice.clear();
 }
 
 void ReleaseLock() {
@@ -248,7 +326,7 @@ bool BringUpToDate(std::string& failure) {
     // Unknown after a failed look: the next save then reads the file again.
     static_cast<void>(dos::IdentifyFile(CatalogFileName, now));
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
-    TStreamFile file = OpenStreamFile(CatalogFileName, stOpenRead);
+    TStreamFile file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {
         failure = std::string(CatalogFileName) +
                   " was saved by someone else since it was read, and it cannot be read now (" +
@@ -292,7 +370,9 @@ bool BringUpToDate(std::string& failure) {
     }
     const std::string keptFailure = WriteUnkept();
     NotifyApplication(cmCountChanged);
-    AddNotice(notice + DescribeMerge(result, conflicts, keptFailure));
+    // Told once written; a save that fails after this merge tells nothing of it, and the next
+    // merge describes everything since the file it is made on.
+    mergeNotice = notice + DescribeMerge(result, conflicts, keptFailure);
     if (!keptFailure.empty()) {
         failure = NotKept(keptFailure);
         return false;
@@ -310,6 +390,8 @@ bool StillAsRead() {
 
 void NoteWritten() {
     NoteRead();
+    AddNotice(mergeNotice);
+    mergeNotice.clear();
 }
 
 void AddNotice(const std::string& notice) {

@@ -189,9 +189,9 @@ void TDrawingCollection::DeleteAt(int index) {
 namespace {
 
 template <class OnItem>
-std::unique_ptr<TDrawingCollection> LoadDrawings(TStream& s, OnItem onItem) {
+std::unique_ptr<TDrawingCollection> LoadDrawings(TStream& s, OnItem onItem, int* unheld = nullptr) {
     auto catalogue = std::make_unique<TDrawingCollection>(100, 100);
-    LoadSortedCollectionItems(s, *catalogue, std::move(onItem));
+    LoadSortedCollectionItems(s, *catalogue, std::move(onItem), unheld);
     // A catalogue holds one drawing of a name, whatever its file's flag says.
     catalogue->SetDuplicates(false);
     return catalogue;
@@ -204,7 +204,8 @@ std::unique_ptr<TStreamable> TDrawingCollection::Load(TStream& s) {
 }
 
 std::unique_ptr<TDrawingCollection> TDrawingCollection::Read(
-    TStream& s, const std::function<void(const TDrawing&)>& each) {
+    TStream& s, const std::function<void(const TDrawing&)>& each, int& unheld) {
+    unheld = 0;
     const uint16_t type = s.ReadU16();
     if (s.Status() != stOk || type == 0)
         return nullptr;
@@ -212,7 +213,7 @@ std::unique_ptr<TDrawingCollection> TDrawingCollection::Read(
         s.Error(stGetError, type);
         return nullptr;
     }
-    return LoadDrawings(s, std::cref(each));
+    return LoadDrawings(s, std::cref(each), &unheld);
 }
 
 void TDrawingCollection::Store(TStream& s) const {

@@ -117,9 +117,10 @@ class TDrawingCollection : public TSortedCollection<TDrawing, std::string_view>,
     static std::unique_ptr<TStreamable> Load(TStream& s);
     // The stored catalogue the stream holds next, type number first, each record shown to each
     // as it is read; null (the stream in error, unless it held a null object) when it holds
-    // something else.
+    // something else. A file holding more records than a catalogue takes gives the first
+    // MaxCollectionSize; unheld is how many whole records followed them.
     static std::unique_ptr<TDrawingCollection> Read(
-        TStream& s, const std::function<void(const TDrawing&)>& each);
+        TStream& s, const std::function<void(const TDrawing&)>& each, int& unheld);
     uint16_t StreamType() const noexcept override { return DrawingCollectionStreamType; }
     void Store(TStream& s) const override;
 };

@@ -5,9 +5,9 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/catalog_share.h"
+#include "catalog/file_facts_lookup.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
-#include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/program.h"
@@ -42,9 +42,7 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
     auto drawing = std::make_unique<TDrawing>(data, path);
     AddNames(*drawing);
     const std::string name(drawing->Name());
-    // Names are one name whatever their letter case: HOUSE.DWG and house.dwg are one drawing.
-    const TDrawing* holder = Drawings->FirstThat(
-        [&](const TDrawing& d) { return dos::EqualIgnoringCase(d.Name(), name); });
+    const TDrawing* holder = NameHolder(*Drawings, path);
     const std::string holderDir = holder != nullptr ? std::string(holder->Dir()) : "";
     const CollectionResult result =
         holder != nullptr ? CollectionResult::Duplicate : Drawings->Insert(std::move(drawing));

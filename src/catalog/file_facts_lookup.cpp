@@ -24,8 +24,29 @@ const std::optional<std::string>& TFileFactsLookup::HostDir(std::string_view dir
     return dirs_.emplace(std::string(dir), std::move(host)).first->second;
 }
 
+namespace {
+
+// GetFileFacts, telling the name found as the host spells it.
+bool StatFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date,
+                   std::string* spelt) {
+    std::string path(dir);
+    path += '\\';
+    path += name;
+    dos::DirEntry entry;
+    if (dos::FileSystem::Instance().Stat(path, entry) != dos::Error::None)
+        return false;
+    const dos::DateTime stamp = dos::UnpackTime(entry.time);
+    size = entry.size;
+    date.Assign(DateText(stamp.day, stamp.month, stamp.year));
+    if (spelt != nullptr)
+        *spelt = entry.name;
+    return true;
+}
+
+}  // namespace
+
 bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t& size,
-                            TDateText& date) {
+                            TDateText& date, std::string* spelt) {
     // A plain name in a directory that exists, spelt as the host spells it: one stat. Anything
     // else (another letter case, a gone file) takes the whole look-up.
     const bool plainName =
@@ -33,12 +54,14 @@ bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t
         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
     const std::optional<std::string>& hostDir = HostDir(dir);
     if (!plainName || !hostDir)
-        return GetFileFacts(name, dir, size, date);
+        return StatFileFacts(name, dir, size, date, spelt);
     path_.assign(*hostDir);
     path_ += dos::DosNameToHost(name);
     dos::THostFileFacts facts;
     if (dos::ReadHostFileFacts(path_, facts) != 0)
-        return GetFileFacts(name, dir, size, date);
+        return StatFileFacts(name, dir, size, date, spelt);
+    if (spelt != nullptr)
+        spelt->assign(name);
     const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(facts.ModifiedSeconds));
     size = facts.Size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(facts.Size);
     date.Assign(DateText(stamp.day, stamp.month, stamp.year));
@@ -139,4 +162,32 @@ TFileAbsence TFileFactsLookup::WhyNotFound(std::string_view name, std::string_vi
         gone = std::move(parent);
     }
     return {TKind::DirGone, gone, {}};
+}
+
+bool SameDrawingFile(std::string_view a, std::string_view b) {
+    if (a == b)
+        return true;
+    if (!dos::EqualIgnoringCase(a, b))
+        return false;
+    dos::FileSystem& fs = dos::FileSystem::Instance();
+    dos::FileSystem::Resolved first, second;
+    // Where either cannot be looked at, only the names can tell.
+    if (fs.Resolve(a, dos::FileSystem::Want::Existing, first) != dos::Error::None ||
+        fs.Resolve(b, dos::FileSystem::Want::Existing, second) != dos::Error::None)
+        return true;
+    return first.host == second.host;
+}
+
+const TDrawing* NameHolder(const TDrawingCollection& drawings, std::string_view path) {
+    const size_t slash = path.rfind('\\');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string_view dir = slash == std::string_view::npos ? "" : path.substr(0, slash);
+    int index = 0;
+    if (drawings.Search(name, index))
+        return drawings.At(index);
+    return drawings.FirstThat([&](const TDrawing& d) {
+        if (!dos::EqualIgnoringCase(d.Name(), name))
+            return false;
+        return !dos::EqualIgnoringCase(d.Dir(), dir) || SameDrawingFile(d.FullPath(), path);
+    });
 }

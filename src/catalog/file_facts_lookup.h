@@ -8,6 +8,21 @@
 #include <unordered_map>
 
 struct TDateText;
+class TDrawing;
+class TDrawingCollection;
+
+// Letter case: the exact spelling comes first, and letter case is overlooked only where no file
+// is spelt so (a catalogue made under DOS in capitals names its files so). Of A.DWG and a.dwg in
+// one folder, each is a file of its own, and each can be catalogued.
+
+// Whether the DOS paths a and b name one file: spelt alike, or alike but for letter case and
+// reaching one host file.
+bool SameDrawingFile(std::string_view a, std::string_view b);
+
+// The entry that keeps the file at path (a full DOS path) from joining the catalogue under its
+// name: one of that name exactly, else one whose name differs only in letter case and that is not
+// another file of the same directory; null when the file may join.
+const TDrawing* NameHolder(const TDrawingCollection& drawings, std::string_view path);
 
 // Why a catalogued file was not found: it has gone, its directory has gone as a whole, or
 // it could not be looked at, so whether it is there is not known.
@@ -25,7 +40,9 @@ struct TFileAbsence {
 // per part of its path.
 class TFileFactsLookup {
   public:
-    bool Find(std::string_view name, std::string_view dir, int32_t& size, TDateText& date);
+    // spelt, when given, takes the file's name as the host spells it.
+    bool Find(std::string_view name, std::string_view dir, int32_t& size, TDateText& date,
+              std::string* spelt = nullptr);
     // For a file that Find did not find.
     TFileAbsence WhyNotFound(std::string_view name, std::string_view dir);
 

@@ -110,7 +110,7 @@ class TWeedPass {
             return false;
         int32_t size = drawing.Size;
         TDateText date = drawing.Updated;
-        if (lookup_.Find(drawing.Name(), drawing.Dir(), size, date)) {
+        if (FindOwnFile(drawing, size, date)) {
             if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
                 NoteCatalogueChange();
                 drawing.Size = size;
@@ -120,17 +120,29 @@ class TWeedPass {
             return false;
         }
         const TFileAbsence absence = lookup_.WhyNotFound(drawing.Name(), drawing.Dir());
+        std::string place;
         switch (absence.Kind) {
             case TFileAbsence::TKind::Unchecked:
                 NoteUnchecked(absence);
                 return false;
             case TFileAbsence::TKind::DirGone:
-                if (AskedDirectory(drawing, absence.Place))
-                    return DirectoryAnswer(absence.Place) && TakeOut(drawing);
+                place = absence.Place;
                 break;
             case TFileAbsence::TKind::FileGone:
+                place = drawing.Dir();
                 break;
         }
+        // A directory that is there but holds none of its drawings, or that holds the one that
+        // has gone, is most likely where a drive or share is not mounted: asked about as a whole.
+        const std::string there = absence.Kind == TFileAbsence::TKind::FileGone
+                                      ? place
+                                      : place.substr(0, place.rfind('\\'));
+        const bool hollow = Hollow(there);
+        if (hollow)
+            place = there;
+        if ((hollow || absence.Kind == TFileAbsence::TKind::DirGone) &&
+            AskedDirectory(drawing, place, hollow))
+            return DirectoryAnswer(place) && TakeOut(drawing);
         return AskAboutFile(drawing);
     }
 
@@ -173,6 +185,24 @@ class TWeedPass {
             CountTowardsAutoSave();
     }
 
+    // A whole pass that found every file there and as catalogued says so: it would otherwise
+    // end without a word.
+    void TellNothingChanged(int total) const {
+        if (refreshed_ > 0 || removed_ > 0 || askedAny_ || !unchecked_.empty())
+            return;
+        if (total == 0)
+            MessageBox(
+                "\x03"
+                "The catalogue holds no drawings: there is nothing to update.",
+                kNotice);
+        else
+            MessageBox(
+                "\x03"
+                "All %d drawings were checked: every file is there and as catalogued, "
+                "so nothing was changed.",
+                {total}, kNotice);
+    }
+
     // A key typed during the pass: Esc asks it to stop; any other is left for the next
     // question, and no more keys are looked at until that question took it. The keyboard is
     // looked at when the progress was shown or a question was asked, not at every entry.
@@ -196,6 +226,18 @@ class TWeedPass {
   private:
     static constexpr size_t kPlacesTold = 3;
 
+    // The entry's file: spelt as the entry is, else in other capitals unless another entry of the
+    // directory is spelt so (of A.DWG and a.dwg, a.dwg is never A.DWG's file).
+    bool FindOwnFile(const TDrawing& drawing, int32_t& size, TDateText& date) {
+        if (!lookup_.Find(drawing.Name(), drawing.Dir(), size, date, &spelt_))
+            return false;
+        if (spelt_ == drawing.Name())
+            return true;
+        int index = 0;
+        return !Drawings->Search(spelt_, index) ||
+               !dos::EqualIgnoringCase(Drawings->At(index)->Dir(), drawing.Dir());
+    }
+
     struct TUnchecked {
         std::string Place;
         std::string Reason;
@@ -210,6 +252,7 @@ class TWeedPass {
              uint16_t options) {
         keyLeft_ = false;
         asked_ = true;
+        askedAny_ = true;
         return MessageBox(message, params, options) == cmYes;
     }
 
@@ -221,9 +264,9 @@ class TWeedPass {
         return TakeOut(drawing);
     }
 
-    // A directory gone with more than one entry in it is asked about once; false when the
-    // entry is to be asked about on its own.
-    bool AskedDirectory(const TDrawing& drawing, const std::string& place) {
+    // A directory gone (or hollow, there but holding none of its drawings) with more than one
+    // entry in it is asked about once; false when the entry is to be asked about on its own.
+    bool AskedDirectory(const TDrawing& drawing, const std::string& place, bool hollow) {
         for (const TGoneDir& dir : goneDirs_) {
             if (dos::EqualIgnoringCase(dir.Place, place))
                 return true;
@@ -233,10 +276,34 @@ class TWeedPass {
         if (entries <= 1 && WithinPlace(drawing.Dir(), place))
             return false;
         const bool yes =
-            Ask("%s no longer exists! Do you want to delete its %d drawings from the database?",
-                {place, entries}, kQuestion | mfNoIsDefault);
+            hollow ? Ask("%s holds none of its %d drawings: is a drive or share that belongs there "
+                         "not mounted? Do you want to delete them from the database?",
+                         {place, entries}, kQuestion | mfNoIsDefault)
+                   : Ask("%s no longer exists! Do you want to delete its %d drawings from the "
+                         "database?",
+                         {place, entries}, kQuestion | mfNoIsDefault);
         goneDirs_.push_back({place, yes});
         return true;
+    }
+
+    // Whether a directory that is there, below a drive's root (the root is the drive's own
+    // check), holds none of the files of the entries within it.
+    bool Hollow(const std::string& dir) {
+        if (dir.size() <= 2)
+            return false;
+        for (const auto& [place, hollow] : hollow_) {
+            if (dos::EqualIgnoringCase(place, dir))
+                return hollow;
+        }
+        bool anyFound = false;
+        for (int i = 0; i < Drawings->Count() && !anyFound; ++i) {
+            const TDrawing& d = *Drawings->At(i);
+            int32_t size = 0;
+            TDateText date;
+            anyFound = WithinPlace(d.Dir(), dir) && FindOwnFile(d, size, date);
+        }
+        hollow_.emplace_back(dir, !anyFound);
+        return !anyFound;
     }
 
     bool DirectoryAnswer(const std::string& place) const {
@@ -252,6 +319,7 @@ class TWeedPass {
         if (index < 0)
             return false;
         Drawings->DeleteAt(index);
+        ++removed_;
         NotifyApplication(cmCountChanged);
         CountTowardsAutoSave();
         return true;
@@ -269,11 +337,15 @@ class TWeedPass {
     }
 
     TFileFactsLookup lookup_;
+    std::string spelt_;  // the name of the file found last, kept to save an allocation per entry
     std::vector<TGoneDir> goneDirs_;
+    std::vector<std::pair<std::string, bool>> hollow_;  // directories looked at, and whether so
     std::vector<TUnchecked> unchecked_;
     int refreshed_ = 0;
+    int removed_ = 0;
     bool keyLeft_ = false;
-    bool asked_ = false;
+    bool asked_ = false;     // since the keyboard was last looked at
+    bool askedAny_ = false;  // in the whole pass
 };
 
 }  // namespace
@@ -312,6 +384,8 @@ void WeedCatalogue() {
     if (done < total) {
         MessageBox("The update was stopped after %d of %d drawings; what it did is kept.",
                    {done, total}, kNotice);
+    } else {
+        pass.TellNothingChanged(total);
     }
     pass.TellUnchecked();
 }

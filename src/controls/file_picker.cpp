@@ -80,8 +80,12 @@ std::unique_ptr<TStringCollection> ListNames(dos::FileSystem& fs, std::string_vi
 int16_t StartIndex(const TStringCollection& names, std::string_view suggestion,
                    const std::string& currentDir) {
     const size_t slash = suggestion.rfind('\\');
+    // A drive's root is "C:\\" as the current directory but "C:" before a name in it.
+    std::string_view dir = currentDir;
+    if (dir.ends_with('\\'))
+        dir.remove_suffix(1);
     if (slash == std::string_view::npos ||
-        !dos::EqualIgnoringCase(suggestion.substr(0, slash), currentDir))
+        !dos::EqualIgnoringCase(suggestion.substr(0, slash), dir))
         return 0;
     const std::string name(suggestion.substr(slash + 1));
     int index = 0;

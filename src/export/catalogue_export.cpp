@@ -55,13 +55,15 @@ struct TFields {
 };
 
 // The UTF-8 of each CP437 code, worked out once: a catalogue's export converts millions of
-// characters, and a text made for each field would cost more than the writing.
+// characters, and a text made for each field would cost more than the writing. Control codes
+// become the glyphs the screen shows for them: raw, they would act in the terminal that shows
+// the export (ESC) or break its rows.
 class TUtf8Table {
   public:
     TUtf8Table() {
         for (int code = 0; code < 256; ++code)
             utf8_[static_cast<size_t>(code)] =
-                Cp437ToUtf8(std::string(1, static_cast<char>(code)), false);
+                Cp437ToUtf8(std::string(1, static_cast<char>(code)), true);
     }
     void Append(std::string& out, char c) const { out += utf8_[static_cast<uint8_t>(c)]; }
 
@@ -74,23 +76,35 @@ const TUtf8Table& Utf8() {
     return table;
 }
 
-// Whether a byte calls for quotes around its field. The signs are ASCII, the same in CP437 and
-// UTF-8.
-bool NeedsQuotes(char c) {
-    return c == ',' || c == '"' || c == '\r' || c == '\n';
+// Whether a byte goes out as it is: printable ASCII but the comma and the quote. The signs are
+// ASCII, the same in CP437 and UTF-8.
+bool IsPlain(char c) {
+    return c >= 0x20 && c < 0x7F && c != ',' && c != '"';
 }
 
-// One pass over the text: runs of plain ASCII go out whole, quotes are doubled, letters beyond
-// ASCII converted; the opening quote is put in afterwards when the field turned out to need it.
-void AppendCsvField(std::string& out, std::string_view text) {
+// A spreadsheet takes a cell beginning with one of these for a formula, and runs it.
+bool StartsLikeAFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// One pass over the text: runs of plain ASCII go out whole, quotes are doubled, the rest
+// converted; the opening quote is put in afterwards when the field turned out to need it. A text
+// that a spreadsheet would run gets an apostrophe first, inside quotes, so it shows as text.
+void AppendCsvField(std::string& out, std::string_view text, bool number) {
     const TUtf8Table& utf8 = Utf8();
     const size_t start = out.size();
-    bool quoted = false;
+    const bool formula = !number && StartsLikeAFormula(text);
+    if (formula)
+        out += '\'';
+    bool quoted = formula;
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        quoted |= NeedsQuotes(c);
-        if (static_cast<uint8_t>(c) < 0x80 && c != '"')
+        if (IsPlain(c))
+            continue;
+        quoted |= c == ',' || c == '"';
+        if (c == ',')
             continue;
         out.append(text.data() + run, i - run);
         if (c == '"')
@@ -110,24 +124,19 @@ void AppendCsvRow(std::string& out, const std::array<std::string_view, 12>& valu
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             out += ',';
-        AppendCsvField(out, values[i]);
+        AppendCsvField(out, values[i], i == NumberField || i == SizeField);
     }
     out += "\r\n";
 }
 
+// Control codes go out as their glyphs (see TUtf8Table), so no JSON escape but the two signs.
 void AppendJsonString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     const TUtf8Table& utf8 = Utf8();
     out += '"';
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
         } else {
             utf8.Append(out, c);
         }

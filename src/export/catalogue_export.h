@@ -7,10 +7,12 @@ class TDrawingCollection;
 // The whole catalogue as text for other programs, UTF-8 converted from the PC code page, one
 // entry per drawing in the catalogue's order with the fields number, file name, directory,
 // full path, kind (Drawing or Block), size, created, updated, client, product, salesman and
-// comments. A text left empty in VESK (stored as a blank) is exported empty.
+// comments. A text left empty in VESK (stored as a blank) is exported empty. Control codes in
+// the texts (ESC, BEL, NUL, line ends) are exported as the glyphs the screen shows for them.
 
-// RFC 4180: a header row, fields quoted where they hold a comma, a quote or a line end, CR LF
-// after every row.
+// RFC 4180: a header row, fields quoted where they hold a comma or a quote, CR LF after every
+// row. A text beginning with =, +, -, @, a tab or a CR, which a spreadsheet would take for a
+// formula, is quoted with an apostrophe before it.
 std::string CatalogueCsv(const TDrawingCollection& drawings);
 
 // A JSON array of one object per drawing; number and size are numbers, the rest strings.

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "platform/dos/file_system.h"
+#include "platform/dos/temporary_names.h"
 #include "printers/control_codes.h"
+#include "storage/save_lock.h"
 #include "storage/stream_file.h"
 
 std::unique_ptr<TPrinterCollection> PrinterList;
@@ -14,6 +16,9 @@ namespace {
 
 constexpr const char* kFileName = "\\kavelor.dat";
 constexpr int kStartLinesPerPage = 64;
+// A definition: its type number, four texts (a length byte and up to 255 characters each) and
+// the page length; a list holds no more than a count names.
+constexpr int64_t kPrinterFileMaxBytes = StoredListMaxBytes(2 + 4 * 256 + 2);
 
 // An existing file that was not read whole and has no copy yet: it is never replaced before
 // one is kept.
@@ -81,8 +86,11 @@ std::string LoadPrinters() {
         return "KAVELOR names the directory " + dos::GetEnv("KAVELOR") +
                ", which no drive shows (see VESK_DRIVES): the printer list starts empty.";
     }
+    if (std::string host;
+        dos::FileSystem::Instance().ToHostPath(PrinterFileName, host) == dos::Error::None)
+        dos::RemoveStaleTemporaries(host.substr(0, host.find_last_of('/')));
     // Read only: a shared directory of definitions may be read-only, and reading needs no more.
-    TStreamFile file = OpenStreamFile(PrinterFileName, stOpenRead);
+    TStreamFile file = OpenStoredFile(PrinterFileName, stOpenRead, kPrinterFileMaxBytes);
     if (!file.Opened()) {
         PrinterList = std::make_unique<TPrinterCollection>();
         unkeptFile = DosFileExists(PrinterFileName);
@@ -115,6 +123,10 @@ std::string LoadPrinters() {
 std::string SavePrinters() {
     if (!PrinterList)
         return {};
+    // No other VESK writes the definitions while this one does.
+    const TSaveLock saveLock(PrinterFileName);
+    if (!saveLock.Failure().empty())
+        return saveLock.Failure() + KeptForThisRun();
     std::string notice;
     if (unkeptFile && DosFileExists(PrinterFileName)) {
         std::string aside;

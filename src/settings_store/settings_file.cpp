@@ -5,6 +5,7 @@
 
 #include "platform/dos/file_identity.h"
 #include "platform/tv/collection_stream.h"
+#include "storage/save_lock.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
 #include "text/number_text.h"
@@ -16,6 +17,8 @@ int16_t ReportPageLength = 64;
 namespace {
 
 constexpr std::string_view kDefaults[SettingCount] = {"*.dwg", "c:\\acad.bat", "Epson", "5"};
+// A setting is a length byte and up to 255 characters; a list holds no more than a count names.
+constexpr int64_t kSettingsFileMaxBytes = StoredListMaxBytes(256);
 
 // The file was there at start but could not be read: it is copied aside before a save.
 bool settingsUnread = false;
@@ -51,7 +54,7 @@ std::vector<std::string> SettingTexts() {
 
 // The four settings the file holds now; none when it is not there or not whole.
 std::optional<std::vector<std::string>> SettingsOnDisk() {
-    TStreamFile file = OpenStreamFile(SettingsFileName, stOpenRead);
+    TStreamFile file = OpenStoredFile(SettingsFileName, stOpenRead, kSettingsFileMaxBytes);
     if (!file.Opened())
         return std::nullopt;
     const auto list = file.Stream->GetAs<TSettingsList>();
@@ -90,7 +93,7 @@ void CompleteSettings() {
 }
 
 void ReadSettingsFile(std::vector<std::string>& messages) {
-    TStreamFile file = OpenStreamFile(SettingsFileName, stOpenRead);
+    TStreamFile file = OpenStoredFile(SettingsFileName, stOpenRead, kSettingsFileMaxBytes);
     if (!file.Opened()) {
         Settings.reset();
         CompleteSettings();
@@ -168,6 +171,10 @@ std::string SaveSettings() {
         return message;
     if (!Settings)
         return {};
+    // From the look at what another session saved to the rename, no other VESK saves the file.
+    const TSaveLock saveLock(SettingsFileName);
+    if (!saveLock.Failure().empty())
+        return saveLock.Failure() + " The settings are kept for this run.";
     TakeOthersChanges();
     std::string failure =
         WriteStoredObject(SettingsFileName, *Settings, "The settings are kept for this run.");

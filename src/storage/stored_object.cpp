@@ -7,13 +7,22 @@ bool ReadWhole(TBufStream& stream) {
 }
 
 std::string WriteStoredObject(const char* fileName, const TStreamable& object,
-                              const char* consequence, dos::File::ReplaceCheck check) {
-    TStreamFile file = OpenStreamFile(fileName, stCreate, std::move(check));
+                              const char* consequence, dos::File::ReplaceCheck check,
+                              const dos::CreateOptions& options) {
+    TStreamFile file = OpenStreamFile(fileName, stCreate, std::move(check), options);
     if (file.Opened())
         file.Stream->Put(&object);
     if (file.Close())
         return {};
     return std::string(fileName) + " could not be written (" + file.Reason + "). " + consequence;
+}
+
+std::string WriteStoredObjectToHost(const std::string& hostPath, const TStreamable& object,
+                                    const dos::CreateOptions& options) {
+    TStreamFile file = CreateHostStreamFile(hostPath, options);
+    if (file.Opened())
+        file.Stream->Put(&object);
+    return file.Close() ? std::string() : file.Reason;
 }
 
 std::string KeepDamagedAside(const std::string& fileName, bool& kept) {

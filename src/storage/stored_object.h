@@ -13,8 +13,12 @@
 // Writes the object as the file's one stored object, created safely; the message for the user
 // when that failed ("NAME could not be written (why). consequence"), else empty.
 [[nodiscard]] std::string WriteStoredObject(const char* fileName, const TStreamable& object,
-                                            const char* consequence,
-                                            dos::File::ReplaceCheck check = {});
+                              const char* consequence, dos::File::ReplaceCheck check = {},
+                              const dos::CreateOptions& options = {});
+// The same at a host path (a copy kept where no drive need show it); the reason when it failed,
+// else empty.
+[[nodiscard]] std::string WriteStoredObjectToHost(const std::string& hostPath, const TStreamable& object,
+                                    const dos::CreateOptions& options);
 
 // Keeps a copy of a damaged file; the sentence that says where, for the message. kept tells
 // whether the copy was made.

@@ -60,18 +60,9 @@ std::string ReasonOf(dos::Error error, const std::string& detail) {
     return detail.empty() ? std::string(dos::ErrorText(error)) : detail;
 }
 
-}  // namespace
-
-TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode, dos::File::ReplaceCheck check) {
+TStreamFile StreamOn(dos::File file, dos::Error error) {
     TStreamFile result;
-    dos::File file;
-    if (mode == stCreate) {
-        result.Error = file.Create(dosPath);
-        file.SetReplaceCheck(std::move(check));
-    } else {
-        result.Error =
-            file.Open(dosPath, mode == stOpenRead ? dos::OpenMode::Read : dos::OpenMode::ReadWrite);
-    }
+    result.Error = error;
     if (result.Error != dos::Error::None) {
         result.Reason = ReasonOf(result.Error, file.Reason());
         result.Stream = std::make_unique<TBufStream>(nullptr);
@@ -81,6 +72,42 @@ TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode, dos::File::R
     result.Stream = std::make_unique<TBufStream>(std::make_unique<TDosFileDevice>(std::move(file)),
                                                  kFileBufferSize);
     return result;
+}
+
+}  // namespace
+
+TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode, dos::File::ReplaceCheck check,
+                           const dos::CreateOptions& options) {
+    dos::File file;
+    dos::Error error;
+    if (mode == stCreate) {
+        error = file.Create(dosPath, options);
+        file.SetReplaceCheck(std::move(check));
+    } else {
+        error =
+            file.Open(dosPath, mode == stOpenRead ? dos::OpenMode::Read : dos::OpenMode::ReadWrite);
+    }
+    return StreamOn(std::move(file), error);
+}
+
+TStreamFile CreateHostStreamFile(const std::string& hostPath, const dos::CreateOptions& options) {
+    dos::File file;
+    const dos::Error error = file.CreateHost(hostPath, options);
+    return StreamOn(std::move(file), error);
+}
+
+TStreamFile OpenStoredFile(std::string_view dosPath, uint16_t mode, int64_t maxBytes) {
+    TStreamFile file = OpenStreamFile(dosPath, mode);
+    const int64_t size = file.Opened() ? file.Stream->GetSize() : 0;
+    if (size <= maxBytes)
+        return file;
+    TStreamFile refused;
+    refused.Error = dos::Error::NotEnoughMemory;
+    refused.Reason = "it is " + std::to_string(size) +
+                     " bytes long, more than a file of its kind can hold (at most " +
+                     std::to_string(maxBytes) + "), and is not read";
+    refused.Stream = std::make_unique<TBufStream>(nullptr);
+    return refused;
 }
 
 bool TStreamFile::Close() {
@@ -103,7 +130,7 @@ bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason
     dos::File target;
     dos::Error error = source.Open(from, dos::OpenMode::Read);
     if (error == dos::Error::None)
-        error = target.Create(to);
+        error = target.Create(to, {.ModeAtMost = source.Mode()});
     std::vector<char> buffer(64 * 1024);
     while (error == dos::Error::None) {
         size_t got = 0;
@@ -119,6 +146,14 @@ bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason
         return false;
     }
     return true;
+}
+
+mode_t ModeOfDosFile(std::string_view dosPath) {
+    dos::FileSystem::Resolved resolved;
+    if (dos::FileSystem::Instance().Resolve(dosPath, dos::FileSystem::Want::Existing, resolved) !=
+        dos::Error::None)
+        return 07777;
+    return resolved.st.st_mode & 07777;
 }
 
 bool DosFileExists(std::string_view dosPath) {

@@ -11,6 +11,7 @@
 #include "app_fixture.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
+#include "platform/dos/temp_tree.h"
 #include "program/commands.h"
 
 namespace {
@@ -118,27 +119,34 @@ TEST_F(AppTest, AFailedSaveAfterASignalAsksNothingAndIsHandedBack) {
 }
 
 // A catalogue that cannot be saved at the end is written whole to the first place that takes
-// it, so that a hang-up loses nothing: beside the catalogue, else in the home directory.
+// it, so that a hang-up loses nothing: beside the catalogue, else in the home directory, the XDG
+// state directory, $TMPDIR, and /tmp; each is named by its host path.
 TEST_F(AppTest, ACatalogueThatCannotBeSavedAtTheEndIsWrittenElsewhere) {
     const std::filesystem::path home = HostPath("home");
-    std::filesystem::create_directories(home);
-    const char* oldHome = std::getenv("HOME");
-    const std::string keptHome = oldHome ? oldHome : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const std::filesystem::path state = HostPath("state");
+    const std::filesystem::path tmp = HostPath("tmp");
+    for (const auto& dir : {home, state, tmp})
+        std::filesystem::create_directories(dir);
+    const ScopedEnv homeEnv("HOME", home.c_str());
+    const ScopedEnv stateEnv("XDG_STATE_HOME", state.c_str());
+    const ScopedEnv tmpEnv("TMPDIR", tmp.c_str());
     const struct {
         const char* name;
         int failingWrites;
-        const char* place;  // as told, empty for nowhere
-        std::filesystem::path host;
+        std::filesystem::path host;  // empty for nowhere
     } cases[] = {
-        {"beside the catalogue", 1, "vesk.dat.unsaved", HostPath("vesk.dat.unsaved")},
-        {"in the home directory", 2, "C:\\home\\vesk.dat.unsaved", home / "vesk.dat.unsaved"},
-        {"nowhere", 10, "", {}},
+        {"beside the catalogue", 1, HostPath("vesk.dat.unsaved")},
+        {"in the home directory", 2, home / "vesk.dat.unsaved"},
+        {"in the state directory", 3, state / "vesk" / "vesk.dat.unsaved"},
+        {"in the temporary directory", 4, tmp / "vesk.dat.unsaved"},
+        {"nowhere", 10, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(HostPath("vesk.dat.unsaved"));
-        std::filesystem::remove(home / "vesk.dat.unsaved");
+        for (const auto& place : cases) {
+            if (!place.host.empty())
+                std::filesystem::remove(place.host);
+        }
         WriteHostFile("vesk.dat", OneDrawingCatalogue());
         StartAgain();
         ChangeTheDrawing();
@@ -151,22 +159,17 @@ TEST_F(AppTest, ACatalogueThatCannotBeSavedAtTheEndIsWrittenElsewhere) {
         App.reset();
         Io.FailAt(FaultyIo::Step::None, 0);
         EXPECT_EQ(ReadHostFile("vesk.dat"), OneDrawingCatalogue()) << "the old file stays";
-        if (*c.place == '\0') {
+        if (c.host.empty()) {
             EXPECT_NE(unsaved.find("No copy"), std::string::npos) << unsaved;
             EXPECT_FALSE(HostFileExists("vesk.dat.unsaved"));
             continue;
         }
-        EXPECT_NE(unsaved.find(std::string("written to ") + c.place + "."), std::string::npos)
+        EXPECT_NE(unsaved.find("written to " + c.host.string() + "."), std::string::npos)
             << unsaved;
-        const TCatalogueRead rescued = ReadCatalogueFile(c.place);
-        ASSERT_NE(rescued.Drawings, nullptr) << rescued.Failure;
-        ASSERT_EQ(rescued.Drawings->Count(), 1);
-        EXPECT_EQ(rescued.Drawings->At(0)->Client(), "Zeta") << "the change is in the copy";
+        const std::vector<uint8_t> rescued = ReadHostFile(c.host.string());
+        EXPECT_TRUE(Holds(rescued, "Zeta")) << "the change is in the copy";
+        EXPECT_TRUE(Holds(rescued, "A.DWG"));
     }
-    if (oldHome)
-        ::setenv("HOME", keptHome.c_str(), 1);
-    else
-        ::unsetenv("HOME");
 }
 
 // Alt-X with a save that fails: Yes tries again, No leaves knowingly, Cancel stays in the

@@ -415,3 +415,36 @@ TEST_F(AddEditTest, AFullCatalogueRefusesANewDrawingAndTheUserIsTold) {
     EXPECT_TRUE(ShownAnywhere("is full.")) << ShownRow(11);
     EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
 }
+
+TEST_F(AddEditTest, AFileSpeltApartByCaseFromACataloguedOneIsADrawingOfItsOwn) {
+    // A.DWG and a.dwg in one folder: a.dwg is picked by the arrows or suggested by the hand-off
+    // file, and becomes an entry of its own; A.DWG's entry stays as it was.
+    struct Case {
+        const char* what;
+        int row;              // in the picker: A.DWG, B.DWG, a.dwg
+        const char* handOff;  // "" for none
+    } cases[] = {
+        {"picked", 2, ""},
+        {"suggested", 0, "C:\\DWG\\a.dwg\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawings->FreeAll();
+        MakeDrawingFile("DWG/a.dwg", 55);
+        Catalogue("C:\\DWG\\A.DWG", "Acme");
+        if (*c.handOff != '\0')
+            WriteHostFile("vesk.$$$", c.handOff);
+        AddWithClient(c.row, "Newco");
+        EXPECT_EQ(Driver->Remaining(), 0u) << "no refusal took a key";
+        ASSERT_EQ(Names(), (std::vector<std::string>{"A.DWG", "a.dwg"}));
+        EXPECT_EQ(ClientOf(Find("A.DWG")), "Acme");
+        EXPECT_EQ(ClientOf(Find("a.dwg")), "Newco");
+        EXPECT_EQ(Find("a.dwg")->Size, 55);
+        EXPECT_EQ(Find("a.dwg")->Dir(), "C:\\DWG");
+        // Added again, each opens its own entry.
+        AddWithClient(c.row, "X");
+        EXPECT_EQ(Drawings->Count(), 2);
+        EXPECT_EQ(ClientOf(Find("A.DWG")), "Acme");
+        EXPECT_EQ(ClientOf(Find("a.dwg")), "X");
+    }
+}

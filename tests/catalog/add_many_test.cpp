@@ -254,3 +254,22 @@ TEST_F(AddManyCommandTest, ADirectoryThatCannotBeEnteredIsTold) {
         << ScreenText(Driver->Flushed());
     EXPECT_EQ(Drawings->Count(), 0);
 }
+
+TEST_F(AddManyTest, NamesThatDifferOnlyInCaseInOneDirectoryAreEachAdded) {
+    // a.dwg beside A.DWG is a file of its own; B.DWG catalogued in capitals is b.dwg itself.
+    MakeDrawingFile("DWG/a.dwg", 77);
+    Catalogue("C:\\DWG\\A.DWG", "Acme");
+    Catalogue("C:\\DWG\\B.DWG", "Beta");
+    const TAddManyResult result = Add("C:\\DWG", false);
+    EXPECT_EQ(result.Added, 1);
+    EXPECT_EQ(result.AlreadyThere, 2);
+    EXPECT_TRUE(result.Refused.empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "B.DWG", "a.dwg"}));
+    ASSERT_NE(Find("a.dwg"), nullptr);
+    EXPECT_EQ(Find("a.dwg")->Size, 77);
+    EXPECT_EQ(Find("A.DWG")->Client(), "Acme");
+    // Again: nothing more.
+    const TAddManyResult again = Add("C:\\DWG", false);
+    EXPECT_EQ(again.Added, 0);
+    EXPECT_EQ(again.AlreadyThere, 3);
+}

@@ -175,7 +175,7 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
         {"count lowered: the flag would be read from a record", with(2, {2}), true, 2, 100, 100},
         {"count lowered to none", with(2, {0}), true, 0, 100, 100},
         {"count raised", with(2, {4}), true, 3, 100, 100},
-        {"count's high byte set", with(3, {0x40}), true, 0, 100, 100},
+        {"count's high byte set", with(3, {0x40}), true, 3, 16380, 100},
         {"end flag 2", with(flag, {2}), true, 3, 100, 100},
         {"end flag 0x80", with(flag, {0x80}), true, 3, 100, 100},
         {"a byte after the end flag", with(flag + 1, {0}), true, 3, 100, 100},
@@ -189,7 +189,8 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
         {"limit above any collection", with(4, {0x64, 0x40}), false, 3, 100, 100},
         {"limit a little higher", with(4, {0x65, 0x00}), false, 3, 101, 100},
         {"delta negative", with(6, {0x64, 0x80}), false, 3, 100, 100},
-        {"delta 0", with(6, {0x00, 0x00}), false, 3, 100, 0},
+        {"delta 0", with(6, {0x00, 0x00}), false, 3, 100, 100},
+        {"delta 0 and the limit the count", with(4, {0x03, 0x00, 0x00, 0x00}), false, 3, 3, 100},
         {"delta flipped high", with(6, {0x64, 0x40}), false, 3, 100, 0x4064},
     };
     for (const Case& c : cases) {

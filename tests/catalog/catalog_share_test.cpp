@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "catalog_fixture.h"
 #include "platform/dos/file_lock.h"
+#include "storage/save_lock.h"
 #include "support/drawing_data.h"
 
 namespace {
@@ -265,6 +267,20 @@ TEST_F(Sharing, ConflictsThatCannotBeKeptAsideStopTheSaveUntilTheyCanBe) {
     EXPECT_EQ(OnDisk(), theirs);
 }
 
+// The kept file grows by what is added to its end; what it held stays byte for byte, and a last
+// line without its end gets one before the new entries.
+TEST_F(Sharing, TheKeptFileKeepsWhatItHeld) {
+    const std::string earlier = std::string(200000, 'x') + "\nno line end";
+    WriteHostFile(KeptEntriesFileName, earlier);
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    LoadCatalogue();
+    Edit("A.DWG", "ann ours");
+    SaveAsTheOther({{"A.DWG", {1, "ann theirs"}}});
+    ASSERT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(Kept().rfind(earlier + "\r\nKept ", 0), 0u);
+    EXPECT_NE(Kept().find("ann ours"), std::string::npos);
+}
+
 TEST_F(Sharing, AFileThatAppearedSinceTheStartIsMergedToo) {
     LoadCatalogue();
     Add("E.DWG", "eve");
@@ -402,6 +418,121 @@ TEST_F(Sharing, ALaterSessionThatGoesOnSavesBesideTheFirst) {
                                  {"F.DWG", {6, "fay"}}}));
 }
 
+// Another VESK saving now holds the save lock beside the catalogue: this save waits for it,
+// tells the user once the wait grows long, and after the bound fails with the holder's name,
+// leaving the file as it was. A lock whose holder has ended is no obstacle.
+TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
+    using namespace std::chrono_literals;
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    LoadCatalogue();
+    Add("E.DWG", "eve");
+    WriteHostFile(std::string(CatalogFileName) + SaveLockEnding, LiveLock());
+    SetSaveLockWait(300ms, 100ms);
+    std::vector<std::string> told;
+    SetSaveWaitNotifier([&](const std::string& text) { told.push_back(text); });
+    const std::string failure = SaveCatalogue(false);
+    EXPECT_NE(failure.find("vesk.dat is being saved by olga on "), std::string::npos) << failure;
+    EXPECT_NE(failure.find("not made"), std::string::npos) << failure;
+    EXPECT_EQ(ReadHostFile("vesk.dat"), FileOf(kRead));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].find("Waiting for olga on "), 0u) << told[0];
+    EXPECT_NE(told[0].find("who is saving vesk.dat"), std::string::npos) << told[0];
+    EXPECT_EQ(told[1], "") << "the notice goes when the wait is over";
+
+    dos::LockHolder ended = dos::ThisProcess();
+    ended.Process = 0x7FFFFFF0;  // no process has a number that high
+    WriteHostFile(std::string(CatalogFileName) + SaveLockEnding, dos::LockText(ended));
+    told.clear();
+    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
+                                 {"B.DWG", {2, "bob"}},
+                                 {"C.DWG", {3, "cy"}},
+                                 {"E.DWG", {4, "eve"}}}));
+    EXPECT_FALSE(HostFileExists(std::string(CatalogFileName) + SaveLockEnding));
+    SetSaveWaitNotifier({});
+    SetSaveLockWait(30s, 1s);
+}
+
+// A merge is told once the file that holds it is written: a save that fails after merging says
+// nothing of what it merged, and the next one that succeeds tells it.
+TEST_F(Sharing, AMergeIsToldOnlyWhenTheFileHoldsIt) {
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    LoadCatalogue();
+    Add("E.DWG", "eve");
+    SaveAsTheOther({{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}});
+    const auto theirs = ReadHostFile("vesk.dat");
+    io_.DiskFull = true;
+    EXPECT_NE(SaveCatalogue(false).find("could not be written"), std::string::npos);
+    io_.DiskFull = false;
+    EXPECT_EQ(TakeSaveNotice(), "");
+    EXPECT_EQ(ReadHostFile("vesk.dat"), theirs);
+    ASSERT_EQ(SaveCatalogue(false), "");
+    EXPECT_NE(TakeSaveNotice().find("1 added"), std::string::npos);
+    EXPECT_EQ(OnDisk(),
+              (Entries{{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}, {"E.DWG", {5, "eve"}}}));
+}
+
+// Another user planted vesk.kept as a link to one of this user's files: the conflict is not
+// appended there; the save stops and says whose link it is, and the file stays as it was.
+TEST_F(Sharing, APlantedKeptFileIsNeverFollowed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user can only be made by root";
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    WriteHostFile("profile", "private settings\n");
+    ASSERT_EQ(symlink(HostPath("profile").c_str(), HostPath(KeptEntriesFileName).c_str()), 0);
+    ASSERT_EQ(lchown(HostPath(KeptEntriesFileName).c_str(), 65534, 65534), 0);
+    LoadCatalogue();
+    Edit("A.DWG", "ann ours");
+    SaveAsTheOther({{"A.DWG", {1, "ann theirs"}}});
+    const auto theirs = ReadHostFile("vesk.dat");
+    const std::string failure = SaveCatalogue(false);
+    EXPECT_NE(failure.find("vesk.kept is a symbolic link of another user (nobody)"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(HostText("profile"), "private settings\n");
+    EXPECT_EQ(ReadHostFile("vesk.dat"), theirs);
+}
+
+int unreadableAsked = 0;
+TShareChoice TakeItOver() {
+    ++unreadableAsked;
+    return TShareChoice::TakeOver;
+}
+TShareChoice OnlyLook() {
+    ++unreadableAsked;
+    return TShareChoice::ReadOnly;
+}
+
+// A lock file that is no lock (garbage, a forged text) is asked about once, and not as someone's
+// lock: taken over, it is this session's lock, gone at its end, so the next start asks nothing.
+TEST_F(Sharing, ALockThatCannotBeReadIsAskedAboutOnce) {
+    WriteHostFile("vesk.dat", FileOf(kRead));
+    WriteHostFile(CatalogLockName, "VESK lock\nuser ?\nhost ?\nprocess none\n");
+    lastAsked.clear();
+    unreadableAsked = 0;
+    TLoadReport report = OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &OnlyLook);
+    EXPECT_EQ(unreadableAsked, 1);
+    EXPECT_EQ(lastAsked, "") << "not asked a second time, as someone's lock";
+    EXPECT_TRUE(CatalogueIsReadOnly());
+    SaveCatalogueQuietly();
+    EXPECT_TRUE(HostFileExists(CatalogLockName)) << "a lock not taken over stays";
+
+    report = OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &TakeItOver);
+    EXPECT_EQ(unreadableAsked, 2);
+    EXPECT_EQ(lastAsked, "");
+    EXPECT_TRUE(report.Messages.empty());
+    EXPECT_FALSE(CatalogueIsReadOnly());
+    const std::vector<uint8_t> taken = ReadHostFile(CatalogLockName);
+    EXPECT_EQ(dos::ParseLockText(std::string(taken.begin(), taken.end())).Process, getpid());
+    SaveCatalogueQuietly();
+    EXPECT_FALSE(HostFileExists(CatalogLockName));
+
+    OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &TakeItOver);
+    EXPECT_EQ(unreadableAsked, 2) << "nothing is asked at the next start";
+    EXPECT_EQ(lastAsked, "");
+}
+
 // Copies aside fail (too little room for one) while the catalogue itself can still be written.
 class NoRoomForCopies : public FailingHostIo {
   public:
@@ -424,6 +555,7 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
         std::vector<uint8_t> damaged = FileOf(kRead);
         damaged.resize(damaged.size() - 10);
         WriteHostFile("vesk.dat", damaged);
+        std::filesystem::permissions(HostPath("vesk.dat"), std::filesystem::perms(0600));
         NoRoomForCopies io;
         fs_->SetIo(&io);
         InitCatalogUnit();
@@ -436,6 +568,8 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
         const std::string told = TakeSaveNotice();
         if (copyLater) {
             EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), damaged);
+            const auto perms = std::filesystem::status(HostPath("vesk.dat.damaged")).permissions();
+            EXPECT_EQ(static_cast<unsigned>(perms) & 0077, 0u) << "no wider than vesk.dat's";
             EXPECT_NE(told.find("vesk.dat.damaged"), std::string::npos) << told;
             EXPECT_EQ(OnDisk().count("E.DWG"), 1u);
             EXPECT_FALSE(HostFileExists("vesk.dat.new"));
@@ -447,6 +581,8 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
             EXPECT_EQ(SaveCatalogue(false), "");
             EXPECT_EQ(ReadHostFile("vesk.dat"), damaged);
             EXPECT_FALSE(HostFileExists("vesk.dat.new1"));
+            const auto perms = std::filesystem::status(HostPath("vesk.dat.new")).permissions();
+            EXPECT_EQ(static_cast<unsigned>(perms) & 0077, 0u) << "no wider than vesk.dat's";
             std::filesystem::rename(HostPath("vesk.dat.new"), HostPath("vesk.dat"));
             const Entries saved = OnDisk();
             EXPECT_EQ(saved.size(), 4u) << ::testing::PrintToString(saved);

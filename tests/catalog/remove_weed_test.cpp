@@ -473,3 +473,87 @@ TEST_F(RemoveWeedTest, EntriesInDosCapitalsFindTheirLowerCaseFiles) {
     EXPECT_EQ(Drawings->At(1)->Size, 21);
     EXPECT_EQ(Drawings->At(1)->Dir(), "C:\\DRAWINGS\\SUB");
 }
+
+// A share mounted below a drive's root and not mounted now leaves its directory there, empty:
+// its drawings are asked about once, as a directory that has gone, and Enter keeps them.
+TEST_F(RemoveWeedTest, ADirectoryThatHoldsNoneOfItsDrawingsIsAskedAboutAsAWhole) {
+    struct Case {
+        const char* what;
+        uint16_t answer;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"Enter answers no", kbEnter, {"A.DWG", "B0.DWG", "P1.DWG", "P2.DWG"}},
+        {"Esc answers no", kbEsc, {"A.DWG", "B0.DWG", "P1.DWG", "P2.DWG"}},
+        {"yes takes out all three", AltKey('y'), {"A.DWG"}},
+    };
+    const TShotDriver& shots = RecordScreens();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawings->FreeAll();
+        CatalogueExisting({"A.DWG"});
+        // B0's directory has gone with the share; P1 and P2 should be in the share's own.
+        for (const char* path :
+             {"C:\\SHARE\\JOBS\\B0.DWG", "C:\\SHARE\\P1.DWG", "C:\\SHARE\\P2.DWG"})
+            Catalogue(path);
+        std::filesystem::create_directories(HostPath("SHARE"));
+        CatalogDirty = false;
+        Weed({c.answer});
+        EXPECT_EQ(Driver->Remaining(), 0u) << "one question only";
+        EXPECT_EQ(Names(), c.left);
+        EXPECT_TRUE(shots.EverShown("C:\\SHARE holds none of its 3"));
+        EXPECT_TRUE(shots.EverShown("not mounted?"));
+    }
+    // A directory that still holds one of its drawings is not hollow: the others are asked about
+    // one by one, as ever.
+    Drawings->FreeAll();
+    MakeDrawingFile("SHARE/P1.DWG", 5);
+    for (const char* path : {"C:\\SHARE\\P1.DWG", "C:\\SHARE\\P2.DWG", "C:\\SHARE\\P3.DWG"})
+        Catalogue(path);
+    Weed({AltKey('n'), AltKey('n')});
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_TRUE(shots.EverShown("C:\\SHARE\\P3.DWG no longer exists!"));
+}
+
+TEST_F(RemoveWeedTest, AWeedThatFindsNothingToChangeSaysSo) {
+    TShotDriver& shots = RecordScreens();
+    Weed({});
+    EXPECT_TRUE(shots.EverShown("The catalogue holds no drawings"));
+    CatalogueExisting({"A.DWG", "B.DWG"});
+    Weed({});
+    EXPECT_FALSE(CatalogDirty);
+    EXPECT_TRUE(shots.EverShown("All 2 drawings were checked")) << ScreenText(shots.Shots.back());
+    EXPECT_TRUE(shots.EverShown("nothing was changed."));
+    // A pass that changed something, or asked, says nothing more.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "refreshed" : "asked");
+        if (i == 0)
+            MakeDrawingFile("DWG/A.DWG", 150);
+        else
+            std::filesystem::remove(HostPath("DWG/B.DWG"));
+        shots.Shots.clear();
+        Weed(i == 0 ? std::vector<uint16_t>{} : std::vector<uint16_t>{AltKey('n')});
+        EXPECT_FALSE(shots.EverShown("were checked"));
+    }
+}
+
+TEST_F(RemoveWeedTest, NamesThatDifferOnlyInCaseAreEachTheirOwnFile) {
+    // Two files in one folder, spelt apart by case; each entry refreshes from its own.
+    MakeDrawingFile("DWG/A.DWG", 100);
+    MakeDrawingFile("DWG/a.dwg", 200);
+    Catalogue("C:\\DWG\\A.DWG");
+    Catalogue("C:\\DWG\\a.dwg");
+    MakeDrawingFile("DWG/A.DWG", 101);
+    MakeDrawingFile("DWG/a.dwg", 201);
+    Weed({});
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A.DWG", "a.dwg"}));
+    EXPECT_EQ(Drawings->At(0)->Size, 101);
+    EXPECT_EQ(Drawings->At(1)->Size, 201);
+    // A.DWG gone: a.dwg is not taken for it.
+    std::filesystem::remove(HostPath("DWG/A.DWG"));
+    const TShotDriver& shots = RecordScreens();
+    Weed({AltKey('y')});
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_TRUE(shots.EverShown("C:\\DWG\\A.DWG no longer exists!"));
+    ASSERT_EQ(Names(), std::vector<std::string>{"a.dwg"});
+    EXPECT_EQ(Drawings->At(0)->Size, 201);
+}

@@ -152,6 +152,13 @@ TEST_F(FilePickerTest, SuggestionFocusesItsFileWhateverItsLetterCase) {
         EXPECT_EQ(Pick("c:\\dwg\\*.dwg", c.suggestion), c.result) << c.suggestion;
 }
 
+TEST_F(FilePickerTest, SuggestionInADrivesRootFocusesItsFile) {
+    // The root is "C:\\" as the current directory but "C:" before the name of a path in it.
+    MakeC({"AAA.DWG", "FOO.DWG", "ZZZ.DWG"});
+    EXPECT_EQ(Pick("c:\\*.dwg", "C:\\FOO.DWG"), "c:\\FOO.DWG");
+    EXPECT_EQ(Pick("*.dwg", "c:\\zzz.dwg"), "C:\\ZZZ.DWG");
+}
+
 TEST_F(FilePickerTest, SuggestionInDosCapitalsFindsTheFileTheHostSpellsInLowerCase) {
     // An old catalogue's hand-off path in capitals; the host spells directory and file in
     // lower case, and the system reports the directory that way (C:\dwg).

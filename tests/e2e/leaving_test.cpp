@@ -15,25 +15,6 @@
 
 namespace {
 
-// vesk itself: the child of the shell the pane runs.
-int VeskPid(const TmuxSession& session) {
-    const std::string shell = std::to_string(session.PanePid());
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int pid = 0;
-    children >> pid;
-    return pid;
-}
-
-bool WaitUntilGone(int pid, std::chrono::seconds limit = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (ProcessRunning(pid)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -42,15 +23,7 @@ std::string ReadText(const std::filesystem::path& path) {
 // Catalogues PLAN.DWG for Acme Ltd; nothing is saved yet (the autosave comes after five).
 void AddPlan(TmuxSession& vesk) {
     ASSERT_TRUE(vesk.WaitForText("0 drawings")) << vesk.Screen();
-    vesk.SendKeys("M-d");
-    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
-    vesk.SendKeys("a");
-    ASSERT_TRUE(vesk.WaitForText("PLAN.DWG")) << vesk.Screen();
-    vesk.SendKeys("Enter");
-    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
-    vesk.SendText("Acme Ltd");
-    vesk.SendKeys("M-o");
-    ASSERT_TRUE(vesk.WaitForText("1 drawings")) << vesk.Screen();
+    AddThroughPicker(vesk, 0, "PLAN.DWG", "Acme Ltd", "1 drawings");
 }
 
 void MakePlan(const TTempDir& dir) {

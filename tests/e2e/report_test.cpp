@@ -57,20 +57,6 @@ class ReportEndToEnd : public ::testing::Test {
 
 }  // namespace
 
-// The screen's text as one line of words: frames, shadows and the desktop become blanks, so a
-// message a box wraps reads as written.
-std::string Flowing(const std::string& screen) {
-    std::string text;
-    for (const char c : screen) {
-        const bool blank = c == '\n' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
-        if (!blank)
-            text += c;
-        else if (!text.empty() && text.back() != ' ')
-            text += ' ';
-    }
-    return text;
-}
-
 // A print command that never reads: the print is stopped after a few seconds, or at once with
 // Esc; either way the user is told and the program goes on.
 class HungPrinterEndToEnd : public ReportEndToEnd {

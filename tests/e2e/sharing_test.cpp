@@ -29,17 +29,7 @@ int NumberOf(const std::vector<unsigned char>& catalogue, const std::string& nam
 
 // Adds the nth file of the picker's list with the client typed.
 void AddDrawing(TmuxSession& vesk, int nth, const std::string& client) {
-    vesk.SendKeys("M-d");
-    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
-    vesk.SendKeys("a");
-    ASSERT_TRUE(vesk.WaitForText("PLAN.DWG")) << vesk.Screen();
-    for (int i = 0; i < nth; ++i)
-        vesk.SendKeys("Down");
-    vesk.SendKeys("Enter");
-    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
-    vesk.SendText(client);
-    vesk.SendKeys("M-o");
-    ASSERT_TRUE(vesk.WaitForText("1 drawings")) << vesk.Screen();
+    AddThroughPicker(vesk, nth, "PLAN.DWG", client, "1 drawings");
 }
 
 class SharingEndToEnd : public ::testing::Test {

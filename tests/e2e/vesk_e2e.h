@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/processes.h"
 #include "support/stored_records.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
@@ -19,10 +22,12 @@ inline bool HaveTmux() {
 }
 
 // vesk started in dir, which is its home and so drive C:'s root, inside a shell that says when
-// it ended ("vesk-ended-STATUS"); environment adds to or overrides the defaults.
+// it ended ("vesk-ended-STATUS"); environment adds to or overrides the defaults. before is put
+// in front of the program in the shell's command line ("ulimit -f 32; ", "setpriv ... ").
 inline std::unique_ptr<TmuxSession> StartVesk(const TTempDir& dir,
                                               const std::vector<std::string>& environment = {},
-                                              int width = 80, int height = 25) {
+                                              int width = 80, int height = 25,
+                                              const std::string& before = {}) {
     TmuxSession::Options options;
     options.WorkDir = dir.Path();
     options.Width = width;
@@ -35,7 +40,66 @@ inline std::unique_ptr<TmuxSession> StartVesk(const TTempDir& dir,
                            "LANG=C.UTF-8"};
     options.Environment.insert(options.Environment.end(), environment.begin(), environment.end());
     return std::make_unique<TmuxSession>(
-        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+        "sh -c '" + before + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
+}
+
+// The screen's text as one line of words: frames, shadows and the desktop become blanks, so a
+// message a box wraps reads as written.
+inline std::string Flowing(const std::string& screen) {
+    std::string text;
+    for (const char c : screen) {
+        const bool blank = c == '\n' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
+        if (!blank)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    return text;
+}
+
+// Waits until the screen's words (Flowing) hold text.
+inline bool WaitForWords(const TmuxSession& session, const std::string& text,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string screen;
+    return session.WaitFor(
+        [&](const std::string& s) { return Flowing(s).find(text) != std::string::npos; }, screen,
+        limit);
+}
+
+// Drawings > Add a drawing: picks the nth file of the list, once first is shown in it, types
+// the client and confirms; count is what the status line shows after.
+inline void AddThroughPicker(TmuxSession& vesk, int nth, const std::string& first,
+                             const std::string& client, const std::string& count) {
+    vesk.SendKeys("M-d");
+    ASSERT_TRUE(vesk.WaitForText("Add a drawing")) << vesk.Screen();
+    vesk.SendKeys("a");
+    ASSERT_TRUE(vesk.WaitForText(first)) << vesk.Screen();
+    for (int i = 0; i < nth; ++i)
+        vesk.SendKeys("Down");
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("Salesman")) << vesk.Screen();
+    vesk.SendText(client);
+    vesk.SendKeys("M-o");
+    ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
+}
+
+// vesk itself: the child of the shell the pane runs.
+inline int VeskPid(const TmuxSession& session) {
+    const std::string shell = std::to_string(session.PanePid());
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
+}
+
+inline bool WaitUntilGone(int pid, std::chrono::seconds limit = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (ProcessRunning(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -44,19 +44,21 @@ TEST(FuzzCorpus, EveryKeptInputReadsCleanly) {
     Replay("regressions");
 }
 
-// The slide reader's fuzzing starts from the real slides too: each must read cleanly there.
+// The slide targets' fuzzing starts from the real slides too: each must read cleanly there.
 TEST(FuzzCorpus, TheRealSlidesReadCleanly) {
-    const fuzz::TFuzzTarget* target = fuzz::FindFuzzTarget("slide_reader");
-    ASSERT_NE(target, nullptr);
-    int files = 0;
-    for (const auto& file : std::filesystem::directory_iterator(TestData("slides"))) {
-        const auto extension = file.path().extension();
-        if (extension != ".sld" && extension != ".slb")
-            continue;
-        ++files;
-        EXPECT_EQ(target->Entry(ReadFile(file.path())), "") << file.path();
+    for (const char* name : {"slide_reader", "slide_render"}) {
+        const fuzz::TFuzzTarget* target = fuzz::FindFuzzTarget(name);
+        ASSERT_NE(target, nullptr) << name;
+        int files = 0;
+        for (const auto& file : std::filesystem::directory_iterator(TestData("slides"))) {
+            const auto extension = file.path().extension();
+            if (extension != ".sld" && extension != ".slb")
+                continue;
+            ++files;
+            EXPECT_EQ(target->Entry(ReadFile(file.path())), "") << name << " " << file.path();
+        }
+        EXPECT_EQ(files, 5) << name;
     }
-    EXPECT_EQ(files, 5);
 }
 
 TEST(FuzzCorpus, TheCommittedSeedsAreWhatTheProgramWrites) {

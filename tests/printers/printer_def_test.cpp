@@ -183,6 +183,17 @@ TEST_F(PrinterDefTest, ListsReadBackWithTheirLimitAndDelta) {
     EXPECT_EQ(StoredBytes(*list), bytes);
 }
 
+TEST_F(PrinterDefTest, AListStoredFullWithDeltaZeroGrowsByItsOwnDelta) {
+    const auto bytes = PrinterFileBytes({DefinitionBytes("A", "", "", "", 1)}, 1, 0);
+    auto list = LoadedFrom<TPrinterCollection>(bytes);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Delta(), 20);
+    EXPECT_EQ(list->Insert(std::make_unique<TPrinterDef>(PrinterData("B"))), CollectionResult::Ok);
+    EXPECT_EQ(NamesOf(*list), (std::vector<std::string>{"A", "B"}));
+    // Stored again with a delta that grows it.
+    EXPECT_EQ(LoadedFrom<TPrinterCollection>(StoredBytes(*list))->Delta(), 20);
+}
+
 // Renames in older versions left lists out of order, and even two definitions of one name.
 TEST_F(PrinterDefTest, AListStoredOutOfOrderIsPutInOrderAndKeepsEveryDefinition) {
     Bytes b;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,6 +31,14 @@ class TShotDriver : public THeadlessDriver {
     void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override {
         THeadlessDriver::Flush(screen, cursor, cursorVisible);
         Shots.push_back(ScreenDump(screen));
+    }
+    // Whether a screen kept (since Shots was last cleared) had the text in one row.
+    bool EverShown(std::string_view text) const {
+        for (const auto& shot : Shots)
+            for (const auto& row : shot)
+                if (row.find(text) != std::string::npos)
+                    return true;
+        return false;
     }
     std::vector<std::vector<std::string>> Shots;
 };

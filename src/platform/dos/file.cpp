@@ -1,46 +1,30 @@
 #include "platform/dos/file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
-#include <memory>
+#include <csignal>
 
 #include "platform/dos/host_path.h"
 #include "platform/dos/names.h"
+#include "platform/dos/temporary_names.h"
+#include "platform/dos/write_place.h"
 
 namespace dos {
 namespace {
 
 constexpr int kTempAttempts = 100;
-constexpr size_t kTempBaseLength = 200;
 
-// A name no other writer picks: hidden, beside the file it will replace.
-std::string TempNameFor(const std::string& finalPath, unsigned attempt) {
-    static unsigned counter = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const unsigned long tag =
-        (static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20) ^
-         (++counter * 2654435761u) ^ attempt) &
-        0xFFFFFF;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".vesk-%06lx", tag);
-    // Short enough for the host's limit on a name, however long the file's own name is.
-    return ParentOf(finalPath) + "/." + BaseOf(finalPath).substr(0, kTempBaseLength) + suffix;
-}
-
-// The file a symbolic link leads to is the one to replace, not the link.
-std::string FinalPathOf(const std::string& hostPath) {
-    struct stat st {};
-    if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return hostPath;
-    std::unique_ptr<char, decltype(&free)> real(realpath(hostPath.c_str(), nullptr), &free);
-    return real ? std::string(real.get()) : hostPath;
+// A write past the process's file size limit (ulimit -f) is then a failed write, told like a
+// full disk, where the signal's default would end the program with the changes unsaved.
+void IgnoreFileSizeSignal() noexcept {
+    static const bool ignored = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
 }
 
 void SyncDirectory(const std::string& dir) noexcept {
@@ -65,6 +49,7 @@ File::File(File&& other) noexcept
       hostPath_(std::move(other.hostPath_)),
       tempPath_(std::move(other.tempPath_)),
       failed_(other.failed_),
+      newName_(other.newName_),
       reason_(std::move(other.reason_)),
       printer_(std::move(other.printer_)),
       replaceCheck_(std::move(other.replaceCheck_)) {
@@ -81,6 +66,7 @@ File& File::operator=(File&& other) noexcept {
         hostPath_ = std::move(other.hostPath_);
         tempPath_ = std::move(other.tempPath_);
         failed_ = other.failed_;
+        newName_ = other.newName_;
         reason_ = std::move(other.reason_);
         printer_ = std::move(other.printer_);
         replaceCheck_ = std::move(other.replaceCheck_);
@@ -95,6 +81,7 @@ void File::Reset() noexcept {
     fd_ = -1;
     tempPath_.clear();
     failed_ = Error::None;
+    newName_ = false;
     replaceCheck_ = nullptr;
 }
 
@@ -115,6 +102,12 @@ Error File::Fail(Error error, std::string_view detail) {
 }
 
 Error File::FailErrno(bool writing) {
+    if (errno == EFBIG) {
+        reason_ =
+            "the file would be larger than this process may write (its file size limit, "
+            "ulimit -f)";
+        return Error::DiskFull;
+    }
     return Fail(ErrorFromErrno(errno, writing));
 }
 
@@ -142,7 +135,7 @@ Error File::Open(std::string_view dosPath, OpenMode mode) {
     return Error::None;
 }
 
-Error File::Create(std::string_view dosPath) {
+Error File::Create(std::string_view dosPath, const CreateOptions& options) {
     Discard();
     reason_.clear();
     hostPath_.clear();
@@ -156,37 +149,57 @@ Error File::Create(std::string_view dosPath) {
     if (const Error error = fs_->Resolve(dosPath, FileSystem::Want::Parent, resolved);
         error != Error::None)
         return Fail(error);
+    return CreateAt(resolved.host, options);
+}
+
+Error File::CreateHost(const std::string& hostPath, const CreateOptions& options) {
+    Discard();
+    reason_.clear();
+    hostPath_.clear();
+    return CreateAt(hostPath, options);
+}
+
+Error File::CreateAt(const std::string& hostPath, const CreateOptions& options) {
+    IgnoreFileSizeSignal();
+    WritePlace place;
+    std::string refusal;
+    if (const Error error = FindWritePlace(hostPath, place, refusal); error != Error::None)
+        return Fail(error, refusal);
     HostIo& io = fs_->Io();
-    const std::string finalPath = resolved.exists ? FinalPathOf(resolved.host) : resolved.host;
-    if (resolved.exists) {
-        if (S_ISDIR(resolved.st.st_mode))
+    if (place.Exists) {
+        if (S_ISDIR(place.St.st_mode))
             return Fail(Error::AccessDenied, "it is a directory");
-        if (io.Access(finalPath.c_str(), W_OK) != 0)
+        if (options.NewName)
+            return Fail(Error::AccessDenied, "a file of that name is there");
+        if (io.Access(place.Path.c_str(), W_OK) != 0)
             return Fail(ErrorFromErrno(errno), "the file may not be written");
     }
 
     int fd = -1;
     std::string temp;
     for (unsigned attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
-        temp = TempNameFor(finalPath, attempt);
+        temp = TemporaryNameFor(place.Path);
         fd = io.Open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
         return Fail(ErrorFromErrno(errno, true), "no new file can be made in its directory");
-    if (resolved.exists) {
+    if (place.Exists) {
         // The new file takes the place of the old one, so it keeps its permissions and owner.
-        fchmod(fd, resolved.st.st_mode & 07777);
-        if (geteuid() == 0 && fchown(fd, resolved.st.st_uid, resolved.st.st_gid) != 0) {
+        fchmod(fd, place.St.st_mode & 07777 & options.ModeAtMost);
+        if (geteuid() == 0 && fchown(fd, place.St.st_uid, place.St.st_gid) != 0) {
             // the owner stays root; the file is still written
         }
+    } else if (struct stat made{}; options.ModeAtMost != 07777 && fstat(fd, &made) == 0) {
+        fchmod(fd, made.st_mode & 07777 & options.ModeAtMost);
     }
     fd_ = fd;
     tempPath_ = std::move(temp);
-    hostPath_ = finalPath;
+    hostPath_ = std::move(place.Path);
     kind_ = Kind::Created;
     writable_ = true;
+    newName_ = options.NewName;
     return Error::None;
 }
 
@@ -225,10 +238,10 @@ Error File::Write(const void* buffer, size_t size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            const Error error = n < 0 ? ErrorFromErrno(errno, true) : Error::DiskFull;
+            const Error error = n < 0 ? FailErrno(true) : Fail(Error::DiskFull);
             if (kind_ == Kind::Created)
                 failed_ = error;
-            return Fail(error);
+            return error;
         }
         bytes += n;
         size -= static_cast<size_t>(n);
@@ -246,6 +259,11 @@ Error File::Seek(int64_t position) {
     return Error::None;
 }
 
+mode_t File::Mode() const noexcept {
+    struct stat st {};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 Error File::Size(int64_t& size) const {
     struct stat st {};
     if (fd_ < 0 || fstat(fd_, &st) != 0)
@@ -261,8 +279,9 @@ Error File::Close() {
         printer_ = PrintPipe();
         return error == Error::None ? Error::None : Fail(error, detail);
     }
+    // A file that never opened keeps the reason it did not: that is the failure to tell.
     if (fd_ < 0)
-        return Fail(Error::InvalidHandle);
+        return reason_.empty() ? Fail(Error::InvalidHandle) : Error::InvalidHandle;
     HostIo& io = fs_->Io();
     if (kind_ == Kind::Existing) {
         const bool writing = writable_;
@@ -296,8 +315,7 @@ Error File::Close() {
         Discard();
         return error;
     }
-    if (io.Rename(tempPath_.c_str(), hostPath_.c_str()) != 0) {
-        const Error error = FailErrno(true);
+    if (const Error error = PutInPlace(); error != Error::None) {
         Discard();
         return error;
     }
@@ -305,6 +323,26 @@ Error File::Close() {
     Reset();
     SyncDirectory(ParentOf(hostPath_));
     return Error::None;
+}
+
+// The new file takes its name: over the old file, or for a new name only while it is free
+// (a second name made and the private one taken off, which fails where the name is taken).
+Error File::PutInPlace() {
+    HostIo& io = fs_->Io();
+    if (newName_) {
+        if (io.Link(tempPath_.c_str(), hostPath_.c_str()) == 0) {
+            io.Unlink(tempPath_.c_str());
+            return Error::None;
+        }
+        if (errno == EEXIST)
+            return Fail(Error::AccessDenied, "a file of that name was made meanwhile");
+        if (!LinksUnsupported(errno))
+            return FailErrno(true);
+        struct stat st {};
+        if (lstat(hostPath_.c_str(), &st) == 0)
+            return Fail(Error::AccessDenied, "a file of that name was made meanwhile");
+    }
+    return io.Rename(tempPath_.c_str(), hostPath_.c_str()) == 0 ? Error::None : FailErrno(true);
 }
 
 }  // namespace dos

@@ -2,18 +2,16 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <sstream>
+#include <thread>
+
+#include "platform/dos/process_identity.h"
+#include "platform/dos/temporary_names.h"
 
 #include "platform/dos/host_path.h"
 
@@ -21,13 +19,15 @@ namespace dos {
 namespace {
 
 constexpr int kAttempts = 4;
-constexpr size_t kMaxLockBytes = 4096;
+// A lock's five lines hold at most about 210 bytes (two fields of 64 characters, two numbers);
+// anything longer is no lock of ours, and is read no further.
+constexpr size_t kMaxLockBytes = 512;
 constexpr size_t kMaxField = 64;
 // A lock made by an exclusive create is empty until it is written, which takes moments; one
 // that still makes no sense after this long was left by a writer that died.
 constexpr time_t kUnreadableGraceSeconds = 60;
-// The start time of a process is known to the second, and clocks of a host move a little.
-constexpr time_t kStartSlackSeconds = 5;
+// Between two looks at a short lock that is held.
+constexpr std::chrono::milliseconds kWaitStep{20};
 
 std::string Clean(std::string_view text) {
     std::string out;
@@ -37,10 +37,7 @@ std::string Clean(std::string_view text) {
 }
 
 std::string HostName() {
-    char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "unknown";
-    return Clean(name);
+    return Clean(ThisHostName());
 }
 
 std::string UserName() {
@@ -49,19 +46,6 @@ std::string UserName() {
     if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr)
         return Clean(entry->pw_name);
     return "uid " + std::to_string(geteuid());
-}
-
-// A name beside the lock that no other process on any host picks.
-std::string PrivateName(const std::string& lockPath, std::string_view purpose) {
-    static unsigned counter = 0;
-    return ParentOf(lockPath) + "/." + BaseOf(lockPath) + "." + std::string(purpose) + "." +
-           HostName().substr(0, 32) + "." + std::to_string(getpid()) + "." +
-           std::to_string(++counter);
-}
-
-bool LinksUnsupported(int err) {
-    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV ||
-           err == EMLINK;
 }
 
 bool WriteAll(HostIo& io, int fd, std::string_view text) {
@@ -95,33 +79,6 @@ template <typename Number>
 bool ReadNumberField(std::string_view text, Number& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value > 0;
-}
-
-// When a process of this host started, from /proc; none where that cannot be read.
-std::optional<time_t> ProcessStart(long process) {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The name in parentheses may hold blanks; the fields after it are plain numbers.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    unsigned long long ticks = 0;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22 && !ReadNumberField(field, ticks))
-            return std::nullopt;
-    }
-    std::ifstream proc("/proc/stat");
-    long long boot = 0;
-    for (std::string key; proc >> key;) {
-        if (key == "btime" && proc >> boot)
-            break;
-    }
-    const long perSecond = sysconf(_SC_CLK_TCK);
-    if (boot <= 0 || ticks == 0 || perSecond <= 0)
-        return std::nullopt;
-    return static_cast<time_t>(boot + static_cast<long long>(ticks / perSecond));
 }
 
 }  // namespace
@@ -170,17 +127,23 @@ FileLock::~FileLock() {
     Release();
 }
 
-LockOutcome FileLock::Acquire(std::string_view dosPath, LockHolder& holder) {
+bool FileLock::Start(std::string_view dosPath) {
     Release();
     reason_.clear();
+    unreadable_ = false;
+    unreadText_.clear();
     FileSystem::Resolved resolved;
     if (const Error error = fs_->Resolve(dosPath, FileSystem::Want::Parent, resolved);
         error != Error::None) {
         reason_ = std::string(ErrorText(error));
-        return LockOutcome::Failed;
+        return false;
     }
     lockPath_ = resolved.host;
     text_ = LockText(ThisProcess());
+    return true;
+}
+
+LockOutcome FileLock::Try(LockHolder& holder, time_t staleAfter) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const Made made = MakeByLink();
         if (made == Made::Made) {
@@ -195,14 +158,60 @@ LockOutcome FileLock::Acquire(std::string_view dosPath, LockHolder& holder) {
             if (errno == ENOENT)
                 continue;  // its holder has just let it go
             holder = LockHolder();
+            unreadable_ = true;
+            unreadText_.clear();
             return LockOutcome::Held;
         }
         holder = ParseLockText(text);
-        if (!IsStale(holder, st))
+        if (!IsStale(holder, st, staleAfter)) {
+            unreadable_ = !holder.Known;
+            unreadText_ = text;
             return LockOutcome::Held;
+        }
         TakeOver(text);
     }
     return LockOutcome::Held;
+}
+
+LockOutcome FileLock::Acquire(std::string_view dosPath, LockHolder& holder) {
+    if (!Start(dosPath))
+        return LockOutcome::Failed;
+    return Try(holder, 0);
+}
+
+LockOutcome FileLock::AcquireWaiting(std::string_view dosPath, LockHolder& holder,
+                                     const LockWait& wait) {
+    if (!Start(dosPath))
+        return LockOutcome::Failed;
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    for (;;) {
+        const LockOutcome outcome = Try(holder, wait.StaleAfter);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (outcome != LockOutcome::Held || waited >= wait.Limit)
+            return outcome;
+        if (!told && waited >= wait.TellAfter && wait.Tell) {
+            told = true;
+            wait.Tell(holder);
+        }
+        std::this_thread::sleep_for(kWaitStep);
+    }
+}
+
+LockOutcome FileLock::TakeOverUnreadable(LockHolder& holder) {
+    if (held_ || lockPath_.empty())
+        return held_ ? LockOutcome::Taken : LockOutcome::Failed;
+    if (!unreadable_)
+        return Try(holder, 0);
+    std::string text;
+    struct stat st {};
+    const bool read = ReadLock(lockPath_, text, st);
+    if (read && (ParseLockText(text).Known || text != unreadText_))
+        return Try(holder, 0);  // someone made a real lock meanwhile
+    if (read || errno != ENOENT)
+        TakeOver(read ? text : std::string());
+    unreadable_ = false;
+    return Try(holder, 0);
 }
 
 void FileLock::Release() noexcept {
@@ -213,12 +222,12 @@ void FileLock::Release() noexcept {
     struct stat st {};
     // Someone who took a lock this process had seemed to leave keeps it.
     if (ReadLock(lockPath_, text, st) && text == text_)
-        fs_->Io().Unlink(lockPath_.c_str());
+        Io().Unlink(lockPath_.c_str());
 }
 
 FileLock::Made FileLock::MakeByLink() {
-    HostIo& io = fs_->Io();
-    const std::string own = PrivateName(lockPath_, "new");
+    HostIo& io = Io();
+    const std::string own = TemporaryNameFor(lockPath_);
     const int fd = io.Open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason_ = std::string(ErrorText(ErrorFromErrno(errno, true))) +
@@ -249,7 +258,7 @@ FileLock::Made FileLock::MakeByLink() {
 }
 
 FileLock::Made FileLock::MakeExclusive() {
-    HostIo& io = fs_->Io();
+    HostIo& io = Io();
     const int fd = io.Open(lockPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
@@ -267,15 +276,16 @@ FileLock::Made FileLock::MakeExclusive() {
 }
 
 bool FileLock::ReadLock(const std::string& path, std::string& text, struct stat& st) {
-    HostIo& io = fs_->Io();
-    const int fd = io.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    HostIo& io = Io();
+    // A link in the lock's place is no lock VESK made.
+    const int fd = io.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd < 0)
         return false;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     char buffer[kMaxLockBytes];
     text.clear();
     while (ok && text.size() < kMaxLockBytes) {
-        const ssize_t n = io.Read(fd, buffer, sizeof buffer);
+        const ssize_t n = io.Read(fd, buffer, kMaxLockBytes - text.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -290,29 +300,25 @@ bool FileLock::ReadLock(const std::string& path, std::string& text, struct stat&
     return ok;
 }
 
-bool FileLock::IsStale(const LockHolder& holder, const struct stat& st) const {
+bool FileLock::IsStale(const LockHolder& holder, const struct stat& st, time_t staleAfter) const {
+    const time_t age = std::time(nullptr) - st.st_mtime;
+    if (staleAfter > 0 && age > staleAfter)
+        return true;
     if (!holder.Known)
-        return std::time(nullptr) - st.st_mtime > kUnreadableGraceSeconds;
+        return age > kUnreadableGraceSeconds;
     if (holder.Host != HostName())
         return false;  // whether that process runs cannot be seen from here
     // This process makes one lock; one in its name was left by an earlier run of the same number.
     if (holder.Process == static_cast<long>(getpid()))
         return true;
-    if (holder.Process > INT_MAX)
-        return true;
-    if (kill(static_cast<pid_t>(holder.Process), 0) != 0 && errno == ESRCH)
-        return true;
-    // A process that started after the lock was made has only been given the same number (after
-    // a restart of the host, say); it cannot be the one that made it.
-    const std::optional<time_t> started = ProcessStart(holder.Process);
-    return started && *started > holder.Since + kStartSlackSeconds;
+    return ProcessEnded(holder.Process, holder.Since);
 }
 
 // Moves the stale lock out of the way under a private name, so that of several takers only one
 // removes it; a fresh lock moved by mistake is put back.
 void FileLock::TakeOver(const std::string& staleText) {
-    HostIo& io = fs_->Io();
-    const std::string aside = PrivateName(lockPath_, "stale");
+    HostIo& io = Io();
+    const std::string aside = TemporaryNameFor(lockPath_);
     if (io.Rename(lockPath_.c_str(), aside.c_str()) != 0)
         return;
     std::string text;

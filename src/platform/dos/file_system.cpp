@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/host_path.h"
 #include "platform/dos/names.h"
 #include "text/cp437.h"
 
@@ -87,14 +88,6 @@ std::string RealOrNormalised(std::string_view path, bool& exists) {
     std::unique_ptr<char, decltype(&free)> real(realpath(normal.c_str(), nullptr), &free);
     exists = real != nullptr;
     return real ? std::string(real.get()) : normal;
-}
-
-std::string JoinHost(const std::string& dir, std::string_view name) {
-    std::string out = dir;
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
 }
 
 // The parts of host path below root, or none when root does not hold it.

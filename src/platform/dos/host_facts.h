@@ -22,8 +22,12 @@ struct THostFileFacts {
 // 0 and whether the directory holds any entry but "." and "..", or the errno.
 [[nodiscard]] int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept;
 
-// Where a file may go when its own directory takes nothing: the home directory, then the
-// temporary one.
+// Whether anything (a file, a directory, a link, even one that leads nowhere) has that name.
+bool HostNameTaken(const std::string& path) noexcept;
+
+// Where a file may go when its own directory takes nothing, whether or not a drive shows it:
+// the home directory, VESK's folder in the XDG state directory ($XDG_STATE_HOME, else
+// ~/.local/state; made when it is missing), $TMPDIR, then /tmp.
 std::vector<std::string> HostSpareDirectories();
 
 }  // namespace dos

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace dos {
 
 int HostIo::Open(const char* path, int flags, mode_t mode) noexcept {
@@ -40,6 +42,11 @@ int HostIo::Link(const char* from, const char* to) noexcept {
 
 int HostIo::Access(const char* path, int mode) noexcept {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+}
+
+bool LinksUnsupported(int err) noexcept {
+    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV ||
+           err == EMLINK;
 }
 
 HostIo& SystemHostIo() noexcept {

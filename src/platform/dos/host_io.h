@@ -26,4 +26,8 @@ class HostIo {
 // The real host calls; lives for the whole run.
 HostIo& SystemHostIo() noexcept;
 
+// Whether a failed Link means the file system makes no second names (SMB, FAT), rather than
+// that the name is taken or the place refused.
+bool LinksUnsupported(int err) noexcept;
+
 }  // namespace dos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Host paths (slashes) taken apart.
 
@@ -10,5 +11,7 @@ namespace dos {
 std::string ParentOf(const std::string& path);
 // The last name of a path, the whole path when it has no slash.
 std::string BaseOf(const std::string& path);
+// The path of name inside dir.
+std::string JoinHost(const std::string& dir, std::string_view name);
 
 }  // namespace dos

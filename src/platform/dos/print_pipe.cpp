@@ -239,12 +239,16 @@ Error PrintPipe::Write(const void* buffer, size_t size, std::string& reason) {
     }
     const auto* bytes = static_cast<const char*>(buffer);
     uint64_t progress = NowMs();
+    // A full pipe takes a write only once a whole page of it has been read: a command reading a
+    // line at a time shows its progress in what is left in the pipe long before that.
+    size_t untaken = Untaken(input_);
     while (size > 0) {
         const ssize_t written = WriteWithoutSigpipe(input_, bytes, size);
         if (written > 0) {
             bytes += written;
             size -= static_cast<size_t>(written);
             progress = NowMs();
+            untaken = Untaken(input_);
             continue;
         }
         if (written < 0 && errno == EINTR)
@@ -252,6 +256,10 @@ Error PrintPipe::Write(const void* buffer, size_t size, std::string& reason) {
         if (written < 0 && errno == EAGAIN) {
             pollfd pfd{input_, POLLOUT, 0};
             poll(&pfd, 1, kTickMs);
+            const size_t left = Untaken(input_);
+            if (left < untaken)
+                progress = NowMs();
+            untaken = left;
             if (!StillWaiting(progress, "took nothing")) {
                 reason = failure_;
                 return Error::WriteFault;

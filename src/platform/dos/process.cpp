@@ -83,7 +83,7 @@ int SpawnProcess(const TSpawnOptions& options, pid_t& pid) {
     sigemptyset(&none);
     sigemptyset(&defaults);
     for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP, SIGTTIN,
-                          SIGTTOU, SIGWINCH, SIGCONT, SIGALRM, SIGUSR1, SIGUSR2})
+                          SIGTTOU, SIGWINCH, SIGCONT, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ})
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);

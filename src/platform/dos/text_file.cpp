@@ -1,5 +1,7 @@
 #include "platform/dos/text_file.h"
 
+#include <algorithm>
+
 namespace dos {
 namespace {
 
@@ -66,16 +68,29 @@ bool TextReader::ReadLine(std::string& line) {
     return true;
 }
 
-Error ReadFirstLine(std::string_view dosPath, std::string& line, FileSystem& fs) {
-    TextReader reader(fs);
+Error ReadFirstLine(std::string_view dosPath, std::string& line, FileSystem& fs, size_t maxBytes) {
+    File file(fs);
     line.clear();
-    if (const Error error = reader.Open(dosPath); error != Error::None)
+    if (const Error error = file.Open(dosPath, OpenMode::Read); error != Error::None)
         return error;
-    // An empty text gives an empty line; Failure tells a read that failed.
-    static_cast<void>(reader.ReadLine(line));
-    const Error failure = reader.Failure();
-    static_cast<void>(reader.Close());  // only read: closing loses nothing
-    return failure;
+    std::string text(maxBytes, '\0');
+    size_t filled = 0;
+    Error failure = Error::None;
+    while (filled < maxBytes && text.find_first_of("\n\x1A", 0) >= filled) {
+        size_t got = 0;
+        failure = file.Read(text.data() + filled, maxBytes - filled, got);
+        if (failure != Error::None || got == 0)
+            break;
+        filled += got;
+    }
+    text.resize(filled);
+    static_cast<void>(file.Close());  // only read: closing loses nothing
+    if (failure != Error::None)
+        return failure;
+    line = text.substr(0, std::min(text.find_first_of(std::string_view("\n\x1A", 2)), filled));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return Error::None;
 }
 
 Error TextWriter::Create(std::string_view dosPath) {

@@ -34,9 +34,11 @@ class TextReader {
     Error failure_ = Error::None;
 };
 
-// The first line of a text file, as the hand-off file "c:\vesk.$$$" is read.
+// The first line of a text file, as the hand-off file "c:\vesk.$$$" is read: no more than
+// maxBytes of the file are read, whatever its size, and a longer line comes back cut there.
+inline constexpr size_t FirstLineBytes = 1024;
 [[nodiscard]] Error ReadFirstLine(std::string_view dosPath, std::string& line,
-                                  FileSystem& fs = FileSystem::Instance());
+                    FileSystem& fs = FileSystem::Instance(), size_t maxBytes = FirstLineBytes);
 
 class TextWriter {
   public:

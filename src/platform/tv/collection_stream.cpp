@@ -12,7 +12,7 @@ bool ReadCollectionHeader(TStream& s, TCollectionHeader& header) {
     header.Delta = s.ReadI16();
     if (s.Status() != stOk)
         return false;
-    const bool possible = header.Count >= 0 && header.Count <= MaxCollectionSize;
+    const bool possible = header.Count >= 0;
     if (!possible)
         s.Error(stReadError, 0);
     return possible;
@@ -22,8 +22,8 @@ bool IsPossibleLimit(const TCollectionHeader& header) noexcept {
     return header.Limit >= header.Count && header.Limit <= MaxCollectionSize;
 }
 
-bool IsPossibleDelta(const TCollectionHeader& header) noexcept {
-    return header.Delta >= 0;
+bool IsPossibleDelta(const TCollectionHeader& header, int ownDelta) noexcept {
+    return header.Delta > 0 || (header.Delta == 0 && ownDelta == 0);
 }
 
 bool ReadDuplicatesFlag(TStream& s, bool& duplicates) {
@@ -50,6 +50,10 @@ bool LoadStringCollectionItems(TStream& s, TStringCollection& c) {
     if (!LoadCollectionHeader(s, c, count))
         return false;
     for (int i = 0; i < count; ++i) {
+        if (i == MaxCollectionSize) {
+            s.Error(stReadError, 0);
+            return false;
+        }
         std::string item = s.ReadStr();
         if (s.Status() != stOk)
             return false;

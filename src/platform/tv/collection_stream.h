@@ -11,12 +11,14 @@
 // the Count items, then for sorted collections the Duplicates byte. Object items are stored
 // objects with their own type numbers; string items are length-prefixed texts.
 //
-// Loading never leaves a null item and never trusts the numbers: an impossible Count (negative
-// or above MaxCollectionSize), an item that is null, of another type or cut short, a Duplicates
-// byte other than 0 or 1, or any read failure puts the stream in error and stops. The items read
-// whole before that stay in the collection: its Count says how many there are, the stream's
-// Status that the rest was lost. Limit and Delta are not needed to read the items, so impossible
-// ones (Limit negative, below Count or above MaxCollectionSize; Delta negative) give way to the
+// Loading never leaves a null item and never trusts the numbers: a negative Count, an item that
+// is null, of another type or cut short, a Duplicates byte other than 0 or 1, or any read failure
+// puts the stream in error and stops. The items read whole before that stay in the collection:
+// its Count says how many there are, the stream's Status that the rest was lost. A Count above
+// MaxCollectionSize gives the items that fit; those beyond are read and counted for a caller who
+// asks (the catalogue tells the user), and otherwise stop the reading as damage does. Limit and
+// Delta are not needed to read the items, so impossible ones (Limit negative, below Count or
+// above MaxCollectionSize; Delta negative, or 0 for a collection made to grow) give way to the
 // collection's own and cost no item.
 //
 // A stored sorted collection of records is then a few lines:
@@ -42,10 +44,13 @@ struct TCollectionHeader {
 };
 
 void WriteCollectionHeader(TStream& s, const TCollectionHeader& header);
-// False, with the stream in stReadError, for an impossible Count; Limit and Delta as stored.
+// False, with the stream in stReadError, for a negative Count; Limit and Delta as stored.
 bool ReadCollectionHeader(TStream& s, TCollectionHeader& header);
 bool IsPossibleLimit(const TCollectionHeader& header) noexcept;
-bool IsPossibleDelta(const TCollectionHeader& header) noexcept;
+// A Delta of 0 never lets the list grow: a collection made to grow (its own Delta above 0, as
+// the catalogue and the printer list are) keeps its own, one made to stay full (the settings)
+// takes it.
+bool IsPossibleDelta(const TCollectionHeader& header, int ownDelta) noexcept;
 // Reads the Duplicates byte after the items: false, with the stream in stReadError, unless it
 // is 0 or 1.
 bool ReadDuplicatesFlag(TStream& s, bool& duplicates);
@@ -63,7 +68,7 @@ bool LoadCollectionHeader(TStream& s, TBasicCollection<Item>& c, int& count) {
     if (!ReadCollectionHeader(s, header))
         return false;
     c.SetLimit(IsPossibleLimit(header) ? header.Limit : std::max(c.Limit(), header.Count));
-    if (IsPossibleDelta(header))
+    if (IsPossibleDelta(header, c.Delta()))
         c.SetDelta(header.Delta);
     count = header.Count;
     return true;
@@ -82,25 +87,44 @@ struct TIgnoreItems {
     void operator()(const T&) const noexcept {}
 };
 
+// The next stored item of a collection: null, with the stream in error, unless it was read whole.
+template <class T>
+std::unique_ptr<T> GetCollectionItem(TStream& s) {
+    std::unique_ptr<T> item = s.template GetAs<T>();
+    if (s.Status() != stOk)
+        return nullptr;
+    if (!item)
+        s.Error(stGetError, 0);
+    return item;
+}
+
 // True when the whole collection was read. onItem sees each item once it is in the collection,
 // while its bytes are still in the cache: what is gathered from the items costs far less then
-// than in a second pass over them all.
+// than in a second pass over them all. With unheld, the items stored beyond MaxCollectionSize
+// are read too and their number put there (the reading stops at the first one that is not
+// whole, as damage); without it, they are damage.
 template <class T, class OnItem = TIgnoreItems>
-bool LoadCollectionItems(TStream& s, TCollection<T>& c, OnItem onItem = {}) {
+bool LoadCollectionItems(TStream& s, TCollection<T>& c, OnItem onItem = {}, int* unheld = nullptr) {
     int count = 0;
     if (!LoadCollectionHeader(s, c, count))
         return false;
-    for (int i = 0; i < count; ++i) {
-        std::unique_ptr<T> item = s.template GetAs<T>();
-        if (s.Status() != stOk)
+    const int held = std::min(count, MaxCollectionSize);
+    for (int i = 0; i < held; ++i) {
+        std::unique_ptr<T> item = GetCollectionItem<T>(s);
+        if (!item)
             return false;
-        if (!item) {
-            s.Error(stGetError, 0);
-            return false;
-        }
         const T& added = *item;
         c.AtInsert(c.Count(), std::move(item));
         onItem(added);
+    }
+    if (count > held && unheld == nullptr) {
+        s.Error(stReadError, 0);
+        return false;
+    }
+    for (int i = held; i < count; ++i) {
+        if (!GetCollectionItem<T>(s))
+            return false;
+        ++*unheld;
     }
     return true;
 }
@@ -112,8 +136,9 @@ void StoreSortedCollection(TStream& s, const TSortedCollection<T, Key>& c) {
 }
 
 template <class T, class Key, class OnItem = TIgnoreItems>
-bool LoadSortedCollectionItems(TStream& s, TSortedCollection<T, Key>& c, OnItem onItem = {}) {
-    if (!LoadCollectionItems(s, c, std::move(onItem)))
+bool LoadSortedCollectionItems(TStream& s, TSortedCollection<T, Key>& c, OnItem onItem = {},
+                               int* unheld = nullptr) {
+    if (!LoadCollectionItems(s, c, std::move(onItem), unheld))
         return false;
     bool duplicates = false;
     if (!ReadDuplicatesFlag(s, duplicates))

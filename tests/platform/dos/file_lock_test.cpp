@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/dos/temp_tree.h"
+#include "support/processes.h"
 
 namespace dos {
 namespace {
@@ -44,16 +48,6 @@ class LockIo : public HostIo {
         return HostIo::Open(path, flags, mode);
     }
 };
-
-// The number of a process that has ended: a child that is reaped at once.
-long EndedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
 
 std::string HeldBy(const std::string& host, long process, time_t since = time(nullptr)) {
     LockHolder holder;
@@ -206,6 +200,104 @@ TEST_F(Locks, ReleaseLeavesALockThatSomeoneElseHasTakenSince) {
     tree_.Write("VESK.LCK", other);
     lock.Release();
     EXPECT_EQ(LockFile(), other);
+}
+
+// A short lock (a save's) is waited for while its holder may still run, up to the bound, and
+// the caller is told once when the wait grows long; one whose holder ends, or that is older than
+// any save takes, is taken at once.
+TEST_F(Locks, AShortLockIsWaitedForWithABoundAndTakenOnceItsHolderHasGone) {
+    using namespace std::chrono_literals;
+    const std::string here = ThisProcess().Host;
+    struct Case {
+        const char* what;
+        std::string text;
+        int age;
+        LockOutcome outcome;
+        bool told;
+    } cases[] = {
+        {"a live holder", HeldBy(here, getppid()), 0, LockOutcome::Held, true},
+        {"a live holder on another host", HeldBy("elsewhere", 4711), 0, LockOutcome::Held, true},
+        {"a holder that has ended", HeldBy(here, EndedProcess()), 0, LockOutcome::Taken, false},
+        {"older than any save", HeldBy("elsewhere", 4711), 600, LockOutcome::Taken, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.Write("VESK.LCK", c.text);
+        Age(c.age);
+        FileLock lock(*fs_);
+        LockHolder holder;
+        int told = 0;
+        LockWait wait;
+        wait.Limit = 300ms;
+        wait.TellAfter = 100ms;
+        wait.StaleAfter = 120;
+        wait.Tell = [&](const LockHolder& who) {
+            ++told;
+            EXPECT_EQ(who.User, "olga");
+        };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(lock.AcquireWaiting("VESK.LCK", holder, wait), c.outcome);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(told, c.told ? 1 : 0);
+        if (c.outcome == LockOutcome::Held) {
+            EXPECT_GE(waited, 300ms);
+            EXPECT_EQ(LockFile(), c.text);
+        } else {
+            EXPECT_LT(waited, 300ms);
+            EXPECT_EQ(ParseLockText(LockFile()).Process, getpid());
+        }
+        lock.Release();
+        std::filesystem::remove(tree_.Path("VESK.LCK"));
+    }
+
+    // A lock let go while it is waited for is taken then.
+    tree_.Write("VESK.LCK", HeldBy(here, getppid()));
+    std::thread release([&] {
+        std::this_thread::sleep_for(100ms);
+        std::filesystem::remove(tree_.Path("VESK.LCK"));
+    });
+    FileLock lock(*fs_);
+    LockHolder holder;
+    LockWait wait;
+    wait.Limit = 5s;
+    EXPECT_EQ(lock.AcquireWaiting("VESK.LCK", holder, wait), LockOutcome::Taken);
+    release.join();
+}
+
+// A lock file that cannot be read as a lock may be taken over once the user says so, unless a
+// real lock has come in its place meanwhile; a long text is read no further than a lock goes.
+TEST_F(Locks, ALockThatCannotBeReadIsTakenOverWhenAskedTo) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string meanwhile;  // written between the answer Held and the take-over
+        LockOutcome outcome;
+    } cases[] = {
+        {"garbage", "\x01\x02 not a lock", "", LockOutcome::Taken},
+        {"a forged lock", "VESK lock\nuser x\nhost y\nprocess zero\n", "", LockOutcome::Taken},
+        {"a long text", std::string(1 << 20, 'x'), "", LockOutcome::Taken},
+        {"a real lock came meanwhile", "garbage", HeldBy("elsewhere", 4711), LockOutcome::Held},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.Write("VESK.LCK", c.text);
+        FileLock lock(*fs_);
+        LockHolder holder;
+        ASSERT_EQ(lock.Acquire("VESK.LCK", holder), LockOutcome::Held);
+        EXPECT_FALSE(holder.Known);
+        if (!c.meanwhile.empty())
+            tree_.Write("VESK.LCK", c.meanwhile);
+        EXPECT_EQ(lock.TakeOverUnreadable(holder), c.outcome);
+        if (c.outcome == LockOutcome::Taken) {
+            EXPECT_EQ(ParseLockText(LockFile()).Process, getpid());
+            EXPECT_EQ(tree_.Listing(), "VESK.LCK") << "nothing of the old lock is left";
+        } else {
+            EXPECT_TRUE(holder.Known);
+            EXPECT_EQ(LockFile(), c.meanwhile);
+        }
+        lock.Release();
+        std::filesystem::remove(tree_.Path("VESK.LCK"));
+    }
 }
 
 TEST(LockTexts, ParseWhatIsWrittenAndRefuseTheRest) {

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -267,6 +270,113 @@ TEST_F(Files, ReplacingThroughALinkKeepsTheLink) {
     EXPECT_EQ(tree_.Listing("Real"), "target.dat");
 }
 
+// A link that another user planted where a file is written is never followed, wherever on the
+// way it stands: the file it points to stays as it was, and the reason names the link and says
+// whose it is. Root's links (an administrator's) and the user's own are followed.
+TEST_F(Files, AnotherUsersLinkIsNeverFollowedForWriting) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "a link of another user can only be made by root";
+    constexpr uid_t kNobody = 65534;
+    tree_.MakeDir("Private");
+    tree_.Write("Private/secret.txt", "private");
+    tree_.Write("Private/vesk.dat", "private catalogue");
+    const auto plant = [&](const std::string& target, const std::string& link, uid_t owner) {
+        std::filesystem::remove(tree_.Path(link));
+        ASSERT_EQ(symlink(tree_.Path(target).c_str(), tree_.Path(link).c_str()), 0);
+        ASSERT_EQ(lchown(tree_.Path(link).c_str(), owner, owner), 0);
+    };
+    struct Case {
+        const char* what;
+        const char* target;
+        const char* link;
+        const char* written;  // the DOS name written
+        uid_t owner;
+        bool refused;
+        const char* named;  // in the reason
+    } cases[] = {
+        {"the file itself", "Private/secret.txt", "Data/report.txt", "REPORT.TXT", kNobody, true,
+         "report.txt is a symbolic link of another user (nobody)"},
+        {"a link to a file that is not there yet", "Private/none.txt", "Data/new.txt", "new.txt",
+         kNobody, true, "new.txt is a symbolic link"},
+        {"a directory on the way", "Private", "Data/Shared", "C:\\DATA\\SHARED\\VESK.DAT", kNobody,
+         true, "Shared is a symbolic link of another user (nobody)"},
+        {"root's link", "Private/secret.txt", "Data/report.txt", "REPORT.TXT", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plant(c.target, c.link, c.owner);
+        File file(*fs_);
+        const Error created = file.Create(c.written);
+        if (c.refused) {
+            EXPECT_EQ(created, Error::AccessDenied);
+            EXPECT_NE(file.Reason().find(c.named), std::string::npos) << file.Reason();
+            EXPECT_NE(file.Reason().find("not followed"), std::string::npos) << file.Reason();
+        } else {
+            ASSERT_EQ(created, Error::None) << file.Reason();
+            ASSERT_EQ(file.Write("written", 7), Error::None);
+            ASSERT_EQ(file.Close(), Error::None);
+            EXPECT_EQ(tree_.Read("Private/secret.txt"), "written");
+            tree_.Write("Private/secret.txt", "private");
+        }
+        EXPECT_EQ(tree_.Read("Private/secret.txt"), "private");
+        EXPECT_EQ(tree_.Read("Private/vesk.dat"), "private catalogue");
+        EXPECT_EQ(tree_.Listing("Private"), "secret.txt vesk.dat");
+        std::filesystem::remove(tree_.Path(c.link));
+    }
+    // The same for a host path written directly.
+    plant("Private/secret.txt", "Data/vesk.dat.unsaved", kNobody);
+    File file(*fs_);
+    EXPECT_EQ(file.CreateHost(tree_.Path("Data/vesk.dat.unsaved")), Error::AccessDenied);
+    EXPECT_EQ(tree_.Read("Private/secret.txt"), "private");
+}
+
+// A copy never lets more people read it than the file it copies; a new name replaces nothing,
+// not even a file that took the name while the copy was written.
+TEST_F(Files, CopiesKeepTheirPermissionsAndNewNamesReplaceNothing) {
+    File file(*fs_);
+    ASSERT_EQ(file.Create("copy.dat", {.ModeAtMost = 0600}), Error::None);
+    ASSERT_EQ(file.Write("copy", 4), Error::None);
+    ASSERT_EQ(file.Close(), Error::None);
+    struct stat st {};
+    ASSERT_EQ(stat(tree_.Path("Data/copy.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    EXPECT_EQ(file.Create("vesk.dat", {.NewName = true}), Error::AccessDenied);
+    ASSERT_EQ(file.Create("rescue.dat", {.NewName = true}), Error::None);
+    ASSERT_EQ(file.Write("mine", 4), Error::None);
+    tree_.Write("Data/rescue.dat", "theirs");
+    EXPECT_EQ(file.Close(), Error::AccessDenied);
+    EXPECT_NE(file.Reason().find("made meanwhile"), std::string::npos) << file.Reason();
+    EXPECT_EQ(tree_.Read("Data/rescue.dat"), "theirs");
+    EXPECT_EQ(tree_.Listing("Data"), "Vesk.dat copy.dat rescue.dat");
+}
+
+// Past the process's file size limit a write fails as on a full disk, with the reason, instead
+// of the signal ending the program; the old file stays and nothing is left beside it.
+TEST_F(Files, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        File file(*fs_);
+        const std::string block(1024, 'x');
+        Error error = file.Create("vesk.dat");
+        for (int i = 0; i < 10 && error == Error::None; ++i)
+            error = file.Write(block.data(), block.size());
+        const bool told =
+            error == Error::DiskFull && file.Reason().find("ulimit -f") != std::string::npos;
+        const bool whole = file.Close() != Error::None && Old() == "old catalogue" &&
+                           tree_.Listing("Data") == "Vesk.dat";
+        _exit(told && whole ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(Files, TextLinesEndWithCrLfAndReadEitherWay) {
     TextWriter writer(*fs_);
     ASSERT_EQ(writer.Create("report.txt"), Error::None);
@@ -341,6 +451,33 @@ TEST_F(Files, HandOffFileFirstLine) {
     EXPECT_EQ(line, "C:\\DWG\\FOO.DWG");
     EXPECT_EQ(ReadFirstLine("c:\\missing.$$$", line, *fs_), Error::FileNotFound);
     EXPECT_EQ(line, "");
+}
+
+// Only the first line's bytes are read, however large the file: a line that never ends is cut
+// at the bound, and a file of many gigabytes costs no more than a short one.
+TEST_F(Files, TheFirstLineReadsNoMoreThanItsBound) {
+    tree_.Write("short.$$$", "C:\\A.DWG\x1Arest");
+    tree_.Write("long.$$$", std::string(100000, 'x') + "\n");
+    const std::string huge = tree_.Path("vesk.$$$");
+    { std::ofstream(huge) << "C:\\PLAN.DWG"; }
+    ASSERT_EQ(truncate(huge.c_str(), 8LL << 30), 0);
+    struct Case {
+        const char* path;
+        size_t bound;
+        std::string line;
+    } cases[] = {
+        {"c:\\short.$$$", FirstLineBytes, "C:\\A.DWG"},
+        {"c:\\long.$$$", 80, std::string(80, 'x')},
+        {"c:\\long.$$$", FirstLineBytes, std::string(FirstLineBytes, 'x')},
+        {"c:\\vesk.$$$", 16, "C:\\PLAN.DWG" + std::string(5, '\0')},
+    };
+    for (const auto& c : cases) {
+        io_.ClearCounts();
+        std::string line;
+        EXPECT_EQ(ReadFirstLine(c.path, line, *fs_, c.bound), Error::None) << c.path;
+        EXPECT_EQ(line, c.line) << c.path;
+        EXPECT_LE(io_.Calls(FaultyIo::Step::Read), 2) << c.path;
+    }
 }
 
 // The printer device, with print commands made for the test.
@@ -454,6 +591,25 @@ TEST_F(Printer, ACommandThatKeepsThePrintWaitingIsEndedAndTheReasonTold) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(ProcessRunning(pid));
     }
+}
+
+// The stall is time without progress: a command that takes the report a line at a time, slowly,
+// is waited for however long it takes, though a full pipe takes no write for a while.
+TEST_F(Printer, ACommandThatTakesTheReportSlowlyIsNotStopped) {
+    Script("slow",
+           "i=0\nwhile [ $i -lt 6 ] && IFS= read -r line; do sleep 0.15; i=$((i+1)); done\n"
+           "cat > \"$1\"\n");
+    const std::string command = tree_.Path("slow") + " " + tree_.Path("printed.txt");
+    ScopedEnv env("VESK_PRINT_COMMAND", command.c_str());
+    PrintWaiting waiting;
+    waiting.StallLimitMs = 400;  // less than the slow lines take together, more than one
+    SetPrintWaiting(waiting);
+    std::string reason;
+    // 20,000 lines fill the pipe many times over before the command reads its first.
+    const Error printed = Print("prn", 20000, reason);
+    SetPrintWaiting({});
+    EXPECT_EQ(printed, Error::None) << reason;
+    EXPECT_EQ(tree_.Read("printed.txt").value_or("").size(), (20000u - 6) * 16);
 }
 
 }  // namespace

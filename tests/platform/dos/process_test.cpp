@@ -58,11 +58,14 @@ std::string StatusLine(const std::string& output, const std::string& name) {
 
 TEST(SpawnProcess, TheChildGetsEverySignalAtItsDefaultWhateverTheCallerSet) {
     TTempDir dir;
-    // What the program does for itself: SIGPIPE ignored, termination signals blocked.
+    // What the program does for itself: SIGPIPE and SIGXFSZ ignored, termination signals
+    // blocked.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction oldPipe {};
+    struct sigaction oldSize {};
     sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigaction(SIGXFSZ, &ignore, &oldSize);
     sigset_t blocked, old;
     sigemptyset(&blocked);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
@@ -75,12 +78,13 @@ TEST(SpawnProcess, TheChildGetsEverySignalAtItsDefaultWhateverTheCallerSet) {
 
     sigprocmask(SIG_SETMASK, &old, nullptr);
     sigaction(SIGPIPE, &oldPipe, nullptr);
+    sigaction(SIGXFSZ, &oldSize, nullptr);
     ASSERT_EQ(run.SpawnError, 0);
     EXPECT_EQ(run.Status, 0);
     // Bit N-1 stands for signal N; the C library's own real-time signals may stay ignored.
     const uint64_t blockedInChild = std::stoull(StatusLine(run.Output, "SigBlk"), nullptr, 16);
     const uint64_t ignoredInChild = std::stoull(StatusLine(run.Output, "SigIgn"), nullptr, 16);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         EXPECT_EQ(blockedInChild >> (sig - 1) & 1, 0u) << "blocked: " << sig;
         EXPECT_EQ(ignoredInChild >> (sig - 1) & 1, 0u) << "ignored: " << sig;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -226,7 +227,8 @@ TEST(CollectionStream, ACutAtAnyByteKeepsTheWholeItemsBeforeIt) {
 
 TEST(CollectionStream, ImpossibleCountsAreRefusedAndImpossibleLimitsOrDeltasGiveWay) {
     // The items need only the count: a damaged Limit or Delta must not cost them. Those give
-    // way to the loader's own (10 and 10), the limit never below the count.
+    // way to the loader's own (10 and 10), the limit never below the count. A count above the
+    // largest collection gives the items that fit, and the stream says the rest was lost.
     struct Case {
         int count;
         int limit;
@@ -234,19 +236,20 @@ TEST(CollectionStream, ImpossibleCountsAreRefusedAndImpossibleLimitsOrDeltasGive
         bool possible;
         int limitRead;
         int deltaRead;
+        int itemsRead;
     } cases[] = {
-        {-1, 10, 10, false, 0, 0},
-        {16381, 16381, 0, false, 0, 0},
-        {-32768, 0, 0, false, 0, 0},
-        {5, 4, 4, true, 10, 4},
-        {12, 4, 4, true, 12, 4},
-        {0, -1, 0, true, 10, 0},
-        {0, 16381, 0, true, 10, 0},
-        {1, 1, -1, true, 1, 10},
-        {3, -32768, -32768, true, 10, 10},
-        {0, 16380, 0, true, 16380, 0},
-        {0, 0, 0, true, 0, 0},
-        {0, 4, 32767, true, 4, 32767},
+        {-1, 10, 10, false, 0, 0, 0},
+        {16381, 16381, 0, false, 16380, 10, 16380},
+        {-32768, 0, 0, false, 0, 0, 0},
+        {5, 4, 4, true, 10, 4, 5},
+        {12, 4, 4, true, 12, 4, 12},
+        {0, -1, 0, true, 10, 10, 0},
+        {0, 16381, 0, true, 10, 10, 0},
+        {1, 1, -1, true, 1, 10, 1},
+        {3, -32768, -32768, true, 10, 10, 3},
+        {0, 16380, 0, true, 16380, 10, 0},
+        {0, 0, 0, true, 0, 10, 0},
+        {0, 4, 32767, true, 4, 32767, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.limit << " " << c.delta);
@@ -257,12 +260,101 @@ TEST(CollectionStream, ImpossibleCountsAreRefusedAndImpossibleLimitsOrDeltasGive
         auto* texts = As<TStringCollection>(loaded);
         ASSERT_NE(texts, nullptr);
         EXPECT_EQ(loaded.status, c.possible ? stOk : stReadError);
-        EXPECT_EQ(texts->Count(), c.possible ? c.count : 0);
-        if (c.possible) {
+        EXPECT_EQ(texts->Count(), c.itemsRead);
+        if (c.possible || c.itemsRead > 0) {
             EXPECT_EQ(texts->Limit(), c.limitRead);
             EXPECT_EQ(texts->Delta(), c.deltaRead);
         }
     }
+}
+
+TEST(CollectionStream, ADeltaOfZeroGivesWayUnlessTheListIsMadeNotToGrow) {
+    // One flipped byte must not leave a catalogue or a printer list that can never take another
+    // item; the settings list is made with Delta 0 and keeps it.
+    struct Case {
+        const char* what;
+        int type;
+        int count;
+        int limit;
+        int delta;
+        int deltaRead;
+        CollectionResult insert;
+    } cases[] = {
+        {"made to grow, full", 201, 2, 2, 0, 20, CollectionResult::Ok},
+        {"made to grow, room left", 201, 2, 5, 0, 20, CollectionResult::Ok},
+        {"made to grow, a delta of its own", 201, 2, 2, 3, 3, CollectionResult::Ok},
+        {"made not to grow, full", 52, 2, 2, 0, 0, CollectionResult::Overflow},
+        {"made not to grow, given a delta", 52, 2, 2, 5, 5, CollectionResult::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteList bytes = Header(c.type, c.count, c.limit, c.delta);
+        for (int i = 0; i < c.count; ++i) {
+            const std::string name(1, static_cast<char>('a' + i));
+            bytes =
+                Cat({bytes, c.type == 201 ? PartBytes(name, i) : ByteList{1, uint8_t(name[0])}});
+        }
+        bytes.push_back(0);
+        Loaded loaded = Load(bytes);
+        ASSERT_EQ(loaded.status, stOk);
+        if (auto* parts = As<TPartCollection>(loaded)) {
+            EXPECT_EQ(parts->Delta(), c.deltaRead);
+            for (int i = parts->Count(); i < c.limit; ++i)
+                parts->Insert(std::make_unique<TPart>("m" + std::to_string(i), 0));
+            EXPECT_EQ(parts->Insert(std::make_unique<TPart>("z", 9)), c.insert);
+            EXPECT_EQ(Load(Stored(*parts)).status, stOk);
+            EXPECT_EQ(As<TPartCollection>(Load(Stored(*parts)))->Delta(), c.deltaRead);
+        } else {
+            auto* texts = As<TOrderedTexts>(loaded);
+            ASSERT_NE(texts, nullptr);
+            EXPECT_EQ(texts->Delta(), c.deltaRead);
+            EXPECT_EQ(texts->Insert("z"), c.insert);
+        }
+    }
+}
+
+TEST(CollectionStream, ItemsBeyondTheLargestCollectionAreCountedForACallerWhoAsks) {
+    // 16,400 whole parts under a count that says so, and the same cut after 16,390 of them.
+    constexpr int kStored = MaxCollectionSize + 20;
+    ByteList bytes = Header(201, kStored, kStored, 100);
+    for (int i = 0; i < kStored; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%05d", i);
+        const ByteList part = PartBytes(name, i);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    const size_t cutAt = bytes.size() - 10 * PartBytes("00000", 0).size() - 3;
+    bytes.push_back(0);
+    struct Case {
+        const char* what;
+        ByteList bytes;
+        int unheld;
+        int status;
+    } cases[] = {
+        {"whole", bytes, 20, stOk},
+        {"cut", ByteList(bytes.begin(), bytes.begin() + static_cast<long>(cutAt)), 9, stReadError},
+    };
+    TStreamRegistry registry = TestRegistry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBufStream stream(std::make_unique<TMemoryDevice>(c.bytes));
+        stream.SetRegistry(registry);
+        ASSERT_EQ(stream.ReadU16(), 201);
+        TPartCollection parts(20, 20);
+        int unheld = 0;
+        EXPECT_EQ(LoadSortedCollectionItems(stream, parts, TIgnoreItems{}, &unheld),
+                  c.status == stOk);
+        EXPECT_EQ(stream.Status(), c.status);
+        ASSERT_EQ(parts.Count(), MaxCollectionSize);
+        EXPECT_EQ(parts.Limit(), MaxCollectionSize);
+        EXPECT_EQ(parts.At(MaxCollectionSize - 1)->Number, MaxCollectionSize - 1);
+        EXPECT_EQ(unheld, c.unheld);
+    }
+    // Asked by no one, the items beyond are damage: the stream says some were lost.
+    Loaded loaded = Load(bytes);
+    EXPECT_EQ(loaded.status, stReadError);
+    ASSERT_NE(As<TPartCollection>(loaded), nullptr);
+    EXPECT_EQ(As<TPartCollection>(loaded)->Count(), MaxCollectionSize);
 }
 
 TEST(CollectionStream, TheDuplicatesFlagIsZeroOrOneAndAnythingElseIsDamage) {

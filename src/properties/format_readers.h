@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "previews/byte_source.h"
+#include "properties/drawing_properties.h"
+
+namespace properties {
+
+// A .dwg; head: its first bytes (0x100 of them, fewer only when the file is shorter), which begin
+// with its version string.
+PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_view head);
+// A .dxf in text.
+PropertiesResult ReadDxfProperties(previews::ByteSource& source);
+
+}  // namespace properties
