@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/byte_source.h"
 #include "platform/vga/image.h"
-#include "previews/byte_source.h"
 
 namespace previews {
 

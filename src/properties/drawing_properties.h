@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 // The properties a drawing keeps about itself (the CAD program's drawing properties: summary and
 // custom), read from the drawing's file alone and only the bytes that hold them.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 namespace properties {
 

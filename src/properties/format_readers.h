@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 #include "properties/drawing_properties.h"
 
 namespace properties {

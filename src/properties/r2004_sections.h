@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 #include "properties/outcome.h"
 
 // The sections of a .dwg of release 2004 and later (also 2010, 2013, 2018): the encrypted file

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 // A slide file reader over the DOS services: the file named by a DOS path, opened for reading
 // only, at most maxBytes of it from its start; nothing when it cannot be opened or read.

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/byte_source.h"
 #include "platform/vga/image.h"
-#include "previews/byte_source.h"
 
 // The preview inside a drawing's file, as the display shows it when the drawing has no slide.
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/byte_source.h"
 #include "platform/vga/image.h"
-#include "previews/byte_source.h"
 #include "text/hex.h"
 
 // Drawing heads and pictures the preview tests (and the fuzz seeds) build.

@@ -1,4 +1,4 @@
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
