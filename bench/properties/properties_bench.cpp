@@ -40,9 +40,9 @@ constexpr Sample kSamples[] = {
 using Pieces = std::vector<std::pair<uint64_t, size_t>>;
 
 // A file source that notes each piece it is asked for.
-class RecordingSource : public previews::ByteSource {
+class RecordingSource : public dos::ByteSource {
   public:
-    explicit RecordingSource(previews::ByteSource& inner) : inner_(inner) {}
+    explicit RecordingSource(dos::ByteSource& inner) : inner_(inner) {}
     uint64_t Size() const override { return inner_.Size(); }
     std::optional<std::string> Read(uint64_t offset, size_t size) override {
         pieces.emplace_back(offset, size);
@@ -51,7 +51,7 @@ class RecordingSource : public previews::ByteSource {
     Pieces pieces;
 
   private:
-    previews::ByteSource& inner_;
+    dos::ByteSource& inner_;
 };
 
 std::string MakeFile(const Sample& sample, const std::filesystem::path& dir) {
@@ -79,7 +79,7 @@ std::string MakeFile(const Sample& sample, const std::filesystem::path& dir) {
 }
 
 Pieces PiecesRead(const std::string& path) {
-    const auto file = previews::FileSource::Open(path);
+    const auto file = dos::FileSource::Open(path);
     RecordingSource recording(*file);
     benchmark::DoNotOptimize(properties::ReadDrawingProperties(recording));
     return recording.pieces;
@@ -91,7 +91,7 @@ void ReadProperties(benchmark::State& state, const std::vector<std::string>& pat
     for (auto _ : state) {
         bytesRead = 0;
         for (const std::string& path : paths) {
-            const auto source = previews::FileSource::Open(path);
+            const auto source = dos::FileSource::Open(path);
             const properties::PropertiesResult result = properties::ReadDrawingProperties(*source);
             const properties::SuggestedFields fields = properties::SuggestFields(result.Properties);
             benchmark::DoNotOptimize(fields);

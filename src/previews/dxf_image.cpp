@@ -13,7 +13,7 @@ constexpr size_t kMaxImageBytes = 4096u * 4096u * 4u + 2048u;
 // The lines of a text file read chunk by chunk, so that only one chunk is held.
 class LineReader {
   public:
-    explicit LineReader(ByteSource& source) : source_(source) {}
+    explicit LineReader(dos::ByteSource& source) : source_(source) {}
 
     // The next line without its end and surrounding blanks; false at the end or on a fault.
     bool Next(std::string& line) {
@@ -49,7 +49,7 @@ class LineReader {
         return true;
     }
 
-    ByteSource& source_;
+    dos::ByteSource& source_;
     uint64_t offset_ = 0;
     std::string chunk_;
     size_t at_ = 0;
@@ -70,7 +70,7 @@ bool AppendHex(std::string_view text, std::string& bytes) {
 
 }  // namespace
 
-std::optional<EncodedImage> DxfImage(ByteSource& source) {
+std::optional<EncodedImage> DxfImage(dos::ByteSource& source) {
     LineReader lines(source);
     std::string code, value;
     bool inThumbnail = false;

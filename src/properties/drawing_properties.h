@@ -52,7 +52,7 @@ struct PropertiesResult {
 };
 
 // Chooses by content: a .dwg by its version string, else a .dxf in text.
-[[nodiscard]] PropertiesResult ReadDrawingProperties(previews::ByteSource& source);
+[[nodiscard]] PropertiesResult ReadDrawingProperties(dos::ByteSource& source);
 // The same for a host file; CannotRead with the reason when it cannot be opened.
 [[nodiscard]] PropertiesResult ReadDrawingPropertiesFile(const std::string& hostPath);
 

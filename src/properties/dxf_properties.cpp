@@ -146,7 +146,7 @@ size_t ObjectsSectionStart(std::string_view buf, size_t nameLine, bool bufBegins
 // The place of the "0" line that opens the OBJECTS section, searched for from the end of the
 // file back to from, a window at a time: it comes after the drawing's entities, which then
 // need not be read.
-Outcome<std::optional<uint64_t>> FindObjectsSection(previews::ByteSource& source, uint64_t from) {
+Outcome<std::optional<uint64_t>> FindObjectsSection(dos::ByteSource& source, uint64_t from) {
     size_t window = 4 * 1024;  // grows to 64 KiB
     // How far before "OBJECTS" its section's first lines ("0", "SECTION", "2") may begin.
     constexpr size_t kReach = 256;
@@ -325,7 +325,7 @@ PropertiesResult Failed(Problem problem, const RawProperties& raw) {
 
 }  // namespace
 
-PropertiesResult ReadDxfProperties(previews::ByteSource& source) {
+PropertiesResult ReadDxfProperties(dos::ByteSource& source) {
     RawProperties raw;
     const auto bom = source.ReadSome(0, 3);
     if (!bom)

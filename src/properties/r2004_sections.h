@@ -25,7 +25,7 @@ struct SectionFacts {
 // The section of that name ("AcDb:SummaryInfo"), at most maxSize bytes; Damaged when it claims
 // more, or anything on the way to it does not check out. head: the file's first 0x100 bytes (or
 // all of it, when shorter), read already.
-Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view head,
+Outcome<SectionFacts> ReadR2004Section(dos::ByteSource& source, std::string_view head,
                                        std::string_view name, size_t maxSize);
 
 }  // namespace properties

@@ -13,4 +13,4 @@
 
 // The drawing a DOS path names, opened read-only for the preview reader; nullptr when it cannot
 // be opened.
-std::unique_ptr<previews::ByteSource> OpenDosSource(const std::string& dosPath);
+std::unique_ptr<dos::ByteSource> OpenDosSource(const std::string& dosPath);

@@ -12,7 +12,7 @@
 
 // Opens a drawing named by a DOS path for reading only; nullptr when it cannot be opened.
 using PreviewSourceOpener =
-    std::function<std::unique_ptr<previews::ByteSource>(const std::string& dosPath)>;
+    std::function<std::unique_ptr<dos::ByteSource>(const std::string& dosPath)>;
 // Replaces the opener; an empty one puts back the default, which takes the path as a host path.
 void SetPreviewSourceOpener(PreviewSourceOpener opener);
 

@@ -47,7 +47,7 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
         ReadWhole(std::string(VESK_TEST_DATA) + "/drawings/acadsharp/sample_AC1021.dwg");
     ASSERT_FALSE(drawing.empty());
     WriteFile(dir.Path() / "house.dwg", drawing);
-    previews::MemorySource source(drawing);
+    dos::MemorySource source(drawing);
     const auto preview = previews::ReadPreview(source);
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->Width, 256);

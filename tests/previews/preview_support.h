@@ -110,7 +110,7 @@ inline std::string DxfThumbnail(std::string_view bytes, size_t stated, const cha
 
 // Reads through a memory source and notes what the reader took: how many bytes, how far into
 // the file, and whether a read came back with another size than asked.
-class CountingSource : public previews::ByteSource {
+class CountingSource : public dos::ByteSource {
   public:
     explicit CountingSource(std::string_view bytes) : inner_(bytes) {}
     uint64_t Size() const override { return inner_.Size(); }
@@ -128,7 +128,7 @@ class CountingSource : public previews::ByteSource {
     bool shortRead = false;
 
   private:
-    previews::MemorySource inner_;
+    dos::MemorySource inner_;
 };
 
 }  // namespace previews_test

@@ -17,7 +17,7 @@
 namespace {
 
 using namespace previews_test;
-using previews::MemorySource;
+using dos::MemorySource;
 using vga::Rgb;
 using vga::RgbImage;
 

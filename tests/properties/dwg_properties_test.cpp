@@ -322,7 +322,7 @@ TEST(DwgProperties, AFileThatCannotBeOpenedOrReadIsSaidSo) {
     EXPECT_EQ(device.Reason, "the file cannot be opened: it is not a regular file");
 
     // A source that fails once the header is read.
-    class FailingSource : public previews::MemorySource {
+    class FailingSource : public dos::MemorySource {
       public:
         using MemorySource::MemorySource;
         std::optional<std::string> Read(uint64_t offset, size_t size) override {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "text/utf8.h"
 #include "properties/drawing_properties.h"
 #include "properties/r2004_codec.h"
+#include "text/utf8.h"
 
 namespace properties {
 // Properties as a test failure shows them.
@@ -33,7 +33,7 @@ inline void PrintTo(const DrawingProperties& p, std::ostream* os) {
 namespace properties_test {
 
 // Counts what the reader takes from a file.
-class CountingSource : public previews::MemorySource {
+class CountingSource : public dos::MemorySource {
   public:
     using MemorySource::MemorySource;
     std::optional<std::string> Read(uint64_t offset, size_t size) override {
@@ -46,7 +46,7 @@ class CountingSource : public previews::MemorySource {
 };
 
 inline properties::PropertiesResult ReadBytes(const std::string& bytes) {
-    previews::MemorySource source(bytes);
+    dos::MemorySource source(bytes);
     return properties::ReadDrawingProperties(source);
 }
 

@@ -71,7 +71,7 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
         tops.clear();
         const std::string bytes = Sample(c.sample);
         WriteHostFile("HOUSE.DWG", bytes);
-        previews::MemorySource source(bytes);
+        dos::MemorySource source(bytes);
         const auto preview = previews::ReadPreview(source);
         ASSERT_TRUE(preview);
         TDrawing& house = AddDrawing("C:\\HOUSE.DWG");

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-namespace previews {
+namespace dos {
 
-// Where a drawing's bytes come from: pieces read at an offset, so that only the part a preview
-// needs is ever read.
+// Where a file's bytes come from: pieces read at an offset, so that only the part a reader needs
+// (a drawing's preview or properties) is ever read.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
@@ -53,4 +53,4 @@ class FileSource : public ByteSource {
     uint64_t bytesRead_ = 0;
 };
 
-}  // namespace previews
+}  // namespace dos
