@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A drawing file of size bytes, dated 5 March 1993 at noon local time.
 void MakeDrawing(const std::filesystem::path& path, size_t size) {
     WriteFile(path, std::string(size, 'x'));
@@ -41,7 +36,7 @@ TToolRun RunExport(const TTempDir& scratch, const std::string& arguments) {
     const std::string command = std::string(VESK_EXPORT_BINARY) + " " + arguments + " >" +
                                 out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
-    return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
+    return {WEXITSTATUS(status), FileText(out), FileText(err)};
 }
 
 class CatalogueToolsEndToEnd : public ::testing::Test {
@@ -84,7 +79,7 @@ TEST_F(CatalogueToolsEndToEnd, AFolderTreeIsAddedInOnePassAndSavedAtOnce) {
     EXPECT_TRUE(vesk_->WaitForText("Added: 2")) << vesk_->Screen();
     EXPECT_TRUE(vesk_->WaitForText("Already in the catalogue: 0")) << vesk_->Screen();
     // Autosave is on (every 5 changes): the batch is written before the summary shows.
-    const std::string saved = ReadFile(Catalogue());
+    const std::string saved = FileText(Catalogue());
     vesk_->SendKeys("M-l");
     EXPECT_TRUE(vesk_->WaitForText("C:\\SUB\\A.DWG: the catalogue holds a drawing of that"))
         << vesk_->Screen();
@@ -98,7 +93,7 @@ TEST_F(CatalogueToolsEndToEnd, AFolderTreeIsAddedInOnePassAndSavedAtOnce) {
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     Quit();
 
-    const std::string left = ReadFile(Catalogue());
+    const std::string left = FileText(Catalogue());
     EXPECT_EQ(left, saved);  // nothing changed after the save
     ASSERT_GE(left.size(), 4u);
     EXPECT_EQ(left.substr(0, 4), std::string("\x65\x00\x02\x00", 4));
@@ -146,7 +141,7 @@ TEST_F(CatalogueToolsEndToEnd, FindNarrowsEditsThroughTheStatusLineKeyAndDisplay
     ASSERT_TRUE(vesk_->WaitForText("F10 Menu")) << vesk_->Screen();
     Quit();
 
-    const std::string left = ReadFile(Catalogue());
+    const std::string left = FileText(Catalogue());
     EXPECT_NE(left.find(Bytes().Str("C:\\SUB").I32(200).Text()), std::string::npos);
     EXPECT_NE(left.find(Bytes().Str("Caf\x82 Nord").Text()), std::string::npos);
 }
@@ -156,7 +151,7 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
     ASSERT_TRUE(vesk_->WaitForText("Added: 2")) << vesk_->Screen();
     vesk_->SendKeys("Enter");
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
-    const std::string saved = ReadFile(Catalogue());
+    const std::string saved = FileText(Catalogue());
     vesk_->SendKeys("M-r");
     ASSERT_TRUE(vesk_->WaitForText("Export to a CSV file")) << vesk_->Screen();
     vesk_->SendKeys("e");
@@ -165,14 +160,14 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
     ASSERT_TRUE(vesk_->WaitForText("2 drawings written to vesk.csv.")) << vesk_->Screen();
     vesk_->SendKeys("Enter");
     Quit();
-    EXPECT_EQ(ReadFile(Catalogue()), saved);
+    EXPECT_EQ(FileText(Catalogue()), saved);
 
     const std::string csv =
         "Number,File name,Directory,Full path,Kind,Size,Created,Updated,Client,Product,Salesman,"
         "Comments\r\n"
         "1,A.DWG,C:,C:\\A.DWG,Drawing,100,05/03/93,05/03/93,,,,\r\n"
         "2,B.DWG,C:\\SUB,C:\\SUB\\B.DWG,Drawing,200,05/03/93,05/03/93,,,,\r\n";
-    EXPECT_EQ(ReadFile(dir_.Path() / "vesk.csv"), "\xEF\xBB\xBF" + csv);
+    EXPECT_EQ(FileText(dir_.Path() / "vesk.csv"), "\xEF\xBB\xBF" + csv);
 
     TTempDir scratch;
     const TToolRun plain = RunExport(scratch, dir_.Path().string());
@@ -186,7 +181,7 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
         json.Out.find("\"number\": 2, \"file_name\": \"B.DWG\", \"directory\": \"C:\\\\SUB\""),
         std::string::npos)
         << json.Out;
-    EXPECT_EQ(ReadFile(Catalogue()), saved);
+    EXPECT_EQ(FileText(Catalogue()), saved);
 }
 
 TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
@@ -207,7 +202,7 @@ TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
         EXPECT_EQ(damaged.Out, "") << options;
         EXPECT_NE(damaged.Err.find("vesk.dat is damaged"), std::string::npos) << damaged.Err;
     }
-    EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat"), bytes);  // read only: no copy, no change
+    EXPECT_EQ(FileText(dir.Path() / "vesk.dat"), bytes);  // read only: no copy, no change
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "vesk.dat.damaged"));
 
     const TToolRun wrong = RunExport(scratch, "--csv");
@@ -244,7 +239,7 @@ TEST(TypeAheadEndToEnd, TypingInTheDrawingChooserJumpsToTheName) {
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
-    const std::string left = ReadFile(dir.Path() / "vesk.dat");
+    const std::string left = FileText(dir.Path() / "vesk.dat");
     EXPECT_EQ(left.substr(0, 4), std::string("\x65\x00\x04\x00", 4));
     EXPECT_NE(left.find(Bytes().U16(100).U16(3).Str("BRAVO.DWG").Text()), std::string::npos);
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -196,7 +191,7 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     vesk_->SendKeys("Enter");
     Gone("Set configuration");
     ASSERT_TRUE(WaitForFile("vesk.cfg"));
-    EXPECT_NE(ReadFile(Host("PRINTERS/kavelor.dat")).find("Laser"), std::string::npos);
+    EXPECT_NE(FileText(Host("PRINTERS/kavelor.dat")).find("Laser"), std::string::npos);
 
     // Three drawings through the picker; the second confirmation saves automatically.
     AddDrawing(0, "ACME", "Gearbox", "Smith", "First issue", false);
@@ -205,7 +200,7 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     AddDrawing(1, "BETA", "Valve", "Jones", "Second issue", true);
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     ASSERT_TRUE(WaitForFile("vesk.dat"));
-    EXPECT_NE(ReadFile(Host("vesk.dat")).find("PLAN1.DWG"), std::string::npos);
+    EXPECT_NE(FileText(Host("vesk.dat")).find("PLAN1.DWG"), std::string::npos);
     AddDrawing(2, "ACME", "Pump", "", "", false);
     ASSERT_TRUE(vesk_->WaitForText("3 drawings")) << vesk_->Screen();
 
@@ -302,28 +297,28 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     vesk_->SendKeys("Escape");
     Leave();
 
-    const std::string catalogue = ReadFile(Host("vesk.dat"));
+    const std::string catalogue = FileText(Host("vesk.dat"));
     EXPECT_NE(catalogue.find("PLAN1.DWG"), std::string::npos);
     EXPECT_NE(catalogue.find("Revised"), std::string::npos);
     EXPECT_EQ(catalogue.find("PLAN3.DWG"), std::string::npos);
     EXPECT_NE(catalogue.find(std::string("\xE1\x10\0\0", 4)), std::string::npos);  // 4321 bytes
-    const std::string settings = ReadFile(Host("vesk.cfg"));
+    const std::string settings = FileText(Host("vesk.cfg"));
     EXPECT_NE(settings.find("C:\\DWG\\*.DWG"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Laser"), std::string::npos) << settings;
-    EXPECT_NE(ReadFile(Host("PRINTERS/kavelor.dat")).find("1B40"), std::string::npos);
+    EXPECT_NE(FileText(Host("PRINTERS/kavelor.dat")).find("1B40"), std::string::npos);
 
     // The reports written on the way.
-    const std::string clients = ReadFile(Host("clients.txt"));
+    const std::string clients = FileText(Host("clients.txt"));
     EXPECT_EQ(Count(clients, "---------- "), 3) << clients;
     EXPECT_EQ(clients.rfind("---------- C:\\DWG\\PLAN1.DWG ----------\r\n", 0), 0u) << clients;
     EXPECT_NE(clients.find("Client:   BETA\r\nProduct:  Valve\r\nSalesman: Jones\r\nRevised\r\n"),
               std::string::npos)
         << clients;
-    EXPECT_EQ(Count(ReadFile(Host("products.txt")), "---------- "), 3);
-    EXPECT_EQ(Count(ReadFile(Host("salesmen.txt")), "---------- "), 2);
-    EXPECT_EQ(Count(ReadFile(Host("dirs.txt")), "---------- "), 3);
+    EXPECT_EQ(Count(FileText(Host("products.txt")), "---------- "), 3);
+    EXPECT_EQ(Count(FileText(Host("salesmen.txt")), "---------- "), 2);
+    EXPECT_EQ(Count(FileText(Host("dirs.txt")), "---------- "), 3);
     // The chosen printer's 11 lines a page: a form feed after every entry.
-    const std::string printed = ReadFile(Host("printed.txt"));
+    const std::string printed = FileText(Host("printed.txt"));
     EXPECT_EQ(Count(printed, "---------- "), 3) << printed;
     EXPECT_EQ(Count(printed, "\f\r\n"), 3) << printed;
 }
@@ -401,7 +396,7 @@ TEST_F(SessionEndToEnd, TheTerminalIsResizedWhileADialogWaits) {
     vesk_->SendKeys("Enter");
     Gone("Set configuration");
     Leave();
-    EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
+    EXPECT_NE(FileText(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
 }
 
 // The smallest and a large terminal: each menu opens, a dialog opens clipped and takes input,
@@ -428,6 +423,6 @@ TEST_F(SessionEndToEnd, EachMenuAndADialogOpenOnTheSmallestAndALargeTerminal) {
         Gone("File type");
         EXPECT_EQ(static_cast<int>(vesk_->Rows().size()), size.Height);
         Leave();
-        EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
+        EXPECT_NE(FileText(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
     }
 }

@@ -57,13 +57,32 @@ inline std::string Flowing(const std::string& screen) {
     return text;
 }
 
-// Waits until the screen's words (Flowing) hold text.
-inline bool WaitForWords(const TmuxSession& session, const std::string& text,
+// Waits until the screen's words (Flowing) hold text; screen takes the last screen seen.
+inline bool WaitForWords(const TmuxSession& session, const std::string& text, std::string& screen,
                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    std::string screen;
     return session.WaitFor(
         [&](const std::string& s) { return Flowing(s).find(text) != std::string::npos; }, screen,
         limit);
+}
+inline bool WaitForWords(const TmuxSession& session, const std::string& text,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string screen;
+    return WaitForWords(session, text, screen, limit);
+}
+
+// Drawings > Remove a drawing: the chooser's first drawing, the removal confirmed and its notice
+// closed; count is what the status line shows after.
+inline void RemoveFirstDrawing(TmuxSession& vesk, const std::string& count) {
+    vesk.SendKeys("M-d");
+    ASSERT_TRUE(vesk.WaitForText("Remove a drawing")) << vesk.Screen();
+    vesk.SendKeys("r");
+    ASSERT_TRUE(vesk.WaitForText("Choose")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("Do you really want to delete")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("is now deleted")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
 }
 
 // Drawings > Add a drawing: picks the nth file of the list, once first is shown in it, types

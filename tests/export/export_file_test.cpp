@@ -94,22 +94,3 @@ TEST_F(ExportFileTest, AFailureIsToldAndAnOldFileStaysWhole) {
     ExportCatalogue();
     EXPECT_TRUE(ScreenContains(Driver->Flushed(), "could not be exported")) << Driver->Row(10);
 }
-
-// Why a file could not be made, in words: never what closing a file that never opened says (the
-// report file's: tests/reports).
-TEST_F(ExportFileTest, AFileThatCannotBeMadeSaysWhyInWords) {
-    dir_.MakeDir("DIR");
-    struct Case {
-        const char* name;
-        const char* why;
-    } cases[] = {
-        {"C:\\NO\\r.txt", "(the directory does not exist)."},
-        {"Q:\\r.txt", "(invalid drive)."},
-        {"C:\\DIR", "(access denied: it is a directory)."},
-    };
-    for (const Case& c : cases) {
-        const std::string message = WriteCatalogueCsv(c.name, *Drawings);
-        EXPECT_NE(message.find(c.why), std::string::npos) << c.name << ": " << message;
-        EXPECT_EQ(message.find("not open"), std::string::npos) << c.name << ": " << message;
-    }
-}

@@ -13,6 +13,7 @@
 #include "preview_support.h"
 #include "previews/bmp.h"
 #include "previews/png_decoder.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ using namespace previews_test;
 using dos::MemorySource;
 using vga::Rgb;
 using vga::RgbImage;
-
-std::string DataFile(const std::string& name) {
-    std::ifstream in(std::string(VESK_TEST_DATA) + "/drawings/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::optional<RgbImage> Preview(const std::string& bytes) {
     MemorySource source(bytes);
@@ -60,7 +56,7 @@ TEST(PreviewSamples, EachRealDrawingGivesItsPictureInItsColoursOrNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string bytes = DataFile(c.file);
+        const std::string bytes = SampleDrawing(c.file);
         ASSERT_FALSE(bytes.empty());
         const auto preview = Preview(bytes);
         const auto fromFile =
@@ -84,7 +80,7 @@ TEST(PreviewSamples, OnlyTheImageBlockIsReadNeverTheDrawing) {
     for (const char* file : {"acadsharp/sample_AC1021.dwg", "ezdxf/807_1.dwg",
                              "acadsharp/sample_AC1032.dwg", "acadsharp/BLOCKPOLARPARAMETER.dwg"}) {
         SCOPED_TRACE(file);
-        const std::string head = DataFile(file);
+        const std::string head = SampleDrawing(file);
         const std::string whole = head + std::string(4 << 20, '\x5A');
         CountingSource source(whole);
         previews::ReadPreview(source);

@@ -66,7 +66,7 @@ TEST(DwgProperties, OtherReleasesSayWhyTheyGiveNone) {
          "release 2007 (AC1021) stores its sections in a way VESK does not read"},
     };
     for (const Case& c : cases) {
-        const std::string bytes = ReadTestFile(kDrawings + "/" + c.file);
+        const std::string bytes = FileText(kDrawings + "/" + c.file);
         CountingSource source(bytes);
         const PropertiesResult result = properties::ReadDrawingProperties(source);
         EXPECT_EQ(result.Status, c.status) << c.file;

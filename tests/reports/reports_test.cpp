@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "catalog/catalog.h"
+#include "export/export_file.h"
 #include "platform/dos/file_system.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
@@ -176,8 +177,7 @@ TEST_F(ReportTest, AFileThatCannotBeCreatedIsReported) {
     EXPECT_NE(message.find("C:\\NO\\SUCH\\DIR\\r.txt"), std::string::npos);
 }
 
-// Why a file could not be made, in words: never what closing a file that never opened says (the
-// CSV export's file: tests/export).
+// Why a file could not be made, in words: never what closing a file that never opened says.
 TEST_F(ReportTest, AFileThatCannotBeMadeSaysWhyInWords) {
     Add(MakeDrawing(1, "C:\\A.DWG", "X"));
     dir_.MakeDir("DIR");
@@ -192,8 +192,10 @@ TEST_F(ReportTest, AFileThatCannotBeMadeSaysWhyInWords) {
         {"C:\\DIR", "(access denied: it is a directory)."},
     };
     for (const Case& c : cases) {
-        const std::string message = WriteReportEntries(c.name, lines, *drawings_, 64);
-        EXPECT_NE(message.find(c.why), std::string::npos) << c.name << ": " << message;
-        EXPECT_EQ(message.find("not open"), std::string::npos) << c.name << ": " << message;
+        for (const std::string& message : {WriteReportEntries(c.name, lines, *drawings_, 64),
+                                           WriteCatalogueCsv(c.name, *drawings_)}) {
+            EXPECT_NE(message.find(c.why), std::string::npos) << c.name << ": " << message;
+            EXPECT_EQ(message.find("not open"), std::string::npos) << c.name << ": " << message;
+        }
     }
 }
