@@ -77,6 +77,9 @@ class TPtyTerminal {
             if (::waitpid(pid_, &status_, WNOHANG) == pid_)
                 ended_ = true;
         }
+        // What it wrote between the last read and its end is still on its way.
+        while (ended_ && ReadSome(50)) {
+        }
         return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
