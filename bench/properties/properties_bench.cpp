@@ -57,13 +57,11 @@ class RecordingSource : public dos::ByteSource {
 std::string MakeFile(const Sample& sample, const std::filesystem::path& dir) {
     std::string bytes;
     if (sample.size == 0) {
-        bytes = properties_test::ReadTestFile(kDrawings + "/" + sample.name);
+        bytes = FileText(kDrawings + "/" + sample.name);
     } else {
         bytes = properties_test::WholeSample(kDrawings, sample.name, sample.size);
-        const std::string head =
-            properties_test::ReadTestFile(kDrawings + "/" + sample.name + ".dwg");
-        const std::string tail =
-            properties_test::ReadTestFile(kDrawings + "/" + sample.name + ".tail");
+        const std::string head = FileText(kDrawings + "/" + sample.name + ".dwg");
+        const std::string tail = FileText(kDrawings + "/" + sample.name + ".tail");
         uint32_t seed = 2024;
         for (size_t at = head.size(); at < bytes.size() - tail.size(); ++at) {
             seed = seed * 1103515245u + 12345u;
