@@ -10,17 +10,17 @@ namespace dos {
 class HostIo {
   public:
     virtual ~HostIo() = default;
-    [[nodiscard]] virtual int Open(const char* path, int flags, mode_t mode) noexcept;
-    [[nodiscard]] virtual ssize_t Read(int fd, void* buffer, size_t size) noexcept;
-    [[nodiscard]] virtual ssize_t Write(int fd, const void* buffer, size_t size) noexcept;
-    [[nodiscard]] virtual int Fsync(int fd) noexcept;
-    [[nodiscard]] virtual int Close(int fd) noexcept;
-    [[nodiscard]] virtual int Rename(const char* from, const char* to) noexcept;
-    [[nodiscard]] virtual int Unlink(const char* path) noexcept;
+    virtual int Open(const char* path, int flags, mode_t mode) noexcept;
+    virtual ssize_t Read(int fd, void* buffer, size_t size) noexcept;
+    virtual ssize_t Write(int fd, const void* buffer, size_t size) noexcept;
+    virtual int Fsync(int fd) noexcept;
+    virtual int Close(int fd) noexcept;
+    virtual int Rename(const char* from, const char* to) noexcept;
+    virtual int Unlink(const char* path) noexcept;
     // A second name for a file; fails with EEXIST when the name is taken.
-    [[nodiscard]] virtual int Link(const char* from, const char* to) noexcept;
+    virtual int Link(const char* from, const char* to) noexcept;
     // Effective permission, as faccessat(AT_EACCESS) answers it.
-    [[nodiscard]] virtual int Access(const char* path, int mode) noexcept;
+    virtual int Access(const char* path, int mode) noexcept;
 };
 
 // The real host calls; lives for the whole run.

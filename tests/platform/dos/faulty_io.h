@@ -35,7 +35,7 @@ class FaultyIo : public dos::HostIo {
     int Close(int fd) noexcept override {
         // A failed close still releases the descriptor, as on Linux.
         if (Hit(Step::Close)) {
-            static_cast<void>(HostIo::Close(fd));
+            HostIo::Close(fd);
             errno = errno_;
             return -1;
         }
