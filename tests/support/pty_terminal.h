@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/printable.h"
+#include "text/printable.h"
 
 // The terminal's end of a pseudo-terminal, with a child process on the other end: the test reads
 // everything the child writes to its terminal and types or answers as a terminal would.
