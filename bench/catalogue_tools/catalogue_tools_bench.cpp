@@ -20,10 +20,10 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "export/catalogue_export.h"
+#include "export/export_file.h"
 #include "find/find_index.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
-#include "reports/export_file.h"
 
 namespace {
 

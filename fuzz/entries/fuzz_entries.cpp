@@ -8,7 +8,7 @@
 #include "catalog/drawing.h"
 #include "platform/tv/objstream.h"
 #include "scratch_drive.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "stream_checks.h"
 
 namespace fuzz {

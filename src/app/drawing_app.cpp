@@ -6,8 +6,11 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/catalog_share.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/save_check.h"
 #include "controls/message_box.h"
+#include "export/export_file.h"
+#include "find/find_dialog.h"
 #include "help/help_window.h"
 #include "open/open_drawing.h"
 #include "platform/dos/process.h"
@@ -15,8 +18,13 @@
 #include "platform/tv/menuview.h"
 #include "platform/tv/screen.h"
 #include "platform/tv/statusline.h"
+#include "printers/printer_dialogs.h"
 #include "program/commands.h"
-#include "program/procedures.h"
+#include "reports/show_report.h"
+#include "settings/config_dialog.h"
+#include "settings/launch.h"
+#include "settings/statistics.h"
+#include "slides/display.h"
 #include "storage/save_lock.h"
 
 namespace {
@@ -343,9 +351,7 @@ void TDrawingApp::GetEvent(TEvent& event) {
     // menu, which hands it on, and the help of the desktop and its menus opens.
     if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1 && MenuBar != nullptr &&
         MenuBar->Current >= 0) {
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmHelp;
+        event = CommandEvent(cmHelp);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_file.h"
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "controls/message_box.h"
 #include "controls/pick_from_list.h"
 #include "platform/dos/file_system.h"
@@ -20,8 +21,7 @@
 #include "platform/tv/statictext.h"
 #include "platform/tv/window.h"
 #include "program/commands.h"
-#include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/dos/names.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "storage/save_lock.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"

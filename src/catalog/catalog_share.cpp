@@ -18,7 +18,7 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "storage/stream_file.h"
 
 namespace {
@@ -314,7 +314,7 @@ bool BringUpToDate(std::string& failure) {
     // whoever comes next is told.
     if (lock && !lock->IsHeld() && !readOnly) {
         dos::LockHolder holder;
-        lock->Acquire(CatalogLockName, holder);
+        static_cast<void>(lock->Acquire(CatalogLockName, holder));  // not yet: the next save tries
     }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
         failure = NotKept(kept);
@@ -323,7 +323,8 @@ bool BringUpToDate(std::string& failure) {
     if (StillAsRead())
         return true;
     dos::FileIdentity now;
-    dos::IdentifyFile(CatalogFileName, now);
+    // Unknown after a failed look: the next save then reads the file again.
+    static_cast<void>(dos::IdentifyFile(CatalogFileName, now));
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
     TStreamFile file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {

@@ -6,6 +6,7 @@
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
@@ -18,7 +19,6 @@
 #include "platform/tv/statictext.h"
 #include "platform/tv/window.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 namespace {
 

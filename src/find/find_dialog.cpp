@@ -8,6 +8,7 @@
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
+#include "find/find_dialog.h"
 #include "find/find_index.h"
 #include "find/found_row.h"
 #include "platform/tv/dialog.h"
@@ -19,7 +20,6 @@
 #include "platform/tv/scrollbar.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "slides/display.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "controls/number_text.h"
 #include "program/commands.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "catalog/catalog.h"
 #include "catalog/chooser.h"
+#include "catalog/info_dialog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
-#include "platform/tv/cp437.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
@@ -17,7 +17,8 @@
 #include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
-#include "slides/info_dialog.h"
+#include "settings_store/settings_file.h"
+#include "text/cp437.h"
 
 namespace {
 

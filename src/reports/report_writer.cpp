@@ -8,11 +8,9 @@
 #include "catalog/catalog.h"
 #include "platform/dos/names.h"
 #include "platform/dos/print_pipe.h"
-#include "platform/tv/cp437.h"
 #include "program/commands.h"
-#include "reports/finish_write.h"
-
-int16_t ReportPageLength = 64;
+#include "storage/finish_write.h"
+#include "text/cp437.h"
 
 namespace {
 

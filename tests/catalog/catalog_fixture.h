@@ -19,8 +19,8 @@
 #include "catalog/catalog_file.h"
 #include "platform/dos/failing_host_io.h"
 #include "platform/dos/file_system.h"
-#include "settings/store/settings_file.h"
-#include "support/file_bytes.h"
+#include "settings_store/settings_file.h"
+#include "support/stored_records.h"
 #include "support/temp_drive.h"
 
 // A temporary directory that is drive C: and the current directory, with the catalogue's state
