@@ -13,7 +13,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "settings/store/settings_file.h"
 
@@ -28,12 +28,12 @@ TBenchDrive::TBenchDrive() {
     drives['C' - 'A'] = root_.string();
     fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
     scope_ = std::make_unique<dos::InstanceScope>(*fs_);
-    InitCatalogUnit();
+    InitSettingsStore();
     ResetCatalogue();
 }
 
 TBenchDrive::~TBenchDrive() {
-    SetApplicationNotifier(nullptr);
+    TheCatalogue().SetListener(nullptr);
     ResetCatalogue();
     scope_.reset();
     std::error_code ignored;
@@ -56,13 +56,10 @@ void TBenchDrive::SkipSync(bool skip) noexcept {
 }
 
 void ResetCatalogue() {
-    Drawings.reset();
-    Clients.reset();
-    Products.reset();
-    Salesmen.reset();
+    TheCatalogue().Close();
     Settings.reset();
-    CatalogDirty = false;
-    LastNumber = 0;
+    TheCatalogue().ForgetChanges();
+    TheCatalogue().SetLastNumber(0);
 }
 
 // ---- catalogue images

@@ -8,7 +8,7 @@
 
 #include "bench_drive.h"
 #include "bench_suites.h"
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "platform/tv/objstream.h"
 #include "program/commands.h"
@@ -38,12 +38,13 @@ void SetSizeCounters(benchmark::State& state, const TCatalogueOnDrive& c) {
     state.counters["file_KB"] = static_cast<double>(c.Image.Bytes.size()) / 1024.0;
 }
 
-void EmptyNotifier(uint16_t) {}
+// A listener that does nothing with what it is told.
+TCatalogueListener emptyListener;
 
 bool LoadWhole(benchmark::State& state, int count) {
-    const TLoadReport report = LoadCatalogue();
-    benchmark::DoNotOptimize(Drawings.get());
-    if (!report.Messages.empty() || !Drawings || Drawings->Count() != count) {
+    const TLoadReport report = LoadAtStart();
+    benchmark::DoNotOptimize(Drawings());
+    if (!report.Messages.empty() || !Drawings || Drawings()->Count() != count) {
         state.SkipWithError("the catalogue did not load whole");
         return false;
     }
@@ -161,13 +162,13 @@ void Save(benchmark::State& state, bool sync) {
     c.Drive.SkipSync(!sync);
     if (!LoadWhole(state, c.Count))
         return;
-    CatalogDirty = true;
-    if (!SaveCatalogue(false).empty() || c.Drive.ReadHostFile(kCatalogue) != c.Image.Bytes) {
+    TheCatalogue().NoteChange();
+    if (!TheCatalogue().Save().empty() || c.Drive.ReadHostFile(kCatalogue) != c.Image.Bytes) {
         state.SkipWithError("the saved catalogue differs from the one loaded");
         return;
     }
     for (auto _ : state) {
-        if (!SaveCatalogue(false).empty()) {
+        if (!TheCatalogue().Save().empty()) {
             state.SkipWithError("saving failed");
             break;
         }
@@ -248,8 +249,8 @@ void NameListsPart(benchmark::State& state) {
     if (!LoadWhole(state, c.Count))
         return;
     for (auto _ : state) {
-        BuildNameLists();
-        benchmark::DoNotOptimize(Clients->Count());
+        TheCatalogue().BuildNameLists();
+        benchmark::DoNotOptimize(Clients()->Count());
     }
     SetSizeCounters(state, c);
 }
@@ -261,7 +262,7 @@ void StoreToMemory(benchmark::State& state) {
         return;
     for (auto _ : state) {
         TBufStream stream(std::make_unique<TMemoryDevice>());
-        stream.Put(Drawings.get());
+        stream.Put(Drawings());
         if (stream.Flush() != stOk) {
             state.SkipWithError("storing failed");
             break;
@@ -271,11 +272,11 @@ void StoreToMemory(benchmark::State& state) {
     SetSizeCounters(state, c);
 }
 
-void Notify(benchmark::State& state, TApplicationNotifier notifier) {
-    SetApplicationNotifier(notifier);
+void Notify(benchmark::State& state, TCatalogueListener* listener) {
+    TheCatalogue().SetListener(listener);
     for (auto _ : state)
-        NotifyApplication(cmIdleRefresh);
-    SetApplicationNotifier(nullptr);
+        TheCatalogue().TellWorkStep();
+    TheCatalogue().SetListener(nullptr);
 }
 
 }  // namespace
@@ -308,5 +309,5 @@ void RegisterCatalogueBenchmarks() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    WithFastest(benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &EmptyNotifier));
+    WithFastest(benchmark::RegisterBenchmark("IdleRefresh/Empty", Notify, &emptyListener));
 }

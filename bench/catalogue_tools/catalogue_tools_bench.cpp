@@ -17,7 +17,7 @@
 
 #include "bench_drive.h"
 #include "catalog/add_many.h"
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "export/catalogue_export.h"
 #include "find/find_index.h"
@@ -169,14 +169,14 @@ void BM_AddFolderTree(benchmark::State& state) {
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
-        LastNumber = 0;
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100));
+        TheCatalogue().SetLastNumber(0);
         state.ResumeTiming();
         const TAddManyResult result = AddFolderDrawings("C:\\TREE", "*.DWG", true,
                                                         [](const TAddManyResult&) { return true; });
         added = result.Added;
         state.PauseTiming();
-        Drawings.reset();
+        TheCatalogue().SetDrawings(nullptr);
         state.ResumeTiming();
     }
     if (added != kFolderFiles)

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/catalog_file.h"
 #include "catalog/drawing.h"
 #include "fuzz_entries.h"
@@ -13,6 +13,7 @@
 #include "scratch_drive.h"
 #include "settings/store/settings_file.h"
 #include "slides/screen_fixture.h"
+#include "tests/support/catalogue_access.h"
 
 namespace fuzz {
 
@@ -53,7 +54,7 @@ std::vector<TSeed> CatalogueSeeds() {
     drive.Write("ROOT.DWG", std::vector<uint8_t>(77, 'r'), kJanuary2001);
     drive.Write("DWG/BLOCKS/BOLT.DWG", std::vector<uint8_t>(5, 'b'), kJanuary2001);
     dos::InstanceScope scope(drive.Fs());
-    InitCatalogUnit();
+    const TTestCatalogue catalogue;
 
     std::vector<TSeed> seeds;
     seeds.push_back({"empty.dat", Stored(TDrawingCollection(100, 100))});
@@ -84,6 +85,7 @@ std::vector<TSeed> CatalogueSeeds() {
 }
 
 std::vector<TSeed> SettingsSeeds() {
+    InitSettingsStore();
     std::vector<TSeed> seeds;
     TSettingsList defaults;
     for (int i = 0; i < SettingCount; ++i)

@@ -1,7 +1,6 @@
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "catalog/file_facts_lookup.h"
@@ -27,7 +26,8 @@ std::string HandOffSuggestion() {
 }  // namespace
 
 void AddDrawing() {
-    if (!Drawings)
+    TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr)
         return;
     const std::string pattern = SettingText(FileTypeSetting).substr(0, kMaxPath);
     const std::string path = PickFile(pattern, HandOffSuggestion()).substr(0, kMaxPath);
@@ -35,9 +35,9 @@ void AddDrawing() {
         return;
     // The entry spelt as the file first; one in other capitals only when it names this file.
     TDrawing* drawing =
-        Drawings->FirstThat([&](const TDrawing& d) { return d.FullPath() == path; });
+        drawings->FirstThat([&](const TDrawing& d) { return d.FullPath() == path; });
     if (drawing == nullptr)
-        drawing = Drawings->FirstThat([&](const TDrawing& d) {
+        drawing = drawings->FirstThat([&](const TDrawing& d) {
             return dos::EqualIgnoringCase(d.FullPath(), path) &&
                    SameDrawingFile(d.FullPath(), path);
         });
@@ -51,7 +51,7 @@ void EditDrawing() {
     const int16_t index = ChooseDrawing(0);
     if (index < 0)
         return;
-    TDrawing* drawing = Drawings->At(index);
+    TDrawing* drawing = TCatalogue::Instance().Drawings()->At(index);
     TDrawingData data;
     drawing->FillData(data);
     RunDrawingDialog(drawing->FullPath(), data, drawing);

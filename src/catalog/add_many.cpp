@@ -6,12 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/file_facts_lookup.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
-#include "program/commands.h"
 
 namespace {
 
@@ -39,8 +38,8 @@ class TFolderPass {
   public:
     TFolderPass(std::string_view mask, bool subdirs, const TAddManyProgress& progress)
         : mask_(mask), subdirs_(subdirs), progress_(progress) {
-        if (Drawings)
-            Drawings->ForEach([&](const TDrawing& d) {
+        if (Drawings() != nullptr)
+            Drawings()->ForEach([&](const TDrawing& d) {
                 known_.emplace(dos::FoldCase(d.Name()),
                                TKnown{std::string(d.Name()), std::string(d.Dir())});
             });
@@ -102,9 +101,10 @@ class TFolderPass {
         };
         std::sort(pending_.begin(), pending_.end(), byName);
         std::vector<std::unique_ptr<TDrawing>> held;
-        held.reserve(static_cast<size_t>(Drawings->Count()));
-        while (Drawings->Count() > 0)
-            held.push_back(Drawings->AtDelete(Drawings->Count() - 1));
+        TDrawingCollection& drawings = *Drawings();
+        held.reserve(static_cast<size_t>(drawings.Count()));
+        while (drawings.Count() > 0)
+            held.push_back(drawings.AtDelete(drawings.Count() - 1));
         std::reverse(held.begin(), held.end());
         std::vector<std::unique_ptr<TDrawing>> merged;
         merged.reserve(held.size() + pending_.size());
@@ -113,7 +113,7 @@ class TFolderPass {
                    std::make_move_iterator(pending_.end()), std::back_inserter(merged), byName);
         pending_.clear();
         for (auto& drawing : merged)
-            Drawings->AtInsert(Drawings->Count(), std::move(drawing));
+            drawings.AtInsert(drawings.Count(), std::move(drawing));
     }
 
   private:
@@ -140,13 +140,17 @@ class TFolderPass {
         return nullptr;
     }
 
+    TDrawingCollection* Drawings() const { return catalogue_.Drawings(); }
+
     // How many records the catalogue can hold: it grows by its Delta up to the largest
     // collection, or not at all without one.
-    static int Capacity() { return Drawings->Delta() == 0 ? Drawings->Limit() : MaxCollectionSize; }
+    int Capacity() const {
+        return Drawings()->Delta() == 0 ? Drawings()->Limit() : MaxCollectionSize;
+    }
 
     void File(const std::string& dir, const dos::DirEntry& file) {
         ++result_.LookedAt;
-        NotifyApplication(cmIdleRefresh);
+        catalogue_.TellWorkStep();
         const std::string path = dir + '\\' + file.name;
         if (path.size() > kMaxPath) {
             result_.Refused.push_back(
@@ -163,13 +167,13 @@ class TFolderPass {
                      "the catalogue holds a drawing of that name from " + holder->Dir});
             return;
         }
-        if (Drawings->Count() + static_cast<int>(pending_.size()) >= Capacity()) {
+        if (Drawings()->Count() + static_cast<int>(pending_.size()) >= Capacity()) {
             result_.Refused.push_back({TRefusal::Full, path, "the catalogue is full"});
             return;
         }
         // Once the numbers have run out, a new one is found among the records in the
         // catalogue: those waiting must be there.
-        if (LastNumber == UINT16_MAX)
+        if (catalogue_.LastNumber() == UINT16_MAX)
             Merge();
         const dos::DateTime stamp = dos::UnpackTime(file.time);
         TDateText date;
@@ -179,6 +183,7 @@ class TFolderPass {
         ++result_.Added;
     }
 
+    TCatalogue& catalogue_ = TCatalogue::Instance();
     dos::FileSystem& fs_ = dos::FileSystem::Instance();
     std::string mask_;
     bool subdirs_;
@@ -197,7 +202,7 @@ class TFolderPass {
 TAddManyResult AddFolderDrawings(std::string_view dir, std::string_view mask, bool subdirs,
                                  const TAddManyProgress& progress) {
     TFolderPass pass(mask, subdirs, progress);
-    if (!Drawings)
+    if (TCatalogue::Instance().Drawings() == nullptr)
         return pass.Result();
     std::string canonical;
     if (const dos::Error error = CanonicalDir(dos::FileSystem::Instance(), dir, canonical);

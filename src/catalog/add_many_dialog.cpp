@@ -4,8 +4,7 @@
 #include <string>
 
 #include "catalog/add_many.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalog/catalogue.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
 #include "controls/pick_from_list.h"
@@ -191,7 +190,8 @@ void ShowSummary(const TAddManyResult& result) {
 }  // namespace
 
 void AddManyDrawings() {
-    if (!Drawings || TProgram::DeskTop == nullptr)
+    TCatalogue& catalogue = TCatalogue::Instance();
+    if (catalogue.Drawings() == nullptr || TProgram::DeskTop == nullptr)
         return;
     const std::optional<TFolderChoice> choice = AskFolder();
     if (!choice)
@@ -208,7 +208,7 @@ void AddManyDrawings() {
         return;
     }
     if (result.Added > 0) {
-        NotifyApplication(cmCountChanged);
+        catalogue.TellCountChanged();
         CountBatchTowardsAutoSave();
     }
     ShowSummary(result);

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_share.h"
+#include "catalog/catalogue.h"
 #include "catalog/name_lists.h"
-#include "catalog/wait_window.h"
 #include "platform/dos/file.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_facts.h"
 #include "platform/dos/names.h"
 #include "platform/tv/collection_stream.h"
 #include "platform/tv/formatstr.h"
-#include "settings/store/settings_file.h"
 #include "storage/save_lock.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
@@ -21,25 +18,23 @@ namespace {
 
 constexpr int kSaveAttempts = 5;
 
-// The catalogue file was there at start but could not be read whole and has no copy yet: it is
-// copied aside before a save may replace it, so that a file the program could not read is never
-// lost.
-bool catalogueUnread = false;
-// Where the catalogue is saved while its damaged file cannot be copied aside.
-std::string catalogueElsewhere;
+// Long work on the file for its lifetime, told to the listener (which may be none).
+class TLongWork {
+  public:
+    explicit TLongWork(TCatalogueListener* listener) : listener_(listener) {
+        if (listener_ != nullptr)
+            listener_->WorkBegins();
+    }
+    ~TLongWork() {
+        if (listener_ != nullptr)
+            listener_->WorkEnds();
+    }
+    TLongWork(const TLongWork&) = delete;
+    TLongWork& operator=(const TLongWork&) = delete;
 
-std::string CatalogueElsewhere() {
-    if (catalogueElsewhere.empty())
-        catalogueElsewhere = FreeCopyName(CatalogFileName, ".new");
-    return catalogueElsewhere;
-}
-
-void NoteUnread(TLoadReport& report, const TStreamFile& file, const char* fileName, bool& unread,
-                const char* consequence) {
-    unread = true;
-    report.Messages.push_back(std::string(fileName) + " could not be read (" + file.Reason + "). " +
-                              consequence);
-}
+  private:
+    TCatalogueListener* listener_;  // lifetime: the catalogue's, which outlives the work
+};
 
 std::string UnheldText(int read, int unheld) {
     return FormatStr(
@@ -52,8 +47,24 @@ std::unique_ptr<TDrawingCollection> NewCatalogue() {
     return std::make_unique<TDrawingCollection>(100, 100);
 }
 
-void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
-    catalogue_sharing::NoteRead();
+// A host path that nothing has yet: path, then path1, path2, ...
+std::string FreeHostName(const std::string& path) {
+    std::string name = path;
+    for (int n = 1; dos::HostNameTaken(name) && n < 1000; ++n)
+        name = path + std::to_string(n);
+    return name;
+}
+
+}  // namespace
+
+const std::string& TCatalogue::ElsewhereName() {
+    if (elsewhere_.empty())
+        elsewhere_ = FreeCopyName(CatalogFileName, ".new");
+    return elsewhere_;
+}
+
+void TCatalogue::ReadFile(TLoadReport& report, TNameListsBuilder& names) {
+    NoteRead();
     TStreamFile file = OpenStoredFile(CatalogFileName, stOpen, CatalogueFileMaxBytes);
     if (file.Error == dos::Error::AccessDenied) {
         file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
@@ -65,68 +76,74 @@ void ReadCatalogue(TLoadReport& report, TNameListsBuilder& names) {
         }
     }
     if (!file.Opened()) {
-        Drawings = NewCatalogue();
+        drawings_ = NewCatalogue();
         if (!IsMissingFile(file.Error)) {
-            NoteUnread(report, file, CatalogFileName, catalogueUnread,
-                       "The catalogue starts empty; the file is kept.");
+            unread_ = true;
+            report.Messages.push_back(std::string(CatalogFileName) + " could not be read (" +
+                                      file.Reason + "). The catalogue starts empty; the file is kept.");
         }
         return;
     }
     int unheld = 0;
-    Drawings = TDrawingCollection::Read(
-        *file.Stream, [&names](const TDrawing& d) { names.Add(d); }, unheld);
-    const bool damaged = !ReadWhole(*file.Stream) || !Drawings;
+    drawings_ = TDrawingCollection::Read(
+        *file.Stream,
+        [&](const TDrawing& d) {
+            names.Add(d);
+            TellWorkStep();
+        },
+        unheld);
+    const bool damaged = !ReadWhole(*file.Stream) || !drawings_;
     file.Stream.reset();
-    if (!Drawings)
-        Drawings = NewCatalogue();
+    if (!drawings_)
+        drawings_ = NewCatalogue();
     bool kept = false;
     if (damaged) {
         std::string message =
             FormatStr("%s is damaged: %d drawings could be read.",
-                      {std::string(CatalogFileName), static_cast<int32_t>(Drawings->Count())}) +
+                      {std::string(CatalogFileName), static_cast<int32_t>(drawings_->Count())}) +
             KeepDamagedAside(CatalogFileName, kept);
         if (!kept) {
-            catalogueUnread = true;
-            message += " It is not replaced: the catalogue is saved as " + CatalogueElsewhere() +
+            unread_ = true;
+            message += " It is not replaced: the catalogue is saved as " + ElsewhereName() +
                        " until a copy can be made.";
         }
         report.Messages.push_back(message);
     }
     if (unheld > 0) {
-        report.Unheld = UnheldText(Drawings->Count(), unheld);
+        report.Unheld = UnheldText(drawings_->Count(), unheld);
         // A save would drop them: the whole file is copied aside first, unless it was already.
-        catalogueUnread |= !kept;
+        unread_ |= !kept;
     }
 }
 
 // The file the catalogue goes to: vesk.dat once the file read at start is kept aside (or gone),
 // else the other name, told.
-std::string CatalogueTarget(std::string& notice) {
-    if (!catalogueUnread || !DosFileExists(CatalogFileName)) {
-        catalogueUnread = false;
+std::string TCatalogue::FileTarget(std::string& notice) {
+    if (!unread_ || !DosFileExists(CatalogFileName)) {
+        unread_ = false;
         return CatalogFileName;
     }
     const std::string aside = DamagedCopyName(CatalogFileName);
     std::string reason;
     if (CopyDosFile(CatalogFileName, aside, reason)) {
-        catalogueUnread = false;
+        unread_ = false;
         notice = "The old " + std::string(CatalogFileName) +
                  ", which could not be read whole, was kept as " + aside + ".";
         return CatalogFileName;
     }
     notice = std::string(CatalogFileName) +
              " could not be read whole at start and cannot be copied aside (" + reason +
-             "), so it is not replaced: the catalogue was saved as " + CatalogueElsewhere() + ".";
-    return CatalogueElsewhere();
+             "), so it is not replaced: the catalogue was saved as " + ElsewhereName() + ".";
+    return ElsewhereName();
 }
 
-std::string WriteCatalogue() {
+std::string TCatalogue::WriteFile() {
     // From the check that the file is the one read to its rename, no other VESK saves it.
     const TSaveLock saveLock(CatalogFileName);
     if (!saveLock.Failure().empty())
         return saveLock.Failure() + " The changes are kept for another save.";
     std::string notice;
-    const std::string target = CatalogueTarget(notice);
+    const std::string target = FileTarget(notice);
     const bool ownFile = target == CatalogFileName;
     // A copy under another name is readable by no more people than the catalogue itself.
     const dos::CreateOptions options{.ModeAtMost =
@@ -135,13 +152,13 @@ std::string WriteCatalogue() {
     // Another program may replace the file while this save is written: the file then takes
     // this one's place only after that one, too, is merged in.
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-        if (std::string failure; ownFile && !catalogue_sharing::BringUpToDate(failure))
+        if (std::string failure; ownFile && !BringUpToDate(failure))
             return failure;
         bool savedMeanwhile = false;
         dos::File::ReplaceCheck check;
         if (ownFile) {
-            check = [&savedMeanwhile](std::string& reason) {
-                savedMeanwhile = !catalogue_sharing::StillAsRead();
+            check = [this, &savedMeanwhile](std::string& reason) {
+                savedMeanwhile = !StillAsRead();
                 if (savedMeanwhile)
                     reason = "it was saved by someone else meanwhile";
                 return !savedMeanwhile;
@@ -152,81 +169,41 @@ std::string WriteCatalogue() {
                                       ? "The old file is unchanged; the changes are not saved."
                                       : "The changes are not saved.";
         message =
-            WriteStoredObject(target.c_str(), *Drawings, consequence, std::move(check), options);
+            WriteStoredObject(target.c_str(), *drawings_, consequence, std::move(check), options);
         if (!savedMeanwhile)
             break;
     }
     if (!message.empty())
         return message;
     if (ownFile)
-        catalogue_sharing::NoteWritten();
-    catalogue_sharing::AddNotice(notice);
+        NoteWritten();
+    sharing_.AddNotice(notice);
     return {};
 }
 
-// A host path that nothing has yet: path, then path1, path2, ...
-std::string FreeHostName(const std::string& path) {
-    std::string name = path;
-    for (int n = 1; dos::HostNameTaken(name) && n < 1000; ++n)
-        name = path + std::to_string(n);
-    return name;
-}
-
-}  // namespace
-
-void InitCatalogUnit() {
-    RegisterType({DrawingStreamType, &TDrawing::Load});
-    RegisterType({DrawingCollectionStreamType, &TDrawingCollection::Load});
-    RegisterType({StringCollectionType, &TStringCollection::Load});
-    CatalogDirty = false;
-    LastNumber = 0;
-    catalogueUnread = false;
-    InitSettingsStore();
-    catalogueElsewhere.clear();
-    catalogue_sharing::Reset();
-}
-
-TLoadReport LoadCatalogue() {
+TLoadReport TCatalogue::Load() {
     TLoadReport report;
-    TWaitWindowScope wait;
+    const TLongWork work(listener_);
     // The names are gathered as each record is read: a second pass over them all would reach
-    // every record's texts again from memory, and cost more than the reading.
+    // every record's texts again from memory.
     TNameListsBuilder names;
-    ReadCatalogue(report, names);
-    names.Publish();
-    for (std::string& message : ReadSettings())
-        report.Messages.push_back(std::move(message));
+    ReadFile(report, names);
+    TakeNameLists(names);
     return report;
 }
 
-void BuildNameLists() {
-    TNameListsBuilder names;
-    if (Drawings)
-        Drawings->ForEach([&](const TDrawing& d) { names.Add(d); });
-    names.Publish();
-}
-
-std::string SaveCatalogue(bool disposeLists) {
-    std::string message;
-    if (CatalogDirty && Drawings && !CatalogueIsReadOnly()) {
-        TWaitWindowScope wait;
-        message = WriteCatalogue();
-        // Saved: the way out after a signal, which saves again, has nothing left to write.
-        if (message.empty())
-            CatalogDirty = false;
-    }
-    if (disposeLists) {
-        Drawings.reset();
-        Products.reset();
-        Clients.reset();
-        Salesmen.reset();
-        catalogue_sharing::ReleaseLock();
-    }
+std::string TCatalogue::Save() {
+    if (!dirty_ || !drawings_ || ReadOnly())
+        return {};
+    const TLongWork work(listener_);
+    std::string message = WriteFile();
+    // Saved: the way out after a signal, which saves again, has nothing left to write.
+    if (message.empty())
+        dirty_ = false;
     return message;
 }
-
-std::string RescueCatalogue() {
-    if (!Drawings)
+std::string TCatalogue::Rescue() const {
+    if (!drawings_)
         return {};
     const std::string unsaved = std::string(CatalogFileName) + ".unsaved";
     std::vector<std::string> places;
@@ -240,13 +217,14 @@ std::string RescueCatalogue() {
     const dos::CreateOptions options{.ModeAtMost = ModeOfDosFile(CatalogFileName), .NewName = true};
     for (const std::string& place : places) {
         const std::string target = FreeHostName(place);
-        if (WriteStoredObjectToHost(target, *Drawings, options).empty())
+        if (WriteStoredObjectToHost(target, *drawings_, options).empty())
             return dos::HostNameToDos(target).value_or(target);
     }
     return {};
 }
 
 TCatalogueRead ReadCatalogueFile(std::string_view dosPath) {
+    RegisterCatalogueTypes();
     TCatalogueRead read;
     TStreamFile file = OpenStoredFile(dosPath, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {

@@ -18,10 +18,6 @@ inline constexpr const char* CatalogFileName = "vesk.dat";
 inline constexpr int64_t LargestStoredDrawing = 2 + 2 + 256 + 256 + 4 + 9 + 9 + 4 * 256 + 2;
 inline constexpr int64_t CatalogueFileMaxBytes = StoredListMaxBytes(LargestStoredDrawing);
 
-// The catalogue's start-up step: declares its stored types (the settings' too) and clears the
-// dirty flag and the numbering.
-void InitCatalogUnit();
-
 // What the user must be told after loading; empty when all went well.
 struct TLoadReport {
     std::vector<std::string> Messages;
@@ -31,31 +27,10 @@ struct TLoadReport {
     std::string Unheld;
 };
 
-// Reads "vesk.dat" and "vesk.cfg" from the current directory and builds the catalogue, the
-// settings, the name lists and the numbering. Damaged files give what they held; they are
-// copied aside before anything can overwrite them, and so is a catalogue file holding more
-// drawings than were read (see TLoadReport::Unheld).
-TLoadReport LoadCatalogue();
-
-// The three name lists and the numbering, made anew from the whole catalogue.
-void BuildNameLists();
-
-// Writes "vesk.dat" when the catalogue has changed since it was read or last saved, under the
-// save lock (storage/save_lock.h); with disposeLists, then destroys the catalogue and the name
-// lists. Gives the message for the user when writing failed (the old file stays whole and the
-// catalogue in memory as it was); empty when all went well.
-std::string SaveCatalogue(bool disposeLists);
-
-// For a catalogue that could not be saved: writes it whole to the first place that takes it,
-// "vesk.dat.unsaved" beside the catalogue, then in the home directory, the XDG state directory,
-// $TMPDIR and /tmp, whether or not a drive shows them, so that a run nobody can be asked about
-// (the terminal gone) loses nothing. Gives the host path written, or empty when no place took it.
-std::string RescueCatalogue();
-
 // A catalogue file read for another program, changing nothing on disk: the whole catalogue,
 // or none and the reason it could not be read whole.
 struct TCatalogueRead {
     std::unique_ptr<TDrawingCollection> Drawings;
     std::string Failure;
 };
-TCatalogueRead ReadCatalogueFile(std::string_view dosPath);
+[[nodiscard]] TCatalogueRead ReadCatalogueFile(std::string_view dosPath);

@@ -5,38 +5,19 @@
 #include <optional>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "catalog/catalog_merge.h"
+#include "catalog/catalogue.h"
 #include "platform/dos/file.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/temporary_names.h"
 #include "platform/dos/text_file.h"
-#include "platform/tv/button.h"
-#include "platform/tv/dialog.h"
-#include "platform/tv/program.h"
-#include "platform/tv/statictext.h"
-#include "program/commands.h"
-#include "settings/store/settings_file.h"
 #include "storage/stream_file.h"
 
 namespace {
 
 constexpr size_t kNamesTold = 5;
-
-std::unique_ptr<dos::FileLock> lock;
-bool readOnly = false;
-std::string holderText;
-std::string readOnlyWhy;  // for the refusal's message
-// What the file was when it was read or last written; none while it was never read.
-std::optional<dos::FileIdentity> readIdentity;
-TCatalogueBase base;
-// This session's versions of drawings both changed, not yet in the kept file.
-std::vector<std::unique_ptr<TDrawing>> unkept;
-std::string notices;
-// What the last merge put together, told once a save has written it.
-std::string mergeNotice;
 
 std::string NameList(const std::vector<std::string>& names) {
     std::string text;
@@ -99,30 +80,6 @@ bool CopyKeptSoFar(dos::TextWriter& out, std::string& reason) {
     return true;
 }
 
-// Adds the waiting entries to the end of the kept file, which is rewritten whole and safely;
-// the message when that failed, the entries then still waiting.
-std::string WriteUnkept() {
-    if (unkept.empty())
-        return {};
-    dos::TextWriter out;
-    if (out.Create(KeptEntriesFileName) != dos::Error::None)
-        return std::string(KeptEntriesFileName) + " could not be written (" + out.Reason() + ")";
-    if (std::string reason; !CopyKeptSoFar(out, reason))
-        return std::string(KeptEntriesFileName) + " could not be read (" + reason + ")";
-    const dos::LockHolder self = dos::ThisProcess();
-    out.WriteLine("Kept " + NowText() + " by " + self.User + " on " + self.Host +
-                  ": another user changed these drawings of " + CatalogFileName +
-                  " as well. The catalogue holds the other's version; this is the one of that "
-                  "session.");
-    for (const auto& entry : unkept)
-        WriteEntry(out, *entry);
-    out.WriteLine();
-    if (out.Close() != dos::Error::None)
-        return std::string(KeptEntriesFileName) + " could not be written (" + out.Reason() + ")";
-    unkept.clear();
-    return {};
-}
-
 std::string NotKept(const std::string& why) {
     return "This session's version of drawings another user changed as well could not be kept: " +
            why + ". " + CatalogFileName + " is not replaced.";
@@ -156,32 +113,6 @@ std::string DescribeMerge(const TMergeResult& result, const std::vector<std::str
     return text;
 }
 
-std::unique_ptr<TDialog> MakeShareDialog(const std::string& who) {
-    auto dialog = std::make_unique<TDialog>(TRect(8, 5, 72, 17), "Catalogue in use");
-    dialog->Insert(std::make_unique<TStaticText>(
-        TRect(2, 2, 62, 8), std::string(CatalogFileName) + " is in use by " + who +
-                                ".\r\rRead only: look, but change and save nothing. Go on: "
-                                "work on it as well; each save puts both sessions' changes "
-                                "together."));
-    dialog->Insert(std::make_unique<TButton>(TRect(12, 9, 28, 11), "~R~ead only", cmNo, bfDefault));
-    dialog->Insert(std::make_unique<TButton>(TRect(36, 9, 50, 11), "~G~o on", cmYes, bfNormal));
-    return dialog;
-}
-
-std::unique_ptr<TDialog> MakeUnreadableLockDialog() {
-    auto dialog = std::make_unique<TDialog>(TRect(6, 5, 74, 17), "Catalogue in use?");
-    dialog->Insert(std::make_unique<TStaticText>(
-        TRect(2, 2, 66, 8),
-        std::string(CatalogLockName) + " beside " + CatalogFileName +
-            " cannot be read as a lock: it may be damaged, or made by another program.\r\r"
-            "Take over: this session holds the catalogue, and the file becomes its lock. Read "
-            "only: look, but change and save nothing. Go on: work on it as well."));
-    dialog->Insert(std::make_unique<TButton>(TRect(6, 9, 22, 11), "~R~ead only", cmNo, bfDefault));
-    dialog->Insert(std::make_unique<TButton>(TRect(26, 9, 40, 11), "~G~o on", cmYes, bfNormal));
-    dialog->Insert(std::make_unique<TButton>(TRect(44, 9, 60, 11), "~T~ake over", cmOK, bfNormal));
-    return dialog;
-}
-
 // Removes what ended runs of this host left half-made beside the catalogue.
 void RemoveLeftovers() {
     if (std::string dir; dos::FileSystem::Instance().ToHostPath(".", dir) == dos::Error::None)
@@ -190,131 +121,127 @@ void RemoveLeftovers() {
 
 }  // namespace
 
-TShareChoice AskHowToShare(const std::string& who) {
-    if (TProgram::DeskTop == nullptr)
-        return TShareChoice::ReadOnly;
-    auto dialog = MakeShareDialog(who);
-    return TProgram::DeskTop->ExecView(dialog.get()) == cmYes ? TShareChoice::GoOn
-                                                              : TShareChoice::ReadOnly;
+// Adds the waiting entries to the end of the kept file, which is rewritten whole and safely;
+// the message when that failed, the entries then still waiting.
+std::string TCatalogue::WriteUnkept() {
+    std::vector<std::unique_ptr<TDrawing>>& unkept = sharing_.Unkept;
+    if (unkept.empty())
+        return {};
+    dos::TextWriter out;
+    if (out.Create(KeptEntriesFileName) != dos::Error::None)
+        return std::string(KeptEntriesFileName) + " could not be written (" + out.Reason() + ")";
+    if (std::string reason; !CopyKeptSoFar(out, reason))
+        return std::string(KeptEntriesFileName) + " could not be read (" + reason + ")";
+    const dos::LockHolder self = dos::ThisProcess();
+    out.WriteLine("Kept " + NowText() + " by " + self.User + " on " + self.Host +
+                  ": another user changed these drawings of " + CatalogFileName +
+                  " as well. The catalogue holds the other's version; this is the one of that "
+                  "session.");
+    for (const auto& entry : unkept)
+        WriteEntry(out, *entry);
+    out.WriteLine();
+    if (out.Close() != dos::Error::None)
+        return std::string(KeptEntriesFileName) + " could not be written (" + out.Reason() + ")";
+    unkept.clear();
+    return {};
 }
 
-TShareChoice AskAboutUnreadableLock() {
-    if (TProgram::DeskTop == nullptr)
-        return TShareChoice::ReadOnly;
-    auto dialog = MakeUnreadableLockDialog();
-    switch (TProgram::DeskTop->ExecView(dialog.get())) {
-        case cmOK:
-            return TShareChoice::TakeOver;
-        case cmYes:
-            return TShareChoice::GoOn;
-        default:
-            return TShareChoice::ReadOnly;
-    }
+std::string UnheldReadOnlyNotice(const std::string& told) {
+    return told +
+           " It is open read-only, so that no save drops them: nothing can be changed or "
+           "saved.";
 }
 
-TLoadReport OpenCatalogue(TShareQuestion ask, TUnheldQuestion askUnheld,
-                          TUnreadableLockQuestion askUnreadable) {
-    RemoveLeftovers();
-    lock = std::make_unique<dos::FileLock>();
-    readOnly = false;
-    holderText.clear();
-    readOnlyWhy.clear();
+void TCatalogueSharing::AddNotice(const std::string& notice) {
+    if (notice.empty())
+        return;
+    if (!Notices.empty())
+        Notices += ' ';
+    Notices += notice;
+}
+
+std::string TCatalogue::TakeLock(const TOpenQuestions& ask) {
+    sharing_.Lock = std::make_unique<dos::FileLock>();
+    sharing_.ReadOnly = false;
+    sharing_.ReadOnlyWhy.clear();
     dos::LockHolder holder;
-    std::string message;
-    dos::LockOutcome outcome = lock->Acquire(CatalogLockName, holder);
+    dos::LockOutcome outcome = sharing_.Lock->Acquire(CatalogLockName, holder);
     if (outcome == dos::LockOutcome::Held && !holder.Known) {
-        const TShareChoice choice = askUnreadable();
+        const TShareChoice choice =
+            ask.UnreadableLock ? ask.UnreadableLock() : TShareChoice::ReadOnly;
         if (choice == TShareChoice::TakeOver)
-            outcome = lock->TakeOverUnreadable(holder);
+            outcome = sharing_.Lock->TakeOverUnreadable(holder);
         else
-            readOnly = choice == TShareChoice::ReadOnly;
+            sharing_.ReadOnly = choice == TShareChoice::ReadOnly;
     }
     switch (outcome) {
         case dos::LockOutcome::Taken:
-            break;
-        case dos::LockOutcome::Held:
-            holderText = dos::DescribeHolder(holder);
+            return {};
+        case dos::LockOutcome::Held: {
+            const std::string who = dos::DescribeHolder(holder);
             // Asked once: a lock that could not be read was asked about above.
             if (holder.Known)
-                readOnly = ask(holderText) == TShareChoice::ReadOnly;
-            readOnlyWhy = holderText + " has it";
-            message = readOnly ? std::string(CatalogFileName) + " is in use by " + holderText +
-                                     ": it is open read-only, nothing can be changed or saved."
-                               : std::string(CatalogFileName) + " is in use by " + holderText +
-                                     " as well: each save puts both sessions' changes together.";
-            break;
+                sharing_.ReadOnly =
+                    !ask.Share || ask.Share(who) == TShareChoice::ReadOnly;
+            sharing_.ReadOnlyWhy = who + " has it";
+            return sharing_.ReadOnly
+                       ? std::string(CatalogFileName) + " is in use by " + who +
+                             ": it is open read-only, nothing can be changed or saved."
+                       : std::string(CatalogFileName) + " is in use by " + who +
+                             " as well: each save puts both sessions' changes together.";
+        }
         case dos::LockOutcome::Failed:
-            message = std::string(CatalogLockName) + " could not be made (" + lock->Reason() +
-                      "): others who open the catalogue are not told that you have it.";
-            break;
+            return std::string(CatalogLockName) + " could not be made (" +
+                   sharing_.Lock->Reason() +
+                   "): others who open the catalogue are not told that you have it.";
     }
-    KeepSettingsUnwritten(readOnly);
-    TLoadReport report = LoadCatalogue();
+    return {};
+}
+
+TLoadReport TCatalogue::Open(const TOpenQuestions& ask) {
+    RemoveLeftovers();
+    const std::string message = TakeLock(ask);
+    TLoadReport report = Load();
     if (!message.empty())
         report.Messages.insert(report.Messages.begin(), message);
     if (!report.Unheld.empty()) {
-        const bool wasReadOnly = readOnly;
-        readOnly = readOnly || askUnheld(report.Unheld) == TUnheldChoice::ReadOnly;
-        if (readOnly && !wasReadOnly)
-            readOnlyWhy = UnheldReadOnlyReason;
-        if (readOnly)
+        const bool wasReadOnly = sharing_.ReadOnly;
+        sharing_.ReadOnly = sharing_.ReadOnly || !ask.Unheld ||
+                            ask.Unheld(report.Unheld) == TUnheldChoice::ReadOnly;
+        if (sharing_.ReadOnly && !wasReadOnly)
+            sharing_.ReadOnlyWhy = UnheldReadOnlyReason;
+        if (sharing_.ReadOnly)
             report.Messages.push_back(UnheldReadOnlyNotice(report.Unheld));
     }
     return report;
 }
 
-bool CatalogueIsReadOnly() noexcept {
-    return readOnly;
-}
-
-std::string ReadOnlyRefusal() {
-    return std::string(CatalogFileName) + " is open read-only (" + readOnlyWhy +
+std::string TCatalogue::ReadOnlyRefusal() const {
+    return std::string(CatalogFileName) + " is open read-only (" + sharing_.ReadOnlyWhy +
            "): drawings cannot be added, edited or removed in this session.";
 }
 
-std::string TakeSaveNotice() {
+std::string TCatalogue::TakeSaveNotice() {
     std::string taken;
-    taken.swap(notices);
+    taken.swap(sharing_.Notices);
     return taken;
 }
 
-namespace catalogue_sharing {
-
-void Reset() {
-    ReleaseLock();
-    readOnly = false;
-    holderText.clear();
-    readIdentity.reset();
-    base.Clear();
-    unkept.clear();
-    notices.clear();
-    mergeNotice.clear();
-}
-
-void ReleaseLock() {
-    lock.reset();
-}
-
-void NoteRead() {
+void TCatalogue::NoteRead() {
     dos::FileIdentity identity;
     if (dos::IdentifyFile(CatalogFileName, identity) == dos::Error::None)
-        readIdentity = identity;
+        sharing_.ReadIdentity = identity;
     else
-        readIdentity.reset();
-    base.Clear();
+        sharing_.ReadIdentity.reset();
+    sharing_.Base.Clear();
 }
 
-void NoteFirstChange() {
-    if (!base.Taken())
-        base.Take(Drawings.get());
-}
-
-bool BringUpToDate(std::string& failure) {
+bool TCatalogue::BringUpToDate(std::string& failure) {
     // A session that went on beside another takes the lock once the other has let it go, so that
     // whoever comes next is told.
-    if (lock && !lock->IsHeld() && !readOnly) {
+    if (sharing_.Lock && !sharing_.Lock->IsHeld() && !sharing_.ReadOnly) {
         dos::LockHolder holder;
-        lock->Acquire(CatalogLockName, holder);
+        sharing_.Lock->Acquire(CatalogLockName, holder);
     }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
         failure = NotKept(kept);
@@ -353,25 +280,29 @@ bool BringUpToDate(std::string& failure) {
                  "merged, and the file was kept as " +
                  aside + ". ";
     }
-    NoteFirstChange();
+    NoteChange();
     TCatalogueBase theirBase;
     theirBase.Take(theirs.get());
-    TMergeResult result = MergeCatalogues(base, std::move(Drawings), std::move(theirs), !damaged);
-    Drawings = std::move(result.Merged);
+    TMergeResult result =
+        MergeCatalogues(sharing_.Base, std::move(drawings_), std::move(theirs), !damaged);
+    drawings_ = std::move(result.Merged);
     BuildNameLists();
-    base = std::move(theirBase);
-    readIdentity = now;
-    CatalogDirty = true;
+    sharing_.Base = std::move(theirBase);
+    sharing_.ReadIdentity = now;
+    dirty_ = true;
     std::vector<std::string> conflicts;
     for (auto& entry : result.Conflicts) {
         conflicts.emplace_back(entry->Name());
-        unkept.push_back(std::move(entry));
+        sharing_.Unkept.push_back(std::move(entry));
     }
     const std::string keptFailure = WriteUnkept();
-    NotifyApplication(cmCountChanged);
+    if (listener_ != nullptr) {
+        listener_->Replaced();
+        listener_->CountChanged();
+    }
     // Told once written; a save that fails after this merge tells nothing of it, and the next
     // merge describes everything since the file it is made on.
-    mergeNotice = notice + DescribeMerge(result, conflicts, keptFailure);
+    sharing_.MergeNotice = notice + DescribeMerge(result, conflicts, keptFailure);
     if (!keptFailure.empty()) {
         failure = NotKept(keptFailure);
         return false;
@@ -379,26 +310,16 @@ bool BringUpToDate(std::string& failure) {
     return true;
 }
 
-bool StillAsRead() {
-    if (!readIdentity)
+bool TCatalogue::StillAsRead() const {
+    if (!sharing_.ReadIdentity)
         return true;
     dos::FileIdentity now;
     return dos::IdentifyFile(CatalogFileName, now) != dos::Error::None || !now.Exists ||
-           dos::SameFile(*readIdentity, now);
+           dos::SameFile(*sharing_.ReadIdentity, now);
 }
 
-void NoteWritten() {
+void TCatalogue::NoteWritten() {
     NoteRead();
-    AddNotice(mergeNotice);
-    mergeNotice.clear();
+    sharing_.AddNotice(sharing_.MergeNotice);
+    sharing_.MergeNotice.clear();
 }
-
-void AddNotice(const std::string& notice) {
-    if (notice.empty())
-        return;
-    if (!notices.empty())
-        notices += ' ';
-    notices += notice;
-}
-
-}  // namespace catalogue_sharing

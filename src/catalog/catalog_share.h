@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "catalog/catalog_file.h"
-#include "catalog/unheld_question.h"
+#include "catalog/catalog_merge.h"
+#include "catalog/drawing.h"
+#include "platform/dos/file_identity.h"
+#include "platform/dos/file_lock.h"
 
 // One catalogue, several VESK at once: the lock beside it, read-only sessions, and the check at
 // every save that the file is still the one that was read.
@@ -20,47 +25,40 @@ using TShareQuestion = TShareChoice (*)(const std::string& who);
 // program): besides read-only and go on, the session may take the lock over.
 using TUnreadableLockQuestion = TShareChoice (*)();
 
-// The questions as dialogs on the desktop: read-only (also for Esc), go on, or take over.
-TShareChoice AskHowToShare(const std::string& who);
-TShareChoice AskAboutUnreadableLock();
+// A catalogue file holding more drawings than a catalogue takes opens read only, so that no
+// save drops those that were not read, unless the user, told what would be lost, goes on.
+enum class TUnheldChoice { ReadOnly, GoOn };
+// told: what was read and what was left out.
+using TUnheldQuestion = TUnheldChoice (*)(const std::string& told);
 
-// Takes the catalogue's lock and then loads it. When another session holds the lock, ask
-// decides whether this one is read-only; either way the user learns who has it. A file holding
-// more drawings than a catalogue takes is read-only unless askUnheld says go on. A lock file
-// that cannot be read is asked about once, with askUnreadable: taken over, it is this session's
-// lock from then on, so that the next start finds a lock it can read (or none) instead of asking
-// again. Files that ended runs of VESK on this host left half-made beside the catalogue are
-// removed first.
-TLoadReport OpenCatalogue(TShareQuestion ask = AskHowToShare,
-                          TUnheldQuestion askUnheld = AskAboutUnheld,
-                          TUnreadableLockQuestion askUnreadable = AskAboutUnreadableLock);
+// What opening the catalogue may ask the user. A question not given is answered read-only, as
+// when nobody can be asked.
+struct TOpenQuestions {
+    TShareQuestion Share = nullptr;
+    TUnheldQuestion Unheld = nullptr;
+    TUnreadableLockQuestion UnreadableLock = nullptr;
+};
 
-// The session opened the catalogue read-only: nothing is changed or saved.
-bool CatalogueIsReadOnly() noexcept;
-// The message for a change refused in a read-only session.
-std::string ReadOnlyRefusal();
+// What the user reads once the catalogue is open read only because it is over the limit.
+std::string UnheldReadOnlyNotice(const std::string& told);
+// Why changes are refused in such a session, for the refusal's message.
+inline constexpr const char* UnheldReadOnlyReason = "it holds more drawings than a catalogue takes";
 
-// What the last save did that the user must know though it succeeded (a merge with another
-// user's file, a save under another name); empty when nothing. A merge is told only once the
-// file that holds it is written, so the text says what the file holds. Taking it clears it.
-std::string TakeSaveNotice();
+// How this session shares the catalogue (kept by TCatalogue, see catalogue.h).
+struct TCatalogueSharing {
+    std::unique_ptr<dos::FileLock> Lock;
+    bool ReadOnly = false;
+    std::string ReadOnlyWhy;  // for the refusal's message
+    // What the file was when it was read or last written; none while it was never read.
+    std::optional<dos::FileIdentity> ReadIdentity;
+    // The entries as they were before the first change since then.
+    TCatalogueBase Base;
+    // This session's versions of drawings both changed, not yet in the kept file.
+    std::vector<std::unique_ptr<TDrawing>> Unkept;
+    // What the user must be told of the saves so far, and what the last merge put together,
+    // told once a save has written it.
+    std::string Notices;
+    std::string MergeNotice;
 
-// For the catalogue's load and save.
-namespace catalogue_sharing {
-void Reset();
-void ReleaseLock();
-// Just before the file is read: what it is now.
-void NoteRead();
-// Before the first change of the catalogue since it was read or saved: what it held.
-void NoteFirstChange();
-// Before a write of the catalogue file: when someone else saved it since it was read, puts
-// this session's changes onto theirs and makes that the catalogue. False with the message when
-// the file must not be replaced.
-bool BringUpToDate(std::string& failure);
-// Whether the catalogue file is still the one last read or brought up to date with.
-bool StillAsRead();
-// After the catalogue file was written whole: what the file is now, and the merge it holds to
-// tell.
-void NoteWritten();
-void AddNotice(const std::string& notice);
-}  // namespace catalogue_sharing
+    void AddNotice(const std::string& notice);
+};

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "controls/enter_dialog.h"
 #include "controls/type_ahead.h"
 #include "platform/tv/listviewer.h"
@@ -38,7 +38,10 @@ class TDrawingListBox : public TTypeAheadListBox {
     }
 
   private:
-    static const TDrawing* Drawing(int item) { return Drawings ? Drawings->At(item) : nullptr; }
+    static const TDrawing* Drawing(int item) {
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        return drawings != nullptr ? drawings->At(item) : nullptr;
+    }
 };
 
 }  // namespace
@@ -75,7 +78,8 @@ void ShowFocusedDrawingNote() {
 }
 
 int16_t ChooseDrawing(int16_t initial) {
-    if (!Drawings || Drawings->Count() == 0 || TProgram::DeskTop == nullptr)
+    TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr || drawings->Count() == 0 || TProgram::DeskTop == nullptr)
         return -1;
     auto dialog = std::make_unique<TEnterDialog>(TRect(4, 2, 22, 20), "Choose");
     dialog->HelpCtx = hcDrawingList;
@@ -83,7 +87,7 @@ int16_t ChooseDrawing(int16_t initial) {
     auto* list =
         dialog->Insert(std::make_unique<TDrawingListBox>(TRect(1, 1, 16, 17), 1, scrollBar.get()));
     dialog->Insert(std::move(scrollBar));
-    list->NewList(Drawings.get());
+    list->NewList(drawings);
     // Scrolls when the entry lies below the rows shown, so the user sees where they start.
     list->FocusItemNum(initial);
 

@@ -1,15 +1,12 @@
 #include "catalog/drawing.h"
 
-#include <bitset>
 #include <cstdio>
 #include <functional>
-#include <new>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/collection_stream.h"
-#include "program/commands.h"
 
 namespace {
 
@@ -17,24 +14,14 @@ constexpr size_t kMaxPathLength = 79;
 constexpr size_t kMaxFullPath = 255;
 constexpr size_t kDateLength = 8;
 
-std::string_view OrNone(std::string_view text) {
-    return text.empty() ? NoneText : text;
+std::string OrNone(std::string text) {
+    return text.empty() ? std::string(NoneText) : text;
 }
 
-// Puts a name into a list unless it stands for "none" or the list holds it already.
-void AddName(TStringCollection& list, std::string_view name) {
-    if (name.empty() || name == NoneText)
-        return;
-    int index = 0;
-    if (!list.Search(std::string(name), index))
-        list.AtInsert(index, std::string(name));
-}
+constexpr size_t kMaxText = 255;
 
-// Records read from a file keep their texts in the pool's blocks; an edited record takes
-// memory of its own.
-TTextPool& LoadedTexts() {
-    static TTextPool pool;
-    return pool;
+std::string Cut(std::string_view text) {
+    return std::string(text.substr(0, kMaxText));
 }
 
 }  // namespace
@@ -65,45 +52,48 @@ bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TD
     return true;
 }
 
-uint16_t NextDrawingNumber() {
-    if (LastNumber < UINT16_MAX)
-        return ++LastNumber;
-    std::bitset<65536> used;
-    if (Drawings)
-        Drawings->ForEach([&](const TDrawing& d) { used.set(d.Number); });
-    for (uint32_t number = 1; number <= UINT16_MAX; ++number) {
-        if (!used.test(number))
-            return static_cast<uint16_t>(number);
-    }
-    return 0;
-}
-
 void TDrawing::AssignPath(std::string_view path) {
     path = path.substr(0, kMaxPathLength);
     const size_t slash = path.rfind('\\');
     const std::string_view dir = slash == std::string_view::npos ? "" : path.substr(0, slash);
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    texts_.Assign({name, dir, NoneText, NoneText, NoneText, NoneText});
+    name_ = name;
+    dir_ = dir;
+    client_ = product_ = salesman_ = comments_ = NoneText;
+}
+
+void TDrawing::SetClient(std::string_view text) {
+    client_ = Cut(text);
+}
+
+void TDrawing::SetProduct(std::string_view text) {
+    product_ = Cut(text);
+}
+
+void TDrawing::SetSalesman(std::string_view text) {
+    salesman_ = Cut(text);
+}
+
+void TDrawing::SetComments(std::string_view text) {
+    comments_ = Cut(text);
 }
 
 TDrawing::TDrawing(const TDrawingData& data, std::string_view path) {
-    Number = NextDrawingNumber();
+    Number = TCatalogue::Instance().NextNumber();
     AssignPath(path);
     GetFileFacts(Name(), Dir(), Size, Created);
     ApplyData(data);
 }
 
 TDrawing::TDrawing(std::string_view path, int32_t size, const TDateText& date) {
-    Number = NextDrawingNumber();
+    TCatalogue& catalogue = TCatalogue::Instance();
+    // Before it joins: a merge must know the catalogue as it was without it.
+    catalogue.NoteChange();
+    Number = catalogue.NextNumber();
     AssignPath(path);
     Size = size;
     Created = date;
     Updated = date;
-    CatalogDirty = true;
-}
-
-TDrawing::~TDrawing() {
-    NotifyApplication(cmIdleRefresh);
 }
 
 std::string TDrawing::FullPath() const {
@@ -122,13 +112,11 @@ void TDrawing::AppendFullPath(std::string& out) const {
 }
 
 void TDrawing::ApplyData(const TDrawingData& data) {
-    NoteCatalogueChange();
-    const std::string client = data.Client.Str();
-    const std::string product = data.Product.Str();
-    const std::string salesman = data.Salesman.Str();
-    const std::string comments = data.Comments.Str();
-    texts_.Assign(
-        {Name(), Dir(), OrNone(client), OrNone(product), OrNone(salesman), OrNone(comments)});
+    TCatalogue::Instance().NoteChange();
+    client_ = OrNone(data.Client.Str());
+    product_ = OrNone(data.Product.Str());
+    salesman_ = OrNone(data.Salesman.Str());
+    comments_ = OrNone(data.Comments.Str());
     Kind = data.Kind;
     GetFileFacts(Name(), Dir(), Size, Updated);
 }
@@ -143,22 +131,20 @@ void TDrawing::FillData(TDrawingData& data) const {
 
 std::unique_ptr<TStreamable> TDrawing::Load(TStream& s) {
     auto d = std::make_unique<TDrawing>(LoadKey{});
-    decltype(texts_)::TFiller texts(LoadedTexts());
-    const auto readText = [&](size_t index) { texts.Took(index, s.ReadStr(texts.Room())); };
     const auto readDate = [&](TDateText& date) {
         date.Length = static_cast<uint8_t>(s.ReadFixedStr(date.Text));
     };
     d->Number = s.ReadU16();
-    readText(NameText);
-    readText(DirText);
+    d->name_ = s.ReadStr();
+    d->dir_ = s.ReadStr();
     d->Size = s.ReadI32();
     readDate(d->Created);
     readDate(d->Updated);
-    for (size_t index = ClientText; index < TextCount; ++index)
-        readText(index);
+    d->client_ = s.ReadStr();
+    d->product_ = s.ReadStr();
+    d->salesman_ = s.ReadStr();
+    d->comments_ = s.ReadStr();
     d->Kind = s.ReadU16();
-    texts.Into(d->texts_);
-    NotifyApplication(cmIdleRefresh);
     return d;
 }
 
@@ -174,7 +160,6 @@ void TDrawing::Store(TStream& s) const {
     s.WriteStr(Salesman());
     s.WriteStr(Comments());
     s.WriteU16(Kind);
-    NotifyApplication(cmIdleRefresh);
 }
 
 int TDrawingCollection::Compare(const std::string_view& a, const std::string_view& b) const {
@@ -182,7 +167,7 @@ int TDrawingCollection::Compare(const std::string_view& a, const std::string_vie
 }
 
 void TDrawingCollection::DeleteAt(int index) {
-    NoteCatalogueChange();
+    TCatalogue::Instance().NoteChange();
     AtFree(index);
 }
 
@@ -218,13 +203,4 @@ std::unique_ptr<TDrawingCollection> TDrawingCollection::Read(
 
 void TDrawingCollection::Store(TStream& s) const {
     StoreSortedCollection(s, *this);
-}
-
-void AddNames(const TDrawing& drawing) {
-    if (Salesmen)
-        AddName(*Salesmen, drawing.Salesman());
-    if (Clients)
-        AddName(*Clients, drawing.Client());
-    if (Products)
-        AddName(*Products, drawing.Product());
 }

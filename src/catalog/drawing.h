@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/record_texts.h"
 #include "platform/tv/collection.h"
 #include "platform/tv/objstream.h"
 #include "platform/tv/pstring.h"
@@ -51,8 +50,6 @@ class TDrawing : public TStreamable {
     // Only Load makes records this way.
     struct LoadKey {};
     explicit TDrawing(LoadKey) {}
-    // Sends cmIdleRefresh, so the clock keeps going while thousands of records are destroyed.
-    ~TDrawing() override;
 
     static std::unique_ptr<TStreamable> Load(TStream& s);
     uint16_t StreamType() const noexcept override { return DrawingStreamType; }
@@ -73,33 +70,28 @@ class TDrawing : public TStreamable {
     TDateText Updated;
     uint16_t Kind = KindDrawing;
 
-    std::string_view Name() const noexcept { return texts_.Get(NameText); }
-    std::string_view Dir() const noexcept { return texts_.Get(DirText); }
-    std::string_view Client() const noexcept { return texts_.Get(ClientText); }
-    std::string_view Product() const noexcept { return texts_.Get(ProductText); }
-    std::string_view Salesman() const noexcept { return texts_.Get(SalesmanText); }
-    std::string_view Comments() const noexcept { return texts_.Get(CommentsText); }
-    void SetClient(std::string_view text) { texts_.Set(ClientText, text); }
-    void SetProduct(std::string_view text) { texts_.Set(ProductText, text); }
-    void SetSalesman(std::string_view text) { texts_.Set(SalesmanText, text); }
-    void SetComments(std::string_view text) { texts_.Set(CommentsText, text); }
-    // A long walk in another order than the catalogue's (a report) asks for the record and then
-    // its texts a few steps ahead: they lie all over memory.
+    std::string_view Name() const noexcept { return name_; }
+    std::string_view Dir() const noexcept { return dir_; }
+    std::string_view Client() const noexcept { return client_; }
+    std::string_view Product() const noexcept { return product_; }
+    std::string_view Salesman() const noexcept { return salesman_; }
+    std::string_view Comments() const noexcept { return comments_; }
+    // Each text is at most 255 characters, as a stored record holds it; a longer one is cut.
+    void SetClient(std::string_view text);
+    void SetProduct(std::string_view text);
+    void SetSalesman(std::string_view text);
+    void SetComments(std::string_view text);
 
   private:
-    enum TextIndex : size_t {
-        NameText,
-        DirText,
-        ClientText,
-        ProductText,
-        SalesmanText,
-        CommentsText,
-        TextCount
-    };
     // Name and directory from a full path (cut to 79 characters), the other texts none.
     void AssignPath(std::string_view path);
 
-    TRecordTexts<TextCount> texts_;
+    std::string name_;
+    std::string dir_;
+    std::string client_;
+    std::string product_;
+    std::string salesman_;
+    std::string comments_;
 };
 
 // The catalogue: drawings in byte-wise order of their file names, each name once.
@@ -131,11 +123,3 @@ bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TD
 
 // "dd/mm/yy" of a day, month and year.
 std::string DateText(int day, int month, int year);
-
-// Adds the record's salesman, client and product to the name lists, unless they are NoneText
-// or already there.
-void AddNames(const TDrawing& drawing);
-
-// The number for a new record: one past the highest in use; once that would pass 65535, the
-// lowest number from 1 that no record holds.
-uint16_t NextDrawingNumber();

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
-#include "catalog/catalog_share.h"
+#include "catalog/catalogue.h"
 #include "catalog/file_facts_lookup.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
@@ -15,8 +13,6 @@
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
 #include "settings/store/settings_file.h"
-
-uint16_t ChangeCount = 0;
 
 namespace {
 
@@ -38,14 +34,15 @@ TPickInputLine* InsertPickLine(TDialog& dialog, int y, const char* label, TStrin
 // Makes the record for a newly catalogued file and puts it into the catalogue. Its number is
 // drawn and its texts join the name lists even when the catalogue refuses it; the user then
 // learns why it was not taken in.
-void AddNewDrawing(std::string_view path, const TDrawingData& data) {
+void AddNewDrawing(TCatalogue& catalogue, std::string_view path, const TDrawingData& data) {
     auto drawing = std::make_unique<TDrawing>(data, path);
-    AddNames(*drawing);
+    catalogue.AddNames(*drawing);
     const std::string name(drawing->Name());
-    const TDrawing* holder = NameHolder(*Drawings, path);
+    TDrawingCollection& drawings = *catalogue.Drawings();
+    const TDrawing* holder = NameHolder(drawings, path);
     const std::string holderDir = holder != nullptr ? std::string(holder->Dir()) : "";
     const CollectionResult result =
-        holder != nullptr ? CollectionResult::Duplicate : Drawings->Insert(std::move(drawing));
+        holder != nullptr ? CollectionResult::Duplicate : drawings.Insert(std::move(drawing));
     switch (result) {
         case CollectionResult::Ok:
             break;
@@ -62,9 +59,9 @@ void AddNewDrawing(std::string_view path, const TDrawingData& data) {
 }
 
 void AutoSaveNow() {
-    ChangeCount = 0;
-    const std::string failure = SaveCatalogue(false);
-    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+    TCatalogue& catalogue = TCatalogue::Instance();
+    const std::string failure = catalogue.Save();
+    if (const std::string notice = catalogue.TakeSaveNotice(); !notice.empty())
         MessageBox("%s", {notice}, mfInformation | mfOKButton);
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
@@ -72,18 +69,13 @@ void AutoSaveNow() {
 
 }  // namespace
 
-// A threshold lowered below the count so far (in the configuration dialog) saves at the next
-// change rather than after the counter has gone all the way round.
 void CountTowardsAutoSave() {
-    ++ChangeCount;
-    if (AutoSaveEvery == 0 || ChangeCount < AutoSaveEvery)
-        return;
-    AutoSaveNow();
+    if (TCatalogue::Instance().CountTowardsAutoSave(AutoSaveEvery))
+        AutoSaveNow();
 }
 
 void CountBatchTowardsAutoSave() {
-    ++ChangeCount;
-    if (AutoSaveEvery != 0)
+    if (TCatalogue::Instance().CountTowardsAutoSave(AutoSaveEvery, true))
         AutoSaveNow();
 }
 
@@ -91,9 +83,10 @@ std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawin
     auto dialog =
         std::make_unique<TDialog>(TRect(10, 4, 70, 17), std::string(title.substr(0, kMaxTitle)));
     dialog->HelpCtx = hcDialogFields;
-    auto* client = InsertPickLine(*dialog, 2, "~C~lient", Clients.get(), hcClientList);
-    InsertPickLine(*dialog, 4, "~P~roduct", Products.get(), hcProductList);
-    InsertPickLine(*dialog, 6, "~S~alesman", Salesmen.get(), hcSalesmanList);
+    const TCatalogue& catalogue = TCatalogue::Instance();
+    auto* client = InsertPickLine(*dialog, 2, "~C~lient", catalogue.Clients(), hcClientList);
+    InsertPickLine(*dialog, 4, "~P~roduct", catalogue.Products(), hcProductList);
+    InsertPickLine(*dialog, 6, "~S~alesman", catalogue.Salesmen(), hcSalesmanList);
     auto* comments =
         dialog->Insert(std::make_unique<TInputLine>(TRect(15, 8, 57, 9), kCommentsLength));
     dialog->Insert(std::make_unique<TLabel>(TRect(2, 8, 13, 9), "Co~m~ments", comments));
@@ -108,7 +101,8 @@ std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawin
 }
 
 void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawing) {
-    if (TProgram::DeskTop == nullptr || !Drawings)
+    TCatalogue& catalogue = TCatalogue::Instance();
+    if (TProgram::DeskTop == nullptr || catalogue.Drawings() == nullptr)
         return;
     auto dialog = MakeDrawingDialog(path, data);
     if (TProgram::DeskTop->ExecView(dialog.get()) == cmCancel)
@@ -116,11 +110,13 @@ void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawi
     dialog->GetData(&data);
     // Its pick lines show the name lists, which a save that merges makes anew.
     dialog.reset();
-    if (drawing != nullptr)
+    if (drawing != nullptr) {
         drawing->ApplyData(data);
-    else
-        AddNewDrawing(path, data);
-    NotifyApplication(cmCountChanged);
+        catalogue.TellChanged();
+    } else {
+        AddNewDrawing(catalogue, path, data);
+    }
+    catalogue.TellCountChanged();
     // After the change is applied, so that an automatic save holds it.
     CountTowardsAutoSave();
 }

@@ -8,11 +8,8 @@
 
 class TDialog;
 
-// Confirmed changes to the catalogue since the last automatic save (or since start).
-extern uint16_t ChangeCount;
-
 // Counts one change the catalogue already holds; every AutoSaveEvery of them the catalogue is
-// written (the user is told when that failed).
+// written (the user is told when that failed, and of a merge).
 void CountTowardsAutoSave();
 
 // The drawing dialog titled with the drawing's path, holding data; the caller runs and
@@ -22,7 +19,8 @@ std::unique_ptr<TDialog> MakeDrawingDialog(std::string_view title, const TDrawin
 // Shows the drawing dialog for the file at path with data in it. Confirmed: applies the data to
 // drawing, or to a new record for path when drawing is null (the user is told when the
 // catalogue refuses the new record), then counts towards the autosave.
-// drawing: an entry of Drawings, or null; it stays in Drawings throughout.
+// drawing: an entry of the catalogue, or null; it stays in the catalogue until the change is
+// applied (the automatic save that follows may replace every entry).
 void RunDrawingDialog(std::string_view path, TDrawingData& data, TDrawing* drawing);
 
 // A batch of new entries (a folder added) counts as one change towards the autosave; when

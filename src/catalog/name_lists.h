@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 #include "catalog/drawing.h"
 #include "platform/tv/collection.h"
@@ -13,27 +14,18 @@
 class TNameGatherer {
   public:
     void Add(std::string_view name);
-    void FillList(TStringCollection& list);
+    // A new list of the names added, in byte order.
+    std::unique_ptr<TStringCollection> List() const;
 
   private:
-    void Grow();
-
-    // Lifetime: the texts of the records added, which must outlive the gatherer's FillList.
-    std::vector<std::string_view> names_;
-    // The names again, open-addressed and at most a quarter full; an empty view is a free slot.
-    // A set of nodes costs an allocation per name, and loading spends most of its time here.
-    std::vector<std::string_view> slots_;
+    // Lifetime: the texts of the records added, which must outlive the gatherer's List.
+    std::unordered_set<std::string_view> names_;
 };
 
 // The three name lists and the highest number of a set of records.
-class TNameListsBuilder {
-  public:
+struct TNameListsBuilder {
     void Add(const TDrawing& drawing);
-    // Makes Salesmen, Clients and Products anew of the names added; raises LastNumber to the
-    // highest number added.
-    void Publish();
 
-  private:
-    TNameGatherer salesmen_, clients_, products_;
-    uint16_t highest_ = 0;
+    TNameGatherer Salesmen, Clients, Products;
+    uint16_t Highest = 0;
 };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "catalog/file_facts_lookup.h"
@@ -105,14 +105,14 @@ class TWeedPass {
   public:
     // Whether the entry was taken out.
     bool Weed(TDrawing& drawing) {
-        NotifyApplication(cmIdleRefresh);
-        if (!Drawings)
+        catalogue_.TellWorkStep();
+        if (catalogue_.Drawings() == nullptr)
             return false;
         int32_t size = drawing.Size;
         TDateText date = drawing.Updated;
         if (FindOwnFile(drawing, size, date)) {
             if (size != drawing.Size || date.Str() != drawing.Updated.Str()) {
-                NoteCatalogueChange();
+                catalogue_.NoteChange();
                 drawing.Size = size;
                 drawing.Updated = date;
                 ++refreshed_;
@@ -147,14 +147,22 @@ class TWeedPass {
     }
 
     // Takes out the entries of every directory the user let go that are still there (those the
-    // pass did not reach, or, for a single entry's step, all the others).
+    // pass did not reach, or, for a single entry's step, all the others). Each is found by its
+    // name: a save after a removal may have put a merged catalogue in place.
     void TakeOutGoneDirectories() {
         for (const TGoneDir& dir : goneDirs_) {
-            if (!dir.Delete)
+            if (!dir.Delete || catalogue_.Drawings() == nullptr)
                 continue;
-            for (int i = Drawings ? Drawings->Count() - 1 : -1; i >= 0; --i) {
-                if (WithinPlace(Drawings->At(i)->Dir(), dir.Place))
-                    TakeOut(*Drawings->At(i));
+            std::vector<std::string> names;
+            catalogue_.Drawings()->ForEach([&](const TDrawing& d) {
+                if (WithinPlace(d.Dir(), dir.Place))
+                    names.emplace_back(d.Name());
+            });
+            for (const std::string& name : names) {
+                int index = 0;
+                if (Drawings().Search(name, index) &&
+                    WithinPlace(Drawings().At(index)->Dir(), dir.Place))
+                    TakeOut(*Drawings().At(index));
             }
         }
     }
@@ -234,8 +242,8 @@ class TWeedPass {
         if (spelt_ == drawing.Name())
             return true;
         int index = 0;
-        return !Drawings->Search(spelt_, index) ||
-               !dos::EqualIgnoringCase(Drawings->At(index)->Dir(), drawing.Dir());
+        return !Drawings().Search(spelt_, index) ||
+               !dos::EqualIgnoringCase(Drawings().At(index)->Dir(), drawing.Dir());
     }
 
     struct TUnchecked {
@@ -272,7 +280,7 @@ class TWeedPass {
                 return true;
         }
         int32_t entries = 0;
-        Drawings->ForEach([&](const TDrawing& d) { entries += WithinPlace(d.Dir(), place); });
+        Drawings().ForEach([&](const TDrawing& d) { entries += WithinPlace(d.Dir(), place); });
         if (entries <= 1 && WithinPlace(drawing.Dir(), place))
             return false;
         const bool yes =
@@ -296,8 +304,8 @@ class TWeedPass {
                 return hollow;
         }
         bool anyFound = false;
-        for (int i = 0; i < Drawings->Count() && !anyFound; ++i) {
-            const TDrawing& d = *Drawings->At(i);
+        for (int i = 0; i < Drawings().Count() && !anyFound; ++i) {
+            const TDrawing& d = *Drawings().At(i);
             int32_t size = 0;
             TDateText date;
             anyFound = WithinPlace(d.Dir(), dir) && FindOwnFile(d, size, date);
@@ -315,12 +323,12 @@ class TWeedPass {
     }
 
     bool TakeOut(TDrawing& drawing) {
-        const int index = Drawings->IndexOf(&drawing);
+        const int index = Drawings().IndexOf(&drawing);
         if (index < 0)
             return false;
-        Drawings->DeleteAt(index);
+        Drawings().DeleteAt(index);
         ++removed_;
-        NotifyApplication(cmCountChanged);
+        catalogue_.TellCountChanged();
         CountTowardsAutoSave();
         return true;
     }
@@ -336,6 +344,9 @@ class TWeedPass {
         unchecked_.push_back({absence.Place, absence.Reason, 1});
     }
 
+    TDrawingCollection& Drawings() const { return *catalogue_.Drawings(); }
+
+    TCatalogue& catalogue_ = TCatalogue::Instance();
     TFileFactsLookup lookup_;
     std::string spelt_;  // the name of the file found last, kept to save an allocation per entry
     std::vector<TGoneDir> goneDirs_;
@@ -360,28 +371,38 @@ bool WeedOne(TDrawing& drawing) {
 }
 
 void WeedCatalogue() {
-    if (!Drawings)
+    TCatalogue& catalogue = TCatalogue::Instance();
+    if (catalogue.Drawings() == nullptr)
         return;
-    const int total = Drawings->Count();
+    const int total = catalogue.Drawings()->Count();
     TWeedPass pass;
     int done = 0;
+    bool stopped = false;
     {
         TWeedProgress progress(total);
-        // An entry taken out moves those after it up one place: the index stays on the next.
-        int index = 0;
-        for (; done < total && index < Drawings->Count(); ++done) {
-            TDrawing& drawing = *Drawings->At(index);
-            if (!pass.Weed(drawing))
+        // The entries in turn, each after the one before by name: a removal moves those after
+        // it up a place, and the save it may bring can put a merged catalogue in place.
+        std::string last;
+        for (int index = 0; done < total; ++done) {
+            const TDrawingCollection& drawings = *catalogue.Drawings();
+            // Not found (taken out), the place found is the next one's.
+            if (done > 0 && drawings.Search(last, index))
                 ++index;
+            if (index >= drawings.Count())
+                break;
+            TDrawing& drawing = *drawings.At(index);
+            last = drawing.Name();
+            pass.Weed(drawing);
             if (pass.StopAsked(progress.Done(done + 1))) {
                 ++done;
+                stopped = true;
                 break;
             }
         }
     }
     pass.TakeOutGoneDirectories();
     pass.CountRefreshed();
-    if (done < total) {
+    if (stopped && done < total) {
         MessageBox("The update was stopped after %d of %d drawings; what it did is kept.",
                    {done, total}, kNotice);
     } else {
@@ -394,14 +415,15 @@ void RemoveDrawing() {
     const int16_t index = ChooseDrawing(0);
     if (index < 0)
         return;
-    const std::string path = Drawings->At(index)->FullPath();
+    TCatalogue& catalogue = TCatalogue::Instance();
+    const std::string path = catalogue.Drawings()->At(index)->FullPath();
     if (MessageBox("\x03"
                    "Do you really want to delete %s",
                    {path}, kQuestion) != cmYes)
         return;
     MessageBox("\x03%s is now deleted", {path}, kNotice);
-    Drawings->DeleteAt(index);
-    NotifyApplication(cmCountChanged);
+    catalogue.Drawings()->DeleteAt(index);
+    catalogue.TellCountChanged();
     CountTowardsAutoSave();
 }
 

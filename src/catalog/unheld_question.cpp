@@ -35,9 +35,3 @@ TUnheldChoice AskAboutUnheld(const std::string& told) {
     return TProgram::DeskTop->ExecView(dialog.get()) == cmYes ? TUnheldChoice::GoOn
                                                               : TUnheldChoice::ReadOnly;
 }
-
-std::string UnheldReadOnlyNotice(const std::string& told) {
-    return told +
-           " It is open read-only, so that no save drops them: nothing can be changed or "
-           "saved.";
-}

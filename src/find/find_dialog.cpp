@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_share.h"
+#include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
@@ -65,9 +64,10 @@ class TFoundList : public TListViewer {
     }
 
     TDrawing* Drawing(int item) const {
-        if (!Drawings || item < 0 || item >= static_cast<int>(found_.size()))
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        if (drawings == nullptr || item < 0 || item >= static_cast<int>(found_.size()))
             return nullptr;
-        return Drawings->At(found_[static_cast<size_t>(item)]);
+        return drawings->At(found_[static_cast<size_t>(item)]);
     }
 
     std::string Searched;  // the text the rows were found by
@@ -100,7 +100,7 @@ class TFindDialog : public TDialog {
         auto* bar = Insert(std::make_unique<TScrollBar>(TRect(78, 5, 79, 22)));
         List = Insert(std::make_unique<TFoundList>(TRect(1, 5, 78, 22), bar, found_, index_));
         Count = Insert(std::make_unique<TStaticText>(TRect(52, 2, 78, 3), ""));
-        index_.Build(*Drawings);
+        index_.Build(*TCatalogue::Instance().Drawings());
         Text->Select();
         Narrow();
     }
@@ -173,8 +173,8 @@ class TFindDialog : public TDialog {
 };
 
 void EditFound(TDrawing& drawing) {
-    if (CatalogueIsReadOnly()) {
-        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+    if (const TCatalogue& catalogue = TCatalogue::Instance(); catalogue.ReadOnly()) {
+        MessageBox("%s", {catalogue.ReadOnlyRefusal()}, mfInformation | mfOKButton);
         return;
     }
     TDrawingData data;
@@ -185,7 +185,7 @@ void EditFound(TDrawing& drawing) {
 }  // namespace
 
 void FindDrawings() {
-    if (!Drawings || TProgram::DeskTop == nullptr)
+    if (TCatalogue::Instance().Drawings() == nullptr || TProgram::DeskTop == nullptr)
         return;
     auto dialog = std::make_unique<TFindDialog>();
     for (;;) {

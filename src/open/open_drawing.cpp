@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "controls/message_box.h"
 #include "open/open_command.h"
@@ -97,7 +97,8 @@ void OpenDrawingFile(const TDrawing& drawing) {
 void OpenDrawing() {
     int16_t index = ChooseDrawing(0);
     while (index != -1) {
-        const TDrawing* drawing = Drawings ? Drawings->At(index) : nullptr;
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        const TDrawing* drawing = drawings != nullptr ? drawings->At(index) : nullptr;
         if (drawing == nullptr)
             return;
         OpenDrawingFile(*drawing);

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/wait_window.h"
 #include "controls/message_box.h"
 #include "export/catalogue_export.h"
@@ -33,7 +33,8 @@ std::string WriteCatalogueCsv(std::string_view fileName, const TDrawingCollectio
 }
 
 void ExportCatalogue() {
-    if (!Drawings)
+    const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr)
         return;
     std::string fileName = "vesk.csv";
     if (InputBox("Export to a CSV file", "File name", fileName, kFileNameLength) == cmCancel ||
@@ -42,12 +43,12 @@ void ExportCatalogue() {
     std::string failure;
     {
         TWaitWindowScope wait;
-        failure = WriteCatalogueCsv(fileName, *Drawings);
+        failure = WriteCatalogueCsv(fileName, *drawings);
     }
     if (!failure.empty()) {
         MessageBox("%s", {failure}, mfError | mfOKButton);
         return;
     }
-    MessageBox("\x03%d drawings written to %s.", {Drawings->Count(), fileName},
+    MessageBox("\x03%d drawings written to %s.", {drawings->Count(), fileName},
                mfInformation | mfOKButton);
 }

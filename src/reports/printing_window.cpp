@@ -2,13 +2,11 @@
 
 #include <memory>
 
-#include "catalog/catalog.h"
 #include "platform/dos/print_pipe.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "platform/tv/statictext.h"
 #include "platform/tv/window.h"
-#include "program/commands.h"
 
 namespace {
 
@@ -17,7 +15,8 @@ namespace {
 bool KeepPrinting() {
     if (TProgram::LeaveRequested() != TLeaveRequest::None)
         return false;
-    NotifyApplication(cmIdleRefresh);
+    if (TProgram::Application != nullptr)
+        TProgram::Application->Idle();
     TScreen* screen = TScreen::Instance;
     TEvent event;
     while (screen != nullptr && screen->NextEvent(event, 0)) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
@@ -47,10 +47,11 @@ class TReportListBox : public TListBox {
 
     // The drawing of the line under the bar; null when there is none.
     const TDrawing* FocusedDrawing() const {
-        if (List == nullptr || !Drawings || Focused < 0 || Focused >= List->GetCount())
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        if (List == nullptr || drawings == nullptr || Focused < 0 || Focused >= List->GetCount())
             return nullptr;
         const auto number = ReportLineNumber(List->ItemText(Focused));
-        return number ? FindDrawingByNumber(*Drawings, *number) : nullptr;
+        return number ? FindDrawingByNumber(*drawings, *number) : nullptr;
     }
 };
 
@@ -97,7 +98,7 @@ void TellWritten(std::string_view fileName, int entries) {
 }  // namespace
 
 void ShowReportOnScreen(std::string_view title, TReportCollection& lines) {
-    if (TProgram::DeskTop == nullptr || !Drawings)
+    if (TProgram::DeskTop == nullptr || TCatalogue::Instance().Drawings() == nullptr)
         return;
     const TReportWindow report = InsertReportWindow(title, lines);
     while (TProgram::DeskTop->ExecView(report.Window) != cmCancel) {
@@ -108,7 +109,8 @@ void ShowReportOnScreen(std::string_view title, TReportCollection& lines) {
 }
 
 void WriteReport(uint16_t output, const TReportCollection& lines) {
-    if (!Drawings)
+    const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr)
         return;
     std::string fileName;
     if (output == OutputPrinter) {
@@ -124,9 +126,9 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     const bool printer = dos::IsPrinterDevice(fileName);
     if (printer) {
         const TPrintingScope printing;
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
+        failure = WriteReportEntries(fileName, lines, *drawings, ReportPageLength, &entries);
     } else {
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
+        failure = WriteReportEntries(fileName, lines, *drawings, ReportPageLength, &entries);
     }
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);

@@ -5,11 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "platform/dos/names.h"
 #include "platform/dos/print_pipe.h"
 #include "platform/tv/cp437.h"
-#include "program/commands.h"
 #include "reports/finish_write.h"
 
 int16_t ReportPageLength = 64;
@@ -121,7 +119,6 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
         entry.clear();
         AppendDrawingEntry(entry, *entries[i]);
         error = file.Write(entry);
-        NotifyApplication(cmIdleRefresh);
         lineCount += kLinesPerEntry;
         if (error == dos::Error::None && lineCount >= pageLength) {
             error = file.WriteLine(kFormFeed);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "catalog/catalog.h"
+#include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
@@ -52,7 +52,8 @@ void ShowDrawing(const TDrawing& drawing) {
 void DisplayDrawingLoop(const DrawingChooser& choose) {
     int16_t index = choose(0);
     while (index != -1) {
-        const TDrawing* drawing = Drawings ? Drawings->At(index) : nullptr;
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        const TDrawing* drawing = drawings != nullptr ? drawings->At(index) : nullptr;
         if (drawing == nullptr)
             return;  // not an entry: nothing to show, and nothing to come back to
         ShowDrawing(*drawing);

@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
     drives['C' - 'A'] = root.string();
     dos::FileSystem fs(drives, 'C');
     const dos::InstanceScope scope(fs);
-    InitCatalogUnit();
     const TCatalogueRead read = ReadCatalogueFile(CatalogFileName);
     if (!read.Drawings)
         return Fail(Cp437ToUtf8(read.Failure, false) + " in " + root.string());

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/drawing_app.h"
-#include "catalog/catalog_file.h"
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
+#include "support/catalogue_access.h"
 #include "support/temp_drive.h"
 
 // A catalogue file of one drawing, C:\A.DWG, as the program stores it.
@@ -36,14 +36,15 @@ inline std::vector<uint8_t> OneDrawingCatalogue() {
 
 // The whole application on a headless screen, with a temporary directory as drive C: and the
 // current directory.
-class AppTest : public ::testing::Test, protected TTempDrive {
+class AppTest : public ::testing::Test, protected TTempDrive,
+    protected TTestCatalogue {
   protected:
     AppTest() {
         fs_->SetIo(&Io);
         auto driver = std::make_unique<THeadlessDriver>();
         Driver = driver.get();
         Screen = std::make_unique<TScreen>(std::move(driver));
-        InitCatalogUnit();
+        InitSettingsStore();
     }
     ~AppTest() override {
         if (App) {
@@ -65,7 +66,8 @@ class AppTest : public ::testing::Test, protected TTempDrive {
         Driver = driver.get();
         App.reset();
         Screen = std::make_unique<TScreen>(std::move(driver));
-        InitCatalogUnit();
+        Renew();
+        InitSettingsStore();
         Start();
     }
 

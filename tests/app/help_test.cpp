@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app_shots.h"
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "help/help_texts.h"
 #include "help/help_window.h"
 #include "platform/tv/menuview.h"
@@ -125,7 +125,7 @@ TEST_F(HelpTest, F1InTheDrawingDialogShowsTheHelpOfItsLineAndTheDialogStays) {
     EXPECT_FALSE(ShotHolds(static_cast<size_t>(line) + 1, "Help:")) << Dump(line + 1);
     const int fields = FirstShotHolding("Help: A dialog's fields", static_cast<size_t>(line));
     EXPECT_GT(fields, line) << Dump(line + 2);
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
     EXPECT_FALSE(Driver->RanDry());
 }
 

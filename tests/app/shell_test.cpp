@@ -6,7 +6,7 @@
 
 #include "app/hint_status_line.h"
 #include "app_fixture.h"
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
@@ -37,7 +37,7 @@ TEST_F(AppTest, CountShowsTheLoadedNumberWithoutASingularForm) {
     Screen->CellsWritten = 0;
     Message(App.get(), evCommand, cmCountChanged, nullptr);
     EXPECT_EQ(Screen->CellsWritten, 0u);
-    Drawings->DeleteAt(0);
+    Drawings()->DeleteAt(0);
     Message(App.get(), evCommand, cmCountChanged, nullptr);
     EXPECT_EQ(Text(60, 0, 20), "0 drawings          ");
 }
@@ -164,7 +164,7 @@ TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {
     const auto file = OneDrawingCatalogue();
     WriteHostFile("vesk.dat", file);
     Start();
-    Drawings->DeleteAt(0);
+    Drawings()->DeleteAt(0);
     Io.FailAt(FaultyIo::Step::Write, ENOSPC);
     Driver->Pause();
     Driver->Key(kbEnter);

@@ -29,7 +29,7 @@ class AddEditTest : public CatalogScreenTest {
         SetPattern("C:\\DWG\\*.DWG");
     }
     TDrawing* Find(const std::string& name) const {
-        return Drawings->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
+        return Drawings()->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
     }
     // Adds the entry the picker lists at row (from 0) with the typed client, confirming.
     void AddWithClient(int row, const std::string& client) {
@@ -58,8 +58,8 @@ TEST_F(AddEditTest, ANewDrawingIsCataloguedWithItsFileFactsAndTexts) {
     Driver->Key(AltKey('o'));
     AddDrawing();
 
-    ASSERT_EQ(Drawings->Count(), 1);
-    const TDrawing* d = Drawings->At(0);
+    ASSERT_EQ(Drawings()->Count(), 1);
+    const TDrawing* d = Drawings()->At(0);
     EXPECT_EQ(d->FullPath(), "C:\\DWG\\A.DWG");
     EXPECT_EQ(d->Number, 1);
     EXPECT_EQ(d->Size, 1234);
@@ -70,12 +70,12 @@ TEST_F(AddEditTest, ANewDrawingIsCataloguedWithItsFileFactsAndTexts) {
     EXPECT_EQ(d->Salesman(), " ");
     EXPECT_EQ(d->Comments(), " ");
     EXPECT_EQ(d->Kind, TDrawing::KindBlock);
-    EXPECT_EQ(Texts(*Clients), std::vector<std::string>{"Acme"});
-    EXPECT_EQ(Texts(*Products), std::vector<std::string>{"Gear"});
-    EXPECT_TRUE(Texts(*Salesmen).empty());
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_EQ(ChangeCount, 1);
-    EXPECT_EQ(SentCount(cmCountChanged), 1);
+    EXPECT_EQ(Texts(*Clients()), std::vector<std::string>{"Acme"});
+    EXPECT_EQ(Texts(*Products()), std::vector<std::string>{"Gear"});
+    EXPECT_TRUE(Texts(*Salesmen()).empty());
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_EQ(ChangeCount(), 1);
+    EXPECT_EQ(Told(TTold::CountChanged), 1);
 
     // The dialog as the user saw it: titled with the path, the labels at the left.
     EXPECT_TRUE(ShowsBlock(Driver->Flushed(), kDialogArea, R"(
@@ -99,7 +99,7 @@ TEST_F(AddEditTest, ANewDrawingIsCataloguedWithItsFileFactsAndTexts) {
 
 TEST_F(AddEditTest, AnAlreadyCataloguedFileOpensFilledAndOKUpdatesThatEntry) {
     Catalogue("C:\\DWG\\A.DWG", "Acme");
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     MakeDrawingFile("DWG/A.DWG", 4321, 1994, 6, 1);
     Driver->Key(kbEnter);
     Driver->Pause();
@@ -107,28 +107,28 @@ TEST_F(AddEditTest, AnAlreadyCataloguedFileOpensFilledAndOKUpdatesThatEntry) {
     AddDrawing();
 
     EXPECT_EQ(Shown(kDialog.x + 16, kDialog.y + 2, 4), "Acme");
-    ASSERT_EQ(Drawings->Count(), 1);
-    const TDrawing* d = Drawings->At(0);
+    ASSERT_EQ(Drawings()->Count(), 1);
+    const TDrawing* d = Drawings()->At(0);
     EXPECT_EQ(d->Number, 1);
     EXPECT_EQ(d->Client(), "Acme");
     EXPECT_EQ(d->Size, 4321);
     EXPECT_EQ(d->Updated.Str(), "01/06/94");
     EXPECT_EQ(d->Created.Str(), "05/03/93");
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_EQ(LastNumber, 1);
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_EQ(LastNumber(), 1);
 }
 
 TEST_F(AddEditTest, EmptyTextsAreStoredAsASpaceAndShownAsOne) {
     Driver->Key(kbEnter);
     Driver->Key(AltKey('o'));
     AddDrawing();
-    ASSERT_EQ(Drawings->Count(), 1);
-    const TDrawing* d = Drawings->At(0);
+    ASSERT_EQ(Drawings()->Count(), 1);
+    const TDrawing* d = Drawings()->At(0);
     for (const auto text : {d->Client(), d->Product(), d->Salesman(), d->Comments()})
         EXPECT_EQ(text, " ");
-    EXPECT_TRUE(Texts(*Clients).empty());
-    EXPECT_TRUE(Texts(*Products).empty());
-    EXPECT_TRUE(Texts(*Salesmen).empty());
+    EXPECT_TRUE(Texts(*Clients()).empty());
+    EXPECT_TRUE(Texts(*Products()).empty());
+    EXPECT_TRUE(Texts(*Salesmen()).empty());
 
     TDrawingData data;
     d->FillData(data);
@@ -153,9 +153,9 @@ TEST_F(AddEditTest, ANewEntrysClientIsOfferedNextTimeAnEditedOneOnlyAfterARestar
 
     EditFirstWithClient("Zeta");
     EXPECT_EQ(ClientOf(Find("A.DWG")), "Zeta");
-    EXPECT_EQ(Texts(*Clients), std::vector<std::string>{"Acme"});
+    EXPECT_EQ(Texts(*Clients()), std::vector<std::string>{"Acme"});
     Restart();
-    EXPECT_EQ(Texts(*Clients), (std::vector<std::string>{"Acme", "Zeta"}));
+    EXPECT_EQ(Texts(*Clients()), (std::vector<std::string>{"Acme", "Zeta"}));
 }
 
 TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
@@ -168,7 +168,7 @@ TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
     EXPECT_NE(text.find("\x04"
                         "Acme"),
               std::string::npos);
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_EQ(ChangeCount(), 0);
 
     EditFirstWithClient("Zeta");
     bytes = ReadHostFile("vesk.dat");
@@ -177,7 +177,7 @@ TEST_F(AddEditTest, AutoSaveAtOneWritesEachConfirmedChangeWithTheChangeInIt) {
                         "Zeta"),
               std::string::npos);
     EXPECT_EQ(text.find("Acme"), std::string::npos);
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_EQ(ChangeCount(), 0);
 }
 
 // The autosave before an edit is applied may merge another user's save, which makes the
@@ -187,17 +187,17 @@ TEST_F(AddEditTest, AnEditWhoseAutoSaveMergesAnothersSaveIsApplied) {
         SCOPED_TRACE(otherRemoves ? "the other removed the drawing" : "the other added one");
         AutoSaveEvery = 0;
         Catalogue("C:\\DWG\\A.DWG", "Acme");
-        ASSERT_EQ(SaveCatalogue(false), "");
+        ASSERT_EQ(TheCatalogue().Save(), "");
         const std::vector<uint8_t> mine = ReadHostFile("vesk.dat");
         // The other session: the same catalogue with B added, or with A removed.
         if (otherRemoves)
-            Drawings->DeleteAt(0);
+            Drawings()->DeleteAt(0);
         else
             Catalogue("C:\\DWG\\B.DWG", "Bolt");
-        ASSERT_EQ(SaveCatalogue(false), "");
+        ASSERT_EQ(TheCatalogue().Save(), "");
         const std::vector<uint8_t> theirs = ReadHostFile("vesk.dat");
         WriteHostFile("vesk.dat", mine);
-        CatalogDirty = false;
+        TheCatalogue().ForgetChanges();
         Restart();
         WriteHostFile("other.tmp", theirs);
         std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
@@ -220,10 +220,10 @@ TEST_F(AddEditTest, AnEditWhoseAutoSaveMergesAnothersSaveIsApplied) {
 TEST_F(AddEditTest, AutoSaveOffOrFurtherOffCountsWithoutWriting) {
     for (const uint16_t every : {0, 3}) {
         AutoSaveEvery = every;
-        ChangeCount = 0;
+        TheCatalogue().SetChangesSinceAutoSave(0);
         AddWithClient(0, "Acme");
         EditFirstWithClient("Zeta");
-        EXPECT_EQ(ChangeCount, 2) << every;
+        EXPECT_EQ(ChangeCount(), 2) << every;
         EXPECT_FALSE(HostFileExists("vesk.dat")) << every;
     }
 }
@@ -232,10 +232,10 @@ TEST_F(AddEditTest, AThresholdLoweredBelowTheCountSavesAtTheNextConfirmation) {
     AutoSaveEvery = 10;
     AddWithClient(0, "Acme");
     EditFirstWithClient("Bolt");
-    EXPECT_EQ(ChangeCount, 2);
+    EXPECT_EQ(ChangeCount(), 2);
     AutoSaveEvery = 1;
     EditFirstWithClient("Cogs");
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_EQ(ChangeCount(), 0);
     ASSERT_TRUE(HostFileExists("vesk.dat"));
     const auto bytes = ReadHostFile("vesk.dat");
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Cogs"), std::string::npos);
@@ -243,7 +243,7 @@ TEST_F(AddEditTest, AThresholdLoweredBelowTheCountSavesAtTheNextConfirmation) {
 
 TEST_F(AddEditTest, CancelAndEscapeChangeNothing) {
     Catalogue("C:\\DWG\\B.DWG", "Bolt");
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     struct Case {
         const char* name;
         std::function<void()> command;
@@ -265,11 +265,11 @@ TEST_F(AddEditTest, CancelAndEscapeChangeNothing) {
         AddDrawing();  // takes the F10 and the Esc
         EXPECT_EQ(Names(), std::vector<std::string>{"B.DWG"}) << c.name;
         EXPECT_EQ(ClientOf(Find("B.DWG")), "Bolt") << c.name;
-        EXPECT_FALSE(CatalogDirty) << c.name;
-        EXPECT_EQ(ChangeCount, 0) << c.name;
-        EXPECT_EQ(LastNumber, 1) << c.name;
-        EXPECT_EQ(SentCount(cmCountChanged), 0) << c.name;
-        EXPECT_EQ(Texts(*Clients), std::vector<std::string>{"Bolt"});
+        EXPECT_FALSE(CatalogDirty()) << c.name;
+        EXPECT_EQ(ChangeCount(), 0) << c.name;
+        EXPECT_EQ(LastNumber(), 1) << c.name;
+        EXPECT_EQ(Told(TTold::CountChanged), 0) << c.name;
+        EXPECT_EQ(Texts(*Clients()), std::vector<std::string>{"Bolt"});
     }
 }
 
@@ -285,10 +285,10 @@ TEST_F(AddEditTest, EnterInAFieldOrTheKindNeitherConfirmsNorCancels) {
     Driver->Key(kbDown);
     Driver->Key(AltKey('o'));
     AddDrawing();
-    ASSERT_EQ(Drawings->Count(), 1);
-    EXPECT_EQ(Drawings->At(0)->Client(), "AB");
-    EXPECT_EQ(Drawings->At(0)->Kind, TDrawing::KindBlock);
-    EXPECT_EQ(ChangeCount, 1);
+    ASSERT_EQ(Drawings()->Count(), 1);
+    EXPECT_EQ(Drawings()->At(0)->Client(), "AB");
+    EXPECT_EQ(Drawings()->At(0)->Kind, TDrawing::KindBlock);
+    EXPECT_EQ(ChangeCount(), 1);
     EXPECT_NE(ShownRow(24).find("Context 1"), std::string::npos) << ShownRow(24);
 }
 
@@ -306,13 +306,13 @@ TEST_F(AddEditTest, ANameCataloguedFromAnotherDirectoryIsRefusedAndTheUserTold) 
     EXPECT_TRUE(ShownAnywhere("A.DWG is not added"));
     EXPECT_TRUE(ShownAnywhere("C:\\OLD"));
     EXPECT_EQ(Driver->Remaining(), 0u);
-    ASSERT_EQ(Drawings->Count(), 1);
-    EXPECT_EQ(Drawings->At(0)->FullPath(), "C:\\OLD\\A.DWG");
-    EXPECT_EQ(Drawings->At(0)->Client(), "Acme");
+    ASSERT_EQ(Drawings()->Count(), 1);
+    EXPECT_EQ(Drawings()->At(0)->FullPath(), "C:\\OLD\\A.DWG");
+    EXPECT_EQ(Drawings()->At(0)->Client(), "Acme");
     // As before: the refused record drew a number, set the flag and lent its texts.
-    EXPECT_EQ(LastNumber, 2);
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_EQ(Texts(*Clients), (std::vector<std::string>{"Acme", "Newco"}));
+    EXPECT_EQ(LastNumber(), 2);
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_EQ(Texts(*Clients()), (std::vector<std::string>{"Acme", "Newco"}));
 }
 
 TEST_F(AddEditTest, AnEntryInAnotherLetterCaseIsTheSameDrawing) {
@@ -333,7 +333,7 @@ TEST_F(AddEditTest, AnEntryInAnotherLetterCaseIsTheSameDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drawings->FreeAll();
+        Drawings()->FreeAll();
         MakeDrawingFile(c.hostFile, 777, 1995, 5, 5);
         Catalogue(c.catalogued, "Acme");
         SetPattern(c.pattern);
@@ -343,9 +343,9 @@ TEST_F(AddEditTest, AnEntryInAnotherLetterCaseIsTheSameDrawing) {
         AddDrawing();
         EXPECT_EQ(Shown(kDialog.x + 16, kDialog.y + 2, 4), "Acme");
         EXPECT_EQ(Driver->Remaining(), 0u);  // no refusal took a key
-        ASSERT_EQ(Drawings->Count(), 1);
-        EXPECT_EQ(Drawings->At(0)->FullPath(), c.catalogued);
-        EXPECT_EQ(Drawings->At(0)->Size, 777);
+        ASSERT_EQ(Drawings()->Count(), 1);
+        EXPECT_EQ(Drawings()->At(0)->FullPath(), c.catalogued);
+        EXPECT_EQ(Drawings()->At(0)->Size, 777);
         std::filesystem::remove(HostPath(c.hostFile));
     }
 }
@@ -362,8 +362,8 @@ TEST_F(AddEditTest, ANameCataloguedInOtherCapitalsFromAnotherDirectoryIsRefused)
     EXPECT_TRUE(ShownAnywhere("a.dwg is not added"));
     EXPECT_TRUE(ShownAnywhere("C:\\OLD"));
     EXPECT_EQ(Driver->Remaining(), 0u);
-    ASSERT_EQ(Drawings->Count(), 1);
-    EXPECT_EQ(Drawings->At(0)->FullPath(), "C:\\OLD\\A.DWG");
+    ASSERT_EQ(Drawings()->Count(), 1);
+    EXPECT_EQ(Drawings()->At(0)->FullPath(), "C:\\OLD\\A.DWG");
 }
 
 TEST_F(AddEditTest, TheHandOffSuggestionInCapitalsFocusesTheLowerCaseFile) {
@@ -398,12 +398,12 @@ TEST_F(AddEditTest, NothingToPickOrAnEmptyCatalogueEndsTheCommand) {
     EXPECT_EQ(Driver->Remaining(), 1u);
     EditDrawing();  // the catalogue is empty: no chooser takes the Enter
     EXPECT_EQ(Driver->Remaining(), 1u);
-    EXPECT_EQ(Drawings->Count(), 0);
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_EQ(Drawings()->Count(), 0);
+    EXPECT_FALSE(CatalogDirty());
 }
 
 TEST_F(AddEditTest, AFullCatalogueRefusesANewDrawingAndTheUserIsTold) {
-    Drawings = std::make_unique<TDrawingCollection>(1, 0);  // room for one, no growing
+    TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(1, 0));  // room for one, no growing
     Catalogue("C:\\DWG\\A.DWG");
     Driver->Key(kbDown);
     Driver->Key(kbEnter);  // B.DWG
@@ -429,7 +429,7 @@ TEST_F(AddEditTest, AFileSpeltApartByCaseFromACataloguedOneIsADrawingOfItsOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drawings->FreeAll();
+        Drawings()->FreeAll();
         MakeDrawingFile("DWG/a.dwg", 55);
         Catalogue("C:\\DWG\\A.DWG", "Acme");
         if (*c.handOff != '\0')
@@ -443,7 +443,7 @@ TEST_F(AddEditTest, AFileSpeltApartByCaseFromACataloguedOneIsADrawingOfItsOwn) {
         EXPECT_EQ(Find("a.dwg")->Dir(), "C:\\DWG");
         // Added again, each opens its own entry.
         AddWithClient(c.row, "X");
-        EXPECT_EQ(Drawings->Count(), 2);
+        EXPECT_EQ(Drawings()->Count(), 2);
         EXPECT_EQ(ClientOf(Find("A.DWG")), "Acme");
         EXPECT_EQ(ClientOf(Find("a.dwg")), "X");
     }

@@ -34,7 +34,7 @@ class AddManyTest : public CatalogScreenTest {
         MakeDrawingFile("DWG/OLD/DEEP/D.DWG", 12);
     }
     TDrawing* Find(const std::string& name) const {
-        return Drawings->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
+        return Drawings()->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
     }
     static TAddManyResult Add(const std::string& dir, bool subdirs,
                               const TAddManyProgress& progress = {}) {
@@ -61,9 +61,9 @@ TEST_F(AddManyTest, OneDirectoryGivesDrawingsWithTheirFileFactsAndNoTexts) {
     for (const std::string_view text : {a->Client(), a->Product(), a->Salesman(), a->Comments()})
         EXPECT_EQ(text, " ");
     EXPECT_EQ(Find("b.dwg")->Updated.Str(), "07/01/01");
-    EXPECT_EQ(LastNumber, 2);
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_TRUE(Texts(*Clients).empty());
+    EXPECT_EQ(LastNumber(), 2);
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_TRUE(Texts(*Clients()).empty());
 }
 
 TEST_F(AddManyTest, SubdirectoriesAreWalkedAndANameHeldElsewhereIsRefused) {
@@ -110,7 +110,7 @@ TEST_F(AddManyTest, AStopAfterAFileKeepsWhatWasAdded) {
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(calls, 5);  // four files, and once on the way down into OLD
     EXPECT_EQ(result.Added, 3);
-    EXPECT_EQ(Drawings->Count(), 3);
+    EXPECT_EQ(Drawings()->Count(), 3);
 
     // A tree without a single matching file still asks, on its way down, and stops.
     const TAddManyResult none =
@@ -137,11 +137,11 @@ TEST_F(AddManyTest, PathsTooLongForTheCatalogueAreRefusedNotCut) {
         kinds.push_back(r.Kind);
     EXPECT_EQ(kinds, (std::vector<TRefusal::Kinds>{TRefusal::PathTooLong, TRefusal::TooDeep,
                                                    TRefusal::SameName}));
-    Drawings->ForEach([](const TDrawing& d) { EXPECT_LE(d.FullPath().size(), 79u); });
+    Drawings()->ForEach([](const TDrawing& d) { EXPECT_LE(d.FullPath().size(), 79u); });
 }
 
 TEST_F(AddManyTest, ACatalogueThatCannotGrowTakesWhatFitsAndRefusesTheRest) {
-    Drawings = std::make_unique<TDrawingCollection>(1, 0);  // room for one, never more
+    TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(1, 0));  // room for one, never more
     const TAddManyResult result = Add("C:\\DWG", false);
     EXPECT_EQ(result.Added, 1);
     ASSERT_EQ(result.Refused.size(), 1u);
@@ -153,9 +153,9 @@ TEST_F(AddManyTest, ADirectoryThatCannotBeEnteredChangesNothing) {
     for (const char* dir : {"C:\\NOWHERE", "C:\\DWG\\A.DWG", ""}) {
         const TAddManyResult result = Add(dir, true);
         EXPECT_FALSE(result.Failure.empty()) << dir;
-        EXPECT_EQ(Drawings->Count(), 0) << dir;
+        EXPECT_EQ(Drawings()->Count(), 0) << dir;
     }
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
 }
 
 // The command as the user meets it: the dialog, the pass, the summary and the save.
@@ -185,15 +185,15 @@ TEST_F(AddManyCommandTest, TheSummaryTellsWhatHappenedAndOneSaveFollows) {
     EXPECT_FALSE(HostFileExists("vesk.dat"));
     AddManyDrawings();
 
-    EXPECT_EQ(Drawings->Count(), 4);
-    EXPECT_EQ(SentCount(cmCountChanged), 1);
+    EXPECT_EQ(Drawings()->Count(), 4);
+    EXPECT_EQ(Told(TTold::CountChanged), 1);
     EXPECT_TRUE(ShownAnywhere("Added: 4")) << ShownRow(6);
     EXPECT_TRUE(ShownAnywhere("Already in the catalogue: 0"));
     EXPECT_TRUE(ShownAnywhere("Refused: 1"));
     EXPECT_TRUE(ShownAnywhere("1: a name the catalogue holds from another directory"));
     // Autosave is on: the batch was written at once, and counts as one change.
     EXPECT_TRUE(HostFileExists("vesk.dat"));
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_EQ(ChangeCount(), 0);
     Restart();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "C.DWG", "D.DWG", "b.dwg"}));
 }
@@ -216,9 +216,9 @@ TEST_F(AddManyCommandTest, WithAutosaveOffNothingIsWrittenUntilTheEnd) {
     Driver->Pause();
     Driver->Key(kbEnter);
     AddManyDrawings();
-    EXPECT_EQ(Drawings->Count(), 2);
+    EXPECT_EQ(Drawings()->Count(), 2);
     EXPECT_FALSE(HostFileExists("vesk.dat"));
-    EXPECT_TRUE(CatalogDirty);
+    EXPECT_TRUE(CatalogDirty());
 }
 
 TEST_F(AddManyCommandTest, TheDialogOffersTheCurrentDirectoryAndTheConfiguredFiles) {
@@ -230,8 +230,8 @@ TEST_F(AddManyCommandTest, TheDialogOffersTheCurrentDirectoryAndTheConfiguredFil
     EXPECT_EQ(Shown(24, 8, 6), "C:\\DWG") << ShownRow(8);
     EXPECT_EQ(Shown(24, 10, 5), "*.DWG") << ShownRow(10);
     EXPECT_TRUE(ShownAnywhere("This directory only"));
-    EXPECT_EQ(Drawings->Count(), 0);
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_EQ(Drawings()->Count(), 0);
+    EXPECT_FALSE(CatalogDirty());
 }
 
 TEST_F(AddManyCommandTest, EscDuringThePassStopsItAndTheSummarySaysSo) {
@@ -240,7 +240,7 @@ TEST_F(AddManyCommandTest, EscDuringThePassStopsItAndTheSummarySaysSo) {
     Driver->Pause();
     Driver->Key(kbEnter);
     AddManyDrawings();
-    EXPECT_EQ(Drawings->Count(), 1);
+    EXPECT_EQ(Drawings()->Count(), 1);
     EXPECT_TRUE(ShownAnywhere("Stopped: what was added stays."));
     EXPECT_TRUE(ShownAnywhere("Added: 1"));
 }
@@ -252,7 +252,7 @@ TEST_F(AddManyCommandTest, ADirectoryThatCannotBeEnteredIsTold) {
     AddManyDrawings();
     EXPECT_TRUE(ShownAnywhere("The directory C:\\NOWHERE cannot be"))
         << ScreenText(Driver->Flushed());
-    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(Drawings()->Count(), 0);
 }
 
 TEST_F(AddManyTest, NamesThatDifferOnlyInCaseInOneDirectoryAreEachAdded) {

@@ -40,25 +40,25 @@ std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& items) {
 }  // namespace
 
 TEST_F(CatalogTest, NoFilesGiveDefaultsAndWriteNothing) {
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     EXPECT_TRUE(report.Messages.empty());
-    EXPECT_EQ(Drawings->Count(), 0);
-    EXPECT_EQ(Drawings->Limit(), 100);
-    EXPECT_EQ(Drawings->Delta(), 100);
+    EXPECT_EQ(Drawings()->Count(), 0);
+    EXPECT_EQ(Drawings()->Limit(), 100);
+    EXPECT_EQ(Drawings()->Delta(), 100);
     EXPECT_EQ(SettingText(FileTypeSetting), "*.dwg");
     EXPECT_EQ(SettingText(ProgramSetting), "c:\\acad.bat");
     EXPECT_EQ(SettingText(PrinterSetting), "Epson");
     EXPECT_EQ(SettingText(AutoSaveSetting), "5");
     EXPECT_EQ(AutoSaveEvery, 5);
-    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_EQ(SaveAndClose(), "");
     EXPECT_FALSE(HostFileExists("vesk.dat"));
     EXPECT_FALSE(HostFileExists("vesk.cfg"));
 }
 
 TEST_F(CatalogTest, OneNewDrawingIsFramingPlusTheRecord) {
-    LoadCatalogue();
-    Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\DWG\\GONE.DWG"));
-    EXPECT_EQ(SaveCatalogue(true), "");
+    LoadAtStart();
+    Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\DWG\\GONE.DWG"));
+    EXPECT_EQ(SaveAndClose(), "");
     const auto expected = CatalogueBytes({RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ")});
     EXPECT_EQ(ReadHostFile("vesk.dat"), expected);
     EXPECT_EQ(expected.size(),
@@ -71,16 +71,16 @@ TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
                         RecordBytes(3, "B.DWG", "C:", 1, "01/01/01", "02/01/01", "Zed")},
                        7, 3);
     WriteHostFile("vesk.dat", file);
-    EXPECT_TRUE(LoadCatalogue().Messages.empty());
-    ASSERT_EQ(Drawings->Count(), 2);
-    EXPECT_EQ(LastNumber, 7);
-    EXPECT_EQ(Clients->Count(), 2);
-    EXPECT_EQ(Drawings->Limit(), 7);
-    Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\AA.DWG"));  // sorts between
-    EXPECT_EQ(Drawings->At(1)->Name(), "AA.DWG");
-    EXPECT_EQ(Drawings->At(1)->Number, 8);
-    Drawings->AtFree(1);
-    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_TRUE(LoadAtStart().Messages.empty());
+    ASSERT_EQ(Drawings()->Count(), 2);
+    EXPECT_EQ(LastNumber(), 7);
+    EXPECT_EQ(Clients()->Count(), 2);
+    EXPECT_EQ(Drawings()->Limit(), 7);
+    Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\AA.DWG"));  // sorts between
+    EXPECT_EQ(Drawings()->At(1)->Name(), "AA.DWG");
+    EXPECT_EQ(Drawings()->At(1)->Number, 8);
+    Drawings()->AtFree(1);
+    EXPECT_EQ(SaveAndClose(), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
 }
 
@@ -94,15 +94,15 @@ TEST_F(CatalogTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers)
                                       "C:\\PROJECTS\\" + n, i, "05/03/93", "", "CLIENT " + n));
     }
     WriteHostFile("vesk.dat", CatalogueBytes(records, 3000, 100));
-    ASSERT_TRUE(LoadCatalogue().Messages.empty());
-    ASSERT_EQ(Drawings->Count(), 3000);
-    std::unique_ptr<TDrawing> kept = Drawings->AtDelete(1500);
-    Drawings->At(1499)->SetComments("EDITED");
-    Drawings->At(1501)->SetClient(std::string(255, 'Q'));
-    TDrawing copy = *Drawings->At(Drawings->Count() - 1);
-    Drawings.reset();
-    ASSERT_TRUE(LoadCatalogue().Messages.empty());
-    Drawings.reset();
+    ASSERT_TRUE(LoadAtStart().Messages.empty());
+    ASSERT_EQ(Drawings()->Count(), 3000);
+    std::unique_ptr<TDrawing> kept = Drawings()->AtDelete(1500);
+    Drawings()->At(1499)->SetComments("EDITED");
+    Drawings()->At(1501)->SetClient(std::string(255, 'Q'));
+    TDrawing copy = *Drawings()->At(Drawings()->Count() - 1);
+    TheCatalogue().SetDrawings(nullptr);
+    ASSERT_TRUE(LoadAtStart().Messages.empty());
+    TheCatalogue().SetDrawings(nullptr);
 
     EXPECT_EQ(kept->Name(), "D11500.DWG");
     EXPECT_EQ(kept->Dir(), "C:\\PROJECTS\\11500");
@@ -123,21 +123,21 @@ TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
         WriteHostFile("vesk.dat", std::vector<uint8_t>(file.begin(), file.begin() + cut));
-        LastNumber = 0;
-        const TLoadReport report = LoadCatalogue();
+        TheCatalogue().SetLastNumber(0);
+        const TLoadReport report = LoadAtStart();
         ASSERT_EQ(report.Messages.size(), 1u);
         const int whole =
             cut < 8 ? 0 : static_cast<int>(std::min<size_t>((cut - 8) / recordSize, 2));
-        EXPECT_EQ(Drawings->Count(), whole);
+        EXPECT_EQ(Drawings()->Count(), whole);
         EXPECT_NE(report.Messages[0].find(std::to_string(whole) + " drawings could be read"),
                   std::string::npos);
         EXPECT_NE(report.Messages[0].find("vesk.dat.damaged"), std::string::npos);
         EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), ReadHostFile("vesk.dat"));
-        for (int i = 0; i < Drawings->Count(); ++i)
-            EXPECT_NE(Drawings->At(i), nullptr);
+        for (int i = 0; i < Drawings()->Count(); ++i)
+            EXPECT_NE(Drawings()->At(i), nullptr);
         // A record cut short gives no name and no number.
-        EXPECT_EQ(Clients->Count(), whole);
-        EXPECT_EQ(LastNumber, whole);
+        EXPECT_EQ(Clients()->Count(), whole);
+        EXPECT_EQ(LastNumber(), whole);
         SaveCatalogueQuietly();
     }
 }
@@ -155,9 +155,9 @@ TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteHostFile("vesk.dat", c.bytes);
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         ASSERT_EQ(report.Messages.size(), 1u);
-        EXPECT_EQ(Drawings->Count(), 0);
+        EXPECT_EQ(Drawings()->Count(), 0);
         SaveCatalogueQuietly();
     }
 }
@@ -205,11 +205,11 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
         WriteHostFile("vesk.dat", c.bytes);
-        const TLoadReport report = LoadCatalogue();
-        ASSERT_EQ(Drawings->Count(), c.records);
-        EXPECT_EQ(Drawings->Limit(), c.limit);
-        EXPECT_EQ(Drawings->Delta(), c.delta);
-        EXPECT_FALSE(Drawings->Duplicates());
+        const TLoadReport report = LoadAtStart();
+        ASSERT_EQ(Drawings()->Count(), c.records);
+        EXPECT_EQ(Drawings()->Limit(), c.limit);
+        EXPECT_EQ(Drawings()->Delta(), c.delta);
+        EXPECT_FALSE(Drawings()->Duplicates());
         if (c.damaged) {
             ASSERT_EQ(report.Messages.size(), 1u);
             EXPECT_NE(report.Messages[0].find("vesk.dat is damaged: " + std::to_string(c.records) +
@@ -221,7 +221,7 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
             EXPECT_FALSE(HostFileExists("vesk.dat.damaged"));
         }
         // Whatever the flag said, a second drawing of a name already held is refused.
-        EXPECT_EQ(Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\A.DWG")),
+        EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\A.DWG")),
                   c.records > 0 ? CollectionResult::Duplicate : CollectionResult::Ok);
         SaveCatalogueQuietly();
     }
@@ -231,7 +231,7 @@ TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
     auto file = SettingsBytes({"*.DXF", "c:\\cad.bat", "Epson", "7"});
     file.push_back(0);
     WriteHostFile("vesk.cfg", file);
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 1u);
     EXPECT_NE(report.Messages[0].find("vesk.cfg is damaged"), std::string::npos);
     EXPECT_EQ(SettingText(FileTypeSetting), "*.DXF");
@@ -241,7 +241,7 @@ TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
 
 TEST_F(CatalogTest, SettingsOfOtherThanFourStringsAreCompleted) {
     WriteHostFile("vesk.cfg", SettingsBytes({"*.DXF", "c:\\cad.bat"}));
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 1u);
     EXPECT_NE(report.Messages[0].find("vesk.cfg"), std::string::npos);
     ASSERT_EQ(Settings->Count(), 4);
@@ -259,7 +259,7 @@ TEST_F(CatalogTest, AutoSaveComesFromTheSettingReadAtStart) {
     } cases[] = {{"3", 3}, {"0", 0}, {"", 0}, {"abc", 0}, {"-4", 0}, {"99999", 65535}, {"$10", 16}};
     for (const auto& c : cases) {
         WriteHostFile("vesk.cfg", SettingsBytes({"*.dwg", "p", "Epson", c.text}));
-        LoadCatalogue();
+        LoadAtStart();
         EXPECT_EQ(AutoSaveEvery, c.every) << "autosave text \"" << c.text << '"';
         EXPECT_EQ(SettingText(AutoSaveSetting), c.text);
         SaveCatalogueQuietly();
@@ -270,12 +270,12 @@ TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
     const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x")});
     WriteHostFile("vesk.dat", file);
     io_.ReadOnlyName = "/vesk.dat";
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     EXPECT_TRUE(report.ReadOnly);
     ASSERT_EQ(report.Messages.size(), 1u);
-    EXPECT_EQ(Drawings->Count(), 1);
-    Drawings->DeleteAt(0);
-    const std::string message = SaveCatalogue(false);
+    EXPECT_EQ(Drawings()->Count(), 1);
+    Drawings()->DeleteAt(0);
+    const std::string message = TheCatalogue().Save();
     EXPECT_NE(message.find("vesk.dat could not be written"), std::string::npos);
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
 }
@@ -283,25 +283,25 @@ TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
 TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
     const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x")});
     WriteHostFile("vesk.dat", file);
-    LoadCatalogue();
-    Drawings->Insert(std::make_unique<TDrawing>(Empty(), "C:\\B.DWG"));
+    LoadAtStart();
+    Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\B.DWG"));
     io_.DiskFull = true;
-    const std::string message = SaveCatalogue(false);
+    const std::string message = TheCatalogue().Save();
     io_.DiskFull = false;
     EXPECT_NE(message.find("vesk.dat could not be written"), std::string::npos);
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
-    EXPECT_EQ(Drawings->Count(), 2);
+    EXPECT_EQ(Drawings()->Count(), 2);
 }
 
 TEST_F(CatalogTest, ACatalogueOrSettingsThatArePipesAreToldAndNotRead) {
     // Reading a pipe that nobody writes would wait for ever.
     ASSERT_EQ(mkfifo(HostPath("vesk.dat").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo(HostPath("vesk.cfg").c_str(), 0644), 0);
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 2u);
     EXPECT_NE(report.Messages[0].find("it is a pipe or a device, not a file"), std::string::npos)
         << report.Messages[0];
     EXPECT_NE(report.Messages[1].find("vesk.cfg could not be read"), std::string::npos);
-    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(Drawings()->Count(), 0);
     EXPECT_EQ(SettingText(FileTypeSetting), "*.dwg");
 }

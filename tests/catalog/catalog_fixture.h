@@ -15,22 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalog/catalogue.h"
 #include "platform/dos/failing_host_io.h"
 #include "platform/dos/file_system.h"
 #include "settings/store/settings_file.h"
+#include "support/catalogue_access.h"
 #include "support/file_bytes.h"
 #include "support/temp_drive.h"
 
-// A temporary directory that is drive C: and the current directory, with the catalogue's state
-// reset before each test.
-class CatalogTest : public ::testing::Test, protected TTempDrive {
+// A temporary directory that is drive C: and the current directory, with a catalogue of the
+// test's own, not yet read.
+class CatalogTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
     CatalogTest() {
         fs_->SetIo(&io_);
-        InitCatalogUnit();
-        Drawings.reset();
+        InitSettingsStore();
         Settings.reset();
     }
     ~CatalogTest() override {
@@ -39,8 +38,8 @@ class CatalogTest : public ::testing::Test, protected TTempDrive {
     }
 
     static void SaveCatalogueQuietly() {
-        CatalogDirty = false;
-        SaveCatalogue(true);
+        TheCatalogue().ForgetChanges();
+        SaveAndClose();
     }
 
     FailingHostIo io_;

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalog/catalogue.h"
 #include "catalog/drawing_dialog.h"
 #include "catalog_fixture.h"
 #include "platform/tv/tv_test_support.h"
@@ -39,9 +38,27 @@ class TShotDriver : public THeadlessDriver {
     std::vector<std::string> Shots;
 };
 
+// What the catalogue told its listener, in order.
+enum class TTold { Changed, CountChanged, Replaced, WorkBegins, WorkStep, WorkEnds };
+class TRecordingListener : public TCatalogueListener {
+  public:
+    void Changed() override { Told.push_back(TTold::Changed); }
+    void CountChanged() override { Told.push_back(TTold::CountChanged); }
+    void Replaced() override { Told.push_back(TTold::Replaced); }
+    void WorkBegins() override { Told.push_back(TTold::WorkBegins); }
+    void WorkStep() override { Told.push_back(TTold::WorkStep); }
+    void WorkEnds() override { Told.push_back(TTold::WorkEnds); }
+    int Count(TTold what) const {
+        int count = 0;
+        for (const TTold told : Told)
+            count += told == what;
+        return count;
+    }
+    std::vector<TTold> Told;
+};
+
 // A catalogue on a temporary drive C: (the current directory is C:\) and a program on a
-// headless screen to run the catalogue's dialogs. The commands sent to the application are
-// recorded.
+// headless screen to run the catalogue's dialogs. What the catalogue tells is recorded.
 class CatalogScreenTest : public CatalogTest {
   protected:
     CatalogScreenTest() {
@@ -51,13 +68,11 @@ class CatalogScreenTest : public CatalogTest {
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
-        Sent().clear();
-        SetApplicationNotifier(&Record);
-        ChangeCount = 0;
+        TheCatalogue().SetListener(&Listener);
         Load();
     }
     ~CatalogScreenTest() override {
-        SetApplicationNotifier(nullptr);
+        TheCatalogue().SetListener(nullptr);
         App.reset();
         Screen.reset();
     }
@@ -77,16 +92,15 @@ class CatalogScreenTest : public CatalogTest {
     }
     // Reads the catalogue and the settings as the program does at start.
     void Load() {
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         EXPECT_TRUE(report.Messages.empty());
     }
     // Writes what changed and starts again, as leaving and starting the program does.
     void Restart() {
-        SetApplicationNotifier(nullptr);
-        EXPECT_EQ(SaveCatalogue(true), "");
-        InitCatalogUnit();
-        ChangeCount = 0;
-        SetApplicationNotifier(&Record);
+        EXPECT_EQ(SaveAndClose(), "");
+        Renew();
+        InitSettingsStore();
+        TheCatalogue().SetListener(&Listener);
         Load();
     }
     void SetPattern(const std::string& pattern) { Settings->AtPut(FileTypeSetting, pattern); }
@@ -111,13 +125,13 @@ class CatalogScreenTest : public CatalogTest {
         data.Client.Assign(client);
         auto drawing = std::make_unique<TDrawing>(data, path);
         TDrawing* kept = drawing.get();
-        AddNames(*drawing);
-        EXPECT_EQ(Drawings->Insert(std::move(drawing)), CollectionResult::Ok) << path;
+        TheCatalogue().AddNames(*drawing);
+        EXPECT_EQ(Drawings()->Insert(std::move(drawing)), CollectionResult::Ok) << path;
         return kept;
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        Drawings->ForEach([&](const TDrawing& d) { names.emplace_back(d.Name()); });
+        Drawings()->ForEach([&](const TDrawing& d) { names.emplace_back(d.Name()); });
         return names;
     }
     static std::vector<std::string> Texts(const TStringCollection& list) {
@@ -134,19 +148,9 @@ class CatalogScreenTest : public CatalogTest {
     bool ShownAnywhere(const std::string& text) const {
         return ScreenContains(Driver->Flushed(), text);
     }
-    static int SentCount(uint16_t command) {
-        int count = 0;
-        for (const uint16_t c : Sent())
-            count += c == command;
-        return count;
-    }
+    int Told(TTold what) const { return Listener.Count(what); }
 
-    static std::vector<uint16_t>& Sent() {
-        static std::vector<uint16_t> sent;
-        return sent;
-    }
-    static void Record(uint16_t command) { Sent().push_back(command); }
-
+    TRecordingListener Listener;
     THeadlessDriver* Driver = nullptr;  // owned by Screen
     std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TTestApp> App;

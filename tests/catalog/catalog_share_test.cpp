@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/add_many.h"
+#include "catalog/open_at_start.h"
 #include "catalog_fixture.h"
 #include "platform/dos/file_lock.h"
 #include "storage/save_lock.h"
@@ -46,22 +48,22 @@ TDrawingData WithClient(const std::string& client) {
 
 // This session's changes, made as the drawing commands make them.
 void Add(const std::string& name, const std::string& client) {
-    Drawings->Insert(std::make_unique<TDrawing>(WithClient(client), "C:\\" + name));
+    Drawings()->Insert(std::make_unique<TDrawing>(WithClient(client), "C:\\" + name));
 }
 void Edit(const std::string& name, const std::string& client) {
     int index = 0;
-    ASSERT_TRUE(Drawings->Search(name, index)) << name;
-    Drawings->At(index)->ApplyData(WithClient(client));
+    ASSERT_TRUE(Drawings()->Search(name, index)) << name;
+    Drawings()->At(index)->ApplyData(WithClient(client));
 }
 void Remove(const std::string& name) {
     int index = 0;
-    ASSERT_TRUE(Drawings->Search(name, index)) << name;
-    Drawings->DeleteAt(index);
+    ASSERT_TRUE(Drawings()->Search(name, index)) << name;
+    Drawings()->DeleteAt(index);
 }
 
 Entries InMemory() {
     Entries entries;
-    Drawings->ForEach([&](const TDrawing& d) {
+    Drawings()->ForEach([&](const TDrawing& d) {
         entries[std::string(d.Name())] = {d.Number, std::string(d.Client())};
     });
     return entries;
@@ -77,8 +79,8 @@ class Sharing : public CatalogTest {
         std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
     }
     Entries OnDisk() {
-        Drawings.reset();
-        LoadCatalogue();
+        TheCatalogue().SetDrawings(nullptr);
+        LoadAtStart();
         return InMemory();
     }
     std::string Kept() const {
@@ -158,6 +160,22 @@ TEST_F(Sharing, ASaveAfterAnothersPutsThisSessionsChangesOntoTheirs) {
          {{"A.DWG", {1, "ann ours"}}, {"C.DWG", {3, "cy theirs"}}},
          {"0 added, 1 changed, 1 removed"},
          {}},
+        {"a folder added while the other adds a drawing",
+         [this] {
+             WriteHostFile("NEW/E.DWG", "e");
+             EXPECT_EQ(AddFolderDrawings("C:\\NEW", "*.DWG", false, {}).Added, 1);
+         },
+         {{"A.DWG", {1, "ann"}},
+          {"B.DWG", {2, "bob"}},
+          {"C.DWG", {3, "cy"}},
+          {"D.DWG", {4, "dan"}}},
+         {{"A.DWG", {1, "ann"}},
+          {"B.DWG", {2, "bob"}},
+          {"C.DWG", {3, "cy"}},
+          {"D.DWG", {4, "dan"}},
+          {"E.DWG", {5, " "}}},
+         {"1 added"},
+         {}},
         {"another program replaced the file wholesale",
          [] {
              Edit("A.DWG", "ann ours");
@@ -175,13 +193,14 @@ TEST_F(Sharing, ASaveAfterAnothersPutsThisSessionsChangesOntoTheirs) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(HostPath(KeptEntriesFileName));
         WriteHostFile("vesk.dat", FileOf(kRead));
-        InitCatalogUnit();
-        LoadCatalogue();
+        Renew();
+        InitSettingsStore();
+        LoadAtStart();
         c.ours();
         SaveAsTheOther(c.theirs);
-        EXPECT_EQ(SaveCatalogue(false), "");
+        EXPECT_EQ(TheCatalogue().Save(), "");
         EXPECT_EQ(InMemory(), c.merged) << "the merged catalogue is the one in memory";
-        const std::string told = TakeSaveNotice();
+        const std::string told = TheCatalogue().TakeSaveNotice();
         EXPECT_NE(told.find("saved by someone else"), std::string::npos) << told;
         for (const auto& part : c.told)
             EXPECT_NE(told.find(part), std::string::npos) << part << " in: " << told;
@@ -209,7 +228,7 @@ class SavesMeanwhile : public FailingHostIo {
 
 TEST_F(Sharing, ASaveThatLandsWhileThisOneIsWrittenIsMergedToo) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     SavesMeanwhile io;
     io.During = [&] {
@@ -219,9 +238,9 @@ TEST_F(Sharing, ASaveThatLandsWhileThisOneIsWrittenIsMergedToo) {
                         {"D.DWG", {4, "dan"}}});
     };
     fs_->SetIo(&io);
-    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(TheCatalogue().Save(), "");
     fs_->SetIo(&io_);
-    EXPECT_NE(TakeSaveNotice().find("saved by someone else"), std::string::npos);
+    EXPECT_NE(TheCatalogue().TakeSaveNotice().find("saved by someone else"), std::string::npos);
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
                                  {"B.DWG", {2, "bob"}},
                                  {"C.DWG", {3, "cy"}},
@@ -231,26 +250,26 @@ TEST_F(Sharing, ASaveThatLandsWhileThisOneIsWrittenIsMergedToo) {
 
 TEST_F(Sharing, AMergedCatalogueIsTheOneReadForTheNextSave) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}});
-    ASSERT_EQ(SaveCatalogue(false), "");
-    TakeSaveNotice();
+    ASSERT_EQ(TheCatalogue().Save(), "");
+    TheCatalogue().TakeSaveNotice();
     // This session's own saves are not someone else's: the next one merges nothing.
     Edit("A.DWG", "ann again");
-    ASSERT_EQ(SaveCatalogue(false), "");
-    EXPECT_EQ(TakeSaveNotice(), "");
+    ASSERT_EQ(TheCatalogue().Save(), "");
+    EXPECT_EQ(TheCatalogue().TakeSaveNotice(), "");
     const Entries expected = {
         {"A.DWG", {1, "ann again"}}, {"D.DWG", {4, "dan"}}, {"E.DWG", {5, "eve"}}};
     EXPECT_EQ(OnDisk(), expected);
     // A second conflict is added to the kept file, the first stays.
-    LoadCatalogue();
+    LoadAtStart();
     Edit("D.DWG", "first");
     SaveAsTheOther({{"D.DWG", {4, "other first"}}});
-    ASSERT_EQ(SaveCatalogue(false), "");
+    ASSERT_EQ(TheCatalogue().Save(), "");
     Edit("D.DWG", "second");
     SaveAsTheOther({{"D.DWG", {4, "other second"}}});
-    ASSERT_EQ(SaveCatalogue(false), "");
+    ASSERT_EQ(TheCatalogue().Save(), "");
     EXPECT_NE(Kept().find("first"), std::string::npos) << Kept();
     EXPECT_NE(Kept().find("second"), std::string::npos) << Kept();
 }
@@ -258,19 +277,19 @@ TEST_F(Sharing, AMergedCatalogueIsTheOneReadForTheNextSave) {
 TEST_F(Sharing, ConflictsThatCannotBeKeptAsideStopTheSaveUntilTheyCanBe) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     WriteHostFile(KeptEntriesFileName, "earlier conflicts\r\n");
-    LoadCatalogue();
+    LoadAtStart();
     Edit("A.DWG", "ann ours");
     const Entries theirs = {{"A.DWG", {1, "ann theirs"}}, {"B.DWG", {2, "bob"}}};
     SaveAsTheOther(theirs);
     const auto theirBytes = ReadHostFile("vesk.dat");
     io_.ReadOnlyName = KeptEntriesFileName;
-    const std::string failure = SaveCatalogue(false);
+    const std::string failure = TheCatalogue().Save();
     EXPECT_NE(failure.find("could not be kept"), std::string::npos) << failure;
     EXPECT_NE(failure.find(KeptEntriesFileName), std::string::npos) << failure;
     EXPECT_EQ(ReadHostFile("vesk.dat"), theirBytes);
-    TakeSaveNotice();
+    TheCatalogue().TakeSaveNotice();
     io_.ReadOnlyName.clear();
-    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(TheCatalogue().Save(), "");
     EXPECT_EQ(Kept().find("earlier conflicts"), 0u) << Kept();
     EXPECT_NE(Kept().find("ann ours"), std::string::npos) << Kept();
     EXPECT_EQ(OnDisk(), theirs);
@@ -282,25 +301,25 @@ TEST_F(Sharing, TheKeptFileKeepsWhatItHeld) {
     const std::string earlier = std::string(200000, 'x') + "\nno line end";
     WriteHostFile(KeptEntriesFileName, earlier);
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Edit("A.DWG", "ann ours");
     SaveAsTheOther({{"A.DWG", {1, "ann theirs"}}});
-    ASSERT_EQ(SaveCatalogue(false), "");
+    ASSERT_EQ(TheCatalogue().Save(), "");
     EXPECT_EQ(Kept().rfind(earlier + "\r\nKept ", 0), 0u);
     EXPECT_NE(Kept().find("ann ours"), std::string::npos);
 }
 
 TEST_F(Sharing, AFileThatAppearedSinceTheStartIsMergedToo) {
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}});
-    ASSERT_EQ(SaveCatalogue(false), "");
+    ASSERT_EQ(TheCatalogue().Save(), "");
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}}, {"E.DWG", {2, "eve"}}}));
 }
 
 TEST_F(Sharing, ADamagedFileOfTheOthersIsKeptAsideAndLosesNothingOfThisSession) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     std::vector<uint8_t> damaged = FileOf({{"A.DWG", {1, "ann theirs"}},
                                            {"B.DWG", {2, "bob"}},
@@ -309,8 +328,8 @@ TEST_F(Sharing, ADamagedFileOfTheOthersIsKeptAsideAndLosesNothingOfThisSession) 
     damaged.resize(damaged.size() - 40);  // C is read whole, D is cut
     WriteHostFile("other.tmp", damaged);
     std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
-    ASSERT_EQ(SaveCatalogue(false), "");
-    const std::string told = TakeSaveNotice();
+    ASSERT_EQ(TheCatalogue().Save(), "");
+    const std::string told = TheCatalogue().TakeSaveNotice();
     EXPECT_NE(told.find("vesk.dat.damaged"), std::string::npos) << told;
     EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), damaged);
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann theirs"}},
@@ -318,14 +337,14 @@ TEST_F(Sharing, ADamagedFileOfTheOthersIsKeptAsideAndLosesNothingOfThisSession) 
                                  {"C.DWG", {3, "cy"}},
                                  {"E.DWG", {4, "eve"}}}));
     // Cut before C: this session's C, which the other may never have removed, stays.
-    LoadCatalogue();
+    LoadAtStart();
     Edit("E.DWG", "eve again");
     damaged = FileOf({{"A.DWG", {1, "ann"}}, {"B.DWG", {2, "bob"}}, {"C.DWG", {3, "cy"}}});
     damaged.resize(damaged.size() - 40);
     WriteHostFile("other.tmp", damaged);
     std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
-    ASSERT_EQ(SaveCatalogue(false), "");
-    EXPECT_NE(TakeSaveNotice().find("missing from the damaged file"), std::string::npos);
+    ASSERT_EQ(TheCatalogue().Save(), "");
+    EXPECT_NE(TheCatalogue().TakeSaveNotice().find("missing from the damaged file"), std::string::npos);
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
                                  {"B.DWG", {2, "bob"}},
                                  {"C.DWG", {3, "cy"}},
@@ -334,17 +353,17 @@ TEST_F(Sharing, ADamagedFileOfTheOthersIsKeptAsideAndLosesNothingOfThisSession) 
 
 TEST_F(Sharing, AnotherSaveThatCannotBeReadIsNeverOverwritten) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}});
     const auto theirs = ReadHostFile("vesk.dat");
     io_.UnreadableName = "/vesk.dat";
-    const std::string failure = SaveCatalogue(false);
+    const std::string failure = TheCatalogue().Save();
     io_.UnreadableName.clear();
     EXPECT_NE(failure.find("cannot be read now"), std::string::npos) << failure;
     EXPECT_EQ(ReadHostFile("vesk.dat"), theirs);
     // Once it can be read, the changes join it.
-    ASSERT_EQ(SaveCatalogue(false), "");
+    ASSERT_EQ(TheCatalogue().Save(), "");
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}}, {"E.DWG", {2, "eve"}}}));
 }
 
@@ -369,13 +388,13 @@ TShareChoice AnswerGoOn(const std::string& who) {
 TEST_F(Sharing, TheFirstSessionHoldsTheLockUntilItsEnd) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     lastAsked.clear();
-    const TLoadReport report = OpenCatalogue(&AnswerGoOn);
+    const TLoadReport report = OpenCatalogueAndSettings({&AnswerGoOn});
     EXPECT_TRUE(report.Messages.empty());
     EXPECT_EQ(lastAsked, "") << "nobody else has it: nothing to ask";
-    EXPECT_FALSE(CatalogueIsReadOnly());
+    EXPECT_FALSE(TheCatalogue().ReadOnly());
     EXPECT_TRUE(HostFileExists(CatalogLockName));
     Add("E.DWG", "eve");
-    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_EQ(SaveAndClose(), "");
     EXPECT_FALSE(HostFileExists(CatalogLockName));
 }
 
@@ -383,18 +402,18 @@ TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     const std::string lock = LiveLock();
     WriteHostFile(CatalogLockName, lock);
-    const TLoadReport report = OpenCatalogue(&AnswerReadOnly);
+    const TLoadReport report = OpenCatalogueAndSettings({&AnswerReadOnly});
     EXPECT_EQ(lastAsked.substr(0, 8), "olga on ");
     ASSERT_FALSE(report.Messages.empty());
     EXPECT_NE(report.Messages[0].find("olga"), std::string::npos);
     EXPECT_NE(report.Messages[0].find("read-only"), std::string::npos);
-    EXPECT_TRUE(CatalogueIsReadOnly());
-    EXPECT_NE(ReadOnlyRefusal().find("olga"), std::string::npos);
-    EXPECT_EQ(Drawings->Count(), 3) << "the catalogue is there to look at";
+    EXPECT_TRUE(TheCatalogue().ReadOnly());
+    EXPECT_NE(TheCatalogue().ReadOnlyRefusal().find("olga"), std::string::npos);
+    EXPECT_EQ(Drawings()->Count(), 3) << "the catalogue is there to look at";
     EXPECT_NE(SaveSettings().find("read-only"), std::string::npos);
     EXPECT_FALSE(HostFileExists("vesk.cfg"));
-    CatalogDirty = true;
-    EXPECT_EQ(SaveCatalogue(true), "");
+    TheCatalogue().NoteChange();
+    EXPECT_EQ(SaveAndClose(), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), FileOf(kRead));
     EXPECT_EQ(ReadHostFile(CatalogLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
         << "the other's lock stays";
@@ -404,22 +423,22 @@ TEST_F(Sharing, ALaterSessionThatGoesOnSavesBesideTheFirst) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     const std::string lock = LiveLock();
     WriteHostFile(CatalogLockName, lock);
-    const TLoadReport report = OpenCatalogue(&AnswerGoOn);
+    const TLoadReport report = OpenCatalogueAndSettings({&AnswerGoOn});
     ASSERT_FALSE(report.Messages.empty());
     EXPECT_NE(report.Messages[0].find("as well"), std::string::npos);
-    EXPECT_FALSE(CatalogueIsReadOnly());
+    EXPECT_FALSE(TheCatalogue().ReadOnly());
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}});
-    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(TheCatalogue().Save(), "");
     EXPECT_EQ(ReadHostFile(CatalogLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
         << "the first session's lock stays";
     // Once the first has ended, the next save takes the lock, and the end lets it go.
     std::filesystem::remove(HostPath(CatalogLockName));
     Add("F.DWG", "fay");
-    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(TheCatalogue().Save(), "");
     const std::vector<uint8_t> taken = ReadHostFile(CatalogLockName);
     EXPECT_EQ(dos::ParseLockText(std::string(taken.begin(), taken.end())).Process, getpid());
-    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_EQ(SaveAndClose(), "");
     EXPECT_FALSE(HostFileExists(CatalogLockName));
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
                                  {"D.DWG", {4, "dan"}},
@@ -433,13 +452,13 @@ TEST_F(Sharing, ALaterSessionThatGoesOnSavesBesideTheFirst) {
 TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
     using namespace std::chrono_literals;
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     WriteHostFile(std::string(CatalogFileName) + SaveLockEnding, LiveLock());
     SetSaveLockWait(300ms, 100ms);
     std::vector<std::string> told;
     SetSaveWaitNotifier([&](const std::string& text) { told.push_back(text); });
-    const std::string failure = SaveCatalogue(false);
+    const std::string failure = TheCatalogue().Save();
     EXPECT_NE(failure.find("vesk.dat is being saved by olga on "), std::string::npos) << failure;
     EXPECT_NE(failure.find("not made"), std::string::npos) << failure;
     EXPECT_EQ(ReadHostFile("vesk.dat"), FileOf(kRead));
@@ -452,7 +471,7 @@ TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
     ended.Process = 0x7FFFFFF0;  // no process has a number that high
     WriteHostFile(std::string(CatalogFileName) + SaveLockEnding, dos::LockText(ended));
     told.clear();
-    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_EQ(TheCatalogue().Save(), "");
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
                                  {"B.DWG", {2, "bob"}},
@@ -467,17 +486,17 @@ TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
 // nothing of what it merged, and the next one that succeeds tells it.
 TEST_F(Sharing, AMergeIsToldOnlyWhenTheFileHoldsIt) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    LoadCatalogue();
+    LoadAtStart();
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}});
     const auto theirs = ReadHostFile("vesk.dat");
     io_.DiskFull = true;
-    EXPECT_NE(SaveCatalogue(false).find("could not be written"), std::string::npos);
+    EXPECT_NE(TheCatalogue().Save().find("could not be written"), std::string::npos);
     io_.DiskFull = false;
-    EXPECT_EQ(TakeSaveNotice(), "");
+    EXPECT_EQ(TheCatalogue().TakeSaveNotice(), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), theirs);
-    ASSERT_EQ(SaveCatalogue(false), "");
-    EXPECT_NE(TakeSaveNotice().find("1 added"), std::string::npos);
+    ASSERT_EQ(TheCatalogue().Save(), "");
+    EXPECT_NE(TheCatalogue().TakeSaveNotice().find("1 added"), std::string::npos);
     EXPECT_EQ(OnDisk(),
               (Entries{{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}, {"E.DWG", {5, "eve"}}}));
 }
@@ -491,11 +510,11 @@ TEST_F(Sharing, APlantedKeptFileIsNeverFollowed) {
     WriteHostFile("profile", "private settings\n");
     ASSERT_EQ(symlink(HostPath("profile").c_str(), HostPath(KeptEntriesFileName).c_str()), 0);
     ASSERT_EQ(lchown(HostPath(KeptEntriesFileName).c_str(), 65534, 65534), 0);
-    LoadCatalogue();
+    LoadAtStart();
     Edit("A.DWG", "ann ours");
     SaveAsTheOther({{"A.DWG", {1, "ann theirs"}}});
     const auto theirs = ReadHostFile("vesk.dat");
-    const std::string failure = SaveCatalogue(false);
+    const std::string failure = TheCatalogue().Save();
     EXPECT_NE(failure.find("vesk.kept is a symbolic link of another user (nobody)"),
               std::string::npos)
         << failure;
@@ -520,24 +539,24 @@ TEST_F(Sharing, ALockThatCannotBeReadIsAskedAboutOnce) {
     WriteHostFile(CatalogLockName, "VESK lock\nuser ?\nhost ?\nprocess none\n");
     lastAsked.clear();
     unreadableAsked = 0;
-    TLoadReport report = OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &OnlyLook);
+    TLoadReport report = OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &OnlyLook});
     EXPECT_EQ(unreadableAsked, 1);
     EXPECT_EQ(lastAsked, "") << "not asked a second time, as someone's lock";
-    EXPECT_TRUE(CatalogueIsReadOnly());
+    EXPECT_TRUE(TheCatalogue().ReadOnly());
     SaveCatalogueQuietly();
     EXPECT_TRUE(HostFileExists(CatalogLockName)) << "a lock not taken over stays";
 
-    report = OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &TakeItOver);
+    report = OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &TakeItOver});
     EXPECT_EQ(unreadableAsked, 2);
     EXPECT_EQ(lastAsked, "");
     EXPECT_TRUE(report.Messages.empty());
-    EXPECT_FALSE(CatalogueIsReadOnly());
+    EXPECT_FALSE(TheCatalogue().ReadOnly());
     const std::vector<uint8_t> taken = ReadHostFile(CatalogLockName);
     EXPECT_EQ(dos::ParseLockText(std::string(taken.begin(), taken.end())).Process, getpid());
     SaveCatalogueQuietly();
     EXPECT_FALSE(HostFileExists(CatalogLockName));
 
-    OpenCatalogue(&AnswerGoOn, AskAboutUnheld, &TakeItOver);
+    OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &TakeItOver});
     EXPECT_EQ(unreadableAsked, 2) << "nothing is asked at the next start";
     EXPECT_EQ(lastAsked, "");
 }
@@ -567,14 +586,15 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
         std::filesystem::permissions(HostPath("vesk.dat"), std::filesystem::perms(0600));
         NoRoomForCopies io;
         fs_->SetIo(&io);
-        InitCatalogUnit();
-        const TLoadReport report = LoadCatalogue();
+        Renew();
+        InitSettingsStore();
+        const TLoadReport report = LoadAtStart();
         ASSERT_EQ(report.Messages.size(), 1u);
         EXPECT_NE(report.Messages[0].find("vesk.dat.new"), std::string::npos) << report.Messages[0];
         Add("E.DWG", "eve");
         io.Refuse = !copyLater;
-        EXPECT_EQ(SaveCatalogue(false), "");
-        const std::string told = TakeSaveNotice();
+        EXPECT_EQ(TheCatalogue().Save(), "");
+        const std::string told = TheCatalogue().TakeSaveNotice();
         if (copyLater) {
             EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), damaged);
             const auto perms = std::filesystem::status(HostPath("vesk.dat.damaged")).permissions();
@@ -587,7 +607,7 @@ TEST_F(Sharing, ADamagedCatalogueWithoutACopyIsNeverReplaced) {
             EXPECT_NE(told.find("saved as vesk.dat.new"), std::string::npos) << told;
             // Every save of the run goes there, and holds the whole catalogue.
             Add("F.DWG", "fay");
-            EXPECT_EQ(SaveCatalogue(false), "");
+            EXPECT_EQ(TheCatalogue().Save(), "");
             EXPECT_EQ(ReadHostFile("vesk.dat"), damaged);
             EXPECT_FALSE(HostFileExists("vesk.dat.new1"));
             const auto perms = std::filesystem::status(HostPath("vesk.dat.new")).permissions();

@@ -78,7 +78,7 @@ TEST_F(ChooserTest, AnswersTheFocusedEntryUnlessCancelled) {
         Driver->Key(kbEnter);
         EXPECT_EQ(ChooseDrawing(0), 0);  // takes the F10 and the Enter
     }
-    EXPECT_EQ(Drawings->Count(), 5);
+    EXPECT_EQ(Drawings()->Count(), 5);
 }
 
 TEST_F(ChooserTest, ListsFileNamesInByteOrderInItsOwnSmallDialog) {

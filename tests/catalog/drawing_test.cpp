@@ -33,10 +33,7 @@ void StampFile(const std::filesystem::path& path, int year, int month, int day) 
 class DrawingTest : public CatalogTest {
   protected:
     void SetUp() override {
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
-        Clients = std::make_unique<TStringCollection>(100, 100);
-        Products = std::make_unique<TStringCollection>(100, 100);
-        Salesmen = std::make_unique<TStringCollection>(100, 100);
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100), true);
     }
 };
 
@@ -54,7 +51,7 @@ TEST_F(DrawingTest, NewRecordTakesFileFactsAndPlaceholders) {
     EXPECT_EQ(d.Client(), "ACME");
     EXPECT_EQ(d.Product(), " ");
     EXPECT_EQ(d.Comments(), " ");
-    EXPECT_TRUE(CatalogDirty);
+    EXPECT_TRUE(CatalogDirty());
 
     TDrawingData back;
     d.FillData(back);
@@ -84,36 +81,36 @@ TEST_F(DrawingTest, RootDirectoryAndMissingFiles) {
 TEST_F(DrawingTest, NameListsSkipThePlaceholderAndKeepCase) {
     for (const char* client : {"acme", "ACME", "acme", ""}) {
         TDrawing d(Data(client, "Gear"), "C:\\X.DWG");
-        AddNames(d);
+        TheCatalogue().AddNames(d);
     }
-    ASSERT_EQ(Clients->Count(), 2);
-    EXPECT_EQ(Clients->At(0), "ACME");
-    EXPECT_EQ(Clients->At(1), "acme");
-    EXPECT_EQ(Products->Count(), 1);
-    EXPECT_EQ(Salesmen->Count(), 0);
+    ASSERT_EQ(Clients()->Count(), 2);
+    EXPECT_EQ(Clients()->At(0), "ACME");
+    EXPECT_EQ(Clients()->At(1), "acme");
+    EXPECT_EQ(Products()->Count(), 1);
+    EXPECT_EQ(Salesmen()->Count(), 0);
 }
 
 TEST_F(DrawingTest, CatalogueRefusesASecondEntryOfTheSameName) {
-    EXPECT_EQ(Drawings->Insert(std::make_unique<TDrawing>(Data("a"), "C:\\ONE\\A.DWG")),
+    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Data("a"), "C:\\ONE\\A.DWG")),
               CollectionResult::Ok);
-    EXPECT_EQ(Drawings->Insert(std::make_unique<TDrawing>(Data("b"), "C:\\TWO\\A.DWG")),
+    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Data("b"), "C:\\TWO\\A.DWG")),
               CollectionResult::Duplicate);
-    EXPECT_EQ(Drawings->Insert(std::make_unique<TDrawing>(Data("c"), "C:\\TWO\\a.DWG")),
+    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Data("c"), "C:\\TWO\\a.DWG")),
               CollectionResult::Ok);
-    ASSERT_EQ(Drawings->Count(), 2);
-    EXPECT_EQ(Drawings->At(0)->Name(), "A.DWG");
-    EXPECT_EQ(Drawings->At(0)->Dir(), "C:\\ONE");
+    ASSERT_EQ(Drawings()->Count(), 2);
+    EXPECT_EQ(Drawings()->At(0)->Name(), "A.DWG");
+    EXPECT_EQ(Drawings()->At(0)->Dir(), "C:\\ONE");
 }
 
 TEST_F(DrawingTest, NumbersPastTheLimitTakeTheLowestFreeOne) {
-    LastNumber = 65534;
-    EXPECT_EQ(NextDrawingNumber(), 65535);
+    TheCatalogue().SetLastNumber(65534);
+    EXPECT_EQ(TheCatalogue().NextNumber(), 65535);
     for (uint16_t n : {1, 2, 4}) {
         auto d = std::make_unique<TDrawing>(Data(""), "C:\\F" + std::to_string(n));
         d->Number = n;
-        Drawings->Insert(std::move(d));
+        Drawings()->Insert(std::move(d));
     }
-    EXPECT_EQ(NextDrawingNumber(), 3);
+    EXPECT_EQ(TheCatalogue().NextNumber(), 3);
     auto d = std::make_unique<TDrawing>(Data(""), "C:\\NEXT");
     EXPECT_EQ(d->Number, 3);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "catalog/catalog_share.h"
+#include "catalog/open_at_start.h"
 #include "catalog_fixture.h"
 #include "platform/dos/file_lock.h"
 
@@ -84,10 +85,10 @@ TEST_F(OverLimit, EveryRecordThatFitsIsReadAndTheRestCounted) {
         std::filesystem::create_directories(root_);
         const auto file = FileOf(c.records, c.count);
         WriteHostFile("vesk.dat", file);
-        LastNumber = 0;
-        const TLoadReport report = LoadCatalogue();
-        EXPECT_EQ(Drawings->Count(), c.read);
-        EXPECT_EQ(LastNumber, c.read);
+        TheCatalogue().SetLastNumber(0);
+        const TLoadReport report = LoadAtStart();
+        EXPECT_EQ(Drawings()->Count(), c.read);
+        EXPECT_EQ(LastNumber(), c.read);
         if (c.unheld.empty())
             EXPECT_EQ(report.Unheld, "");
         else
@@ -95,8 +96,8 @@ TEST_F(OverLimit, EveryRecordThatFitsIsReadAndTheRestCounted) {
         EXPECT_EQ(Holds(report.Messages, std::to_string(c.read) + " drawings could be read"),
                   c.damaged);
         // Whatever a save writes, the file as it was is kept first.
-        CatalogDirty = true;
-        EXPECT_EQ(SaveCatalogue(true), "");
+        TheCatalogue().NoteChange();
+        EXPECT_EQ(SaveAndClose(), "");
         if (c.damaged || !c.unheld.empty()) {
             EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), file);
             EXPECT_FALSE(HostFileExists("vesk.dat.damaged1")) << "kept once";
@@ -107,16 +108,16 @@ TEST_F(OverLimit, EveryRecordThatFitsIsReadAndTheRestCounted) {
 TEST_F(OverLimit, ACatalogueOverTheLimitOpensReadOnlyAndIsNeverSavedSmaller) {
     const auto file = FileOf(kOver, kOver);
     WriteHostFile("vesk.dat", file);
-    const TLoadReport report = OpenCatalogue(&ShareReadOnly, &StayReadOnly);
+    const TLoadReport report = OpenCatalogueAndSettings({&ShareReadOnly, &StayReadOnly});
     EXPECT_EQ(asked, 1);
     EXPECT_NE(lastTold.find("20 drawings beyond them"), std::string::npos) << lastTold;
-    EXPECT_TRUE(CatalogueIsReadOnly());
+    EXPECT_TRUE(TheCatalogue().ReadOnly());
     EXPECT_TRUE(Holds(report.Messages, "open read-only, so that no save drops them"));
-    EXPECT_NE(ReadOnlyRefusal().find("more drawings than a catalogue takes"), std::string::npos)
-        << ReadOnlyRefusal();
-    EXPECT_EQ(Drawings->Count(), MaxCollectionSize);
-    Drawings->DeleteAt(0);
-    EXPECT_EQ(SaveCatalogue(true), "");
+    EXPECT_NE(TheCatalogue().ReadOnlyRefusal().find("more drawings than a catalogue takes"), std::string::npos)
+        << TheCatalogue().ReadOnlyRefusal();
+    EXPECT_EQ(Drawings()->Count(), MaxCollectionSize);
+    Drawings()->DeleteAt(0);
+    EXPECT_EQ(SaveAndClose(), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
     EXPECT_FALSE(HostFileExists("vesk.dat.damaged"));
 }
@@ -124,17 +125,17 @@ TEST_F(OverLimit, ACatalogueOverTheLimitOpensReadOnlyAndIsNeverSavedSmaller) {
 TEST_F(OverLimit, GoingOnKnowinglySavesWhatWasReadAndKeepsTheWholeFileAside) {
     const auto file = FileOf(kOver, kOver);
     WriteHostFile("vesk.dat", file);
-    const TLoadReport report = OpenCatalogue(&ShareReadOnly, &GoOn);
+    const TLoadReport report = OpenCatalogueAndSettings({&ShareReadOnly, &GoOn});
     EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(CatalogueIsReadOnly());
+    EXPECT_FALSE(TheCatalogue().ReadOnly());
     EXPECT_FALSE(Holds(report.Messages, "read-only"));
-    Drawings->DeleteAt(0);
-    EXPECT_EQ(SaveCatalogue(false), "");
-    EXPECT_NE(TakeSaveNotice().find("vesk.dat.damaged"), std::string::npos);
+    Drawings()->DeleteAt(0);
+    EXPECT_EQ(TheCatalogue().Save(), "");
+    EXPECT_NE(TheCatalogue().TakeSaveNotice().find("vesk.dat.damaged"), std::string::npos);
     EXPECT_EQ(ReadHostFile("vesk.dat.damaged"), file);
-    Drawings.reset();
-    EXPECT_TRUE(LoadCatalogue().Unheld.empty());
-    EXPECT_EQ(Drawings->Count(), MaxCollectionSize - 1);
+    TheCatalogue().SetDrawings(nullptr);
+    EXPECT_TRUE(LoadAtStart().Unheld.empty());
+    EXPECT_EQ(Drawings()->Count(), MaxCollectionSize - 1);
 }
 
 TEST_F(OverLimit, ASessionReadOnlyForAnotherIsToldWithoutASecondQuestion) {
@@ -144,8 +145,8 @@ TEST_F(OverLimit, ASessionReadOnlyForAnotherIsToldWithoutASecondQuestion) {
     holder.User = "olga";
     holder.Process = getppid();
     WriteHostFile(CatalogLockName, dos::LockText(holder));
-    const TLoadReport report = OpenCatalogue(&ShareReadOnly, &GoOn);
+    const TLoadReport report = OpenCatalogueAndSettings({&ShareReadOnly, &GoOn});
     EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(CatalogueIsReadOnly());
+    EXPECT_TRUE(TheCatalogue().ReadOnly());
     EXPECT_TRUE(Holds(report.Messages, "20 drawings beyond them"));
 }

@@ -49,7 +49,7 @@ class RemoveWeedTest : public CatalogScreenTest {
             MakeDrawingFile("DWG/" + name, 100);
             Catalogue("C:\\DWG\\" + name, "Acme");
         }
-        CatalogDirty = false;
+        TheCatalogue().ForgetChanges();
     }
     // Answers the weed dialog with yes, then each question with the keys given, each typed
     // once the pass waits for it (a key typed while the pass runs may stop it).
@@ -84,8 +84,8 @@ TEST_F(RemoveWeedTest, RemovingAfterYesShowsTheNoticeAndTakesTheEntryOut) {
     RemoveDrawing();
 
     EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_EQ(SentCount(cmCountChanged), 1);
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_EQ(Told(TTold::CountChanged), 1);
     EXPECT_TRUE(ShownAnywhere("C:\\DWG\\B.DWG is now deleted"));
     // The file itself stays as it was.
     EXPECT_TRUE(HostFileExists("DWG/B.DWG"));
@@ -98,7 +98,7 @@ TEST_F(RemoveWeedTest, RemovingAfterYesShowsTheNoticeAndTakesTheEntryOut) {
 TEST_F(RemoveWeedTest, RemovalsAndWeedsThatChangedEntriesCountTowardsTheAutosave) {
     CatalogueExisting({"A.DWG", "B.DWG"});
     AutoSaveEvery = 1;
-    ChangeCount = 0;
+    TheCatalogue().SetChangesSinceAutoSave(0);
     Weed({});
     EXPECT_FALSE(HostFileExists("vesk.dat"));
 
@@ -110,7 +110,7 @@ TEST_F(RemoveWeedTest, RemovalsAndWeedsThatChangedEntriesCountTowardsTheAutosave
     ASSERT_TRUE(HostFileExists("vesk.dat"));
     auto saved = ReadHostFile("vesk.dat");
     EXPECT_EQ(std::string(saved.begin(), saved.end()).find("B.DWG"), std::string::npos);
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_EQ(ChangeCount(), 0);
 
     MakeDrawingFile("DWG/A.DWG", 150);
     Weed({});
@@ -118,7 +118,32 @@ TEST_F(RemoveWeedTest, RemovalsAndWeedsThatChangedEntriesCountTowardsTheAutosave
     EXPECT_NE(std::string(saved.begin(), saved.end()).find(std::string("\x96\x00\x00\x00", 4)),
               std::string::npos)
         << "the new size, 150";
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_EQ(ChangeCount(), 0);
+}
+
+// A removal's automatic save finds that another session saved a drawing meanwhile, and puts the
+// merged catalogue in place: the weed goes on after the entry it took out, as if nothing had
+// moved, and never asks about the other's drawing, which it had passed.
+TEST_F(RemoveWeedTest, AWeedWhoseSaveMergedGoesOnWithTheNextEntry) {
+    CatalogueExisting({"A.DWG", "C.DWG", "E.DWG"});
+    Catalogue("C:\\DWG\\B.DWG");
+    Catalogue("C:\\DWG\\D.DWG");
+    Restart();
+    {
+        TCatalogue other;
+        const TCatalogueScope scope(other);
+        EXPECT_TRUE(other.Load().Messages.empty());
+        other.Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\DWG\\AA.DWG"));
+        EXPECT_EQ(other.Save(), "");
+    }
+    AutoSaveEvery = 1;
+    Weed({AltKey('y'), kbEnter, AltKey('y')});  // B: yes, the merge's notice, D: yes
+    EXPECT_EQ(Driver->Remaining(), 0u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "AA.DWG", "C.DWG", "E.DWG"}));
+    EXPECT_EQ(Told(TTold::Replaced), 1);
+    EXPECT_FALSE(CatalogDirty());
+    Restart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "AA.DWG", "C.DWG", "E.DWG"}));
 }
 
 TEST_F(RemoveWeedTest, TheConfirmationNamesThePathCentred) {
@@ -165,14 +190,14 @@ TEST_F(RemoveWeedTest, AnythingButYesToTheConfirmationChangesNothing) {
         RemoveDrawing();  // the F10 and Esc close a chooser
         EXPECT_FALSE(ShownAnywhere("is now deleted")) << c.name;
         EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "B.DWG"})) << c.name;
-        EXPECT_FALSE(CatalogDirty) << c.name;
-        EXPECT_EQ(SentCount(cmCountChanged), 0) << c.name;
+        EXPECT_FALSE(CatalogDirty()) << c.name;
+        EXPECT_EQ(Told(TTold::CountChanged), 0) << c.name;
     }
 }
 
 TEST_F(RemoveWeedTest, ARemovedNumberIsNotGivenAgainInTheRun) {
     CatalogueExisting({"A.DWG", "B.DWG"});
-    ASSERT_EQ(Drawings->At(1)->Number, 2);
+    ASSERT_EQ(Drawings()->At(1)->Number, 2);
     Driver->Key(kbEnd);
     Driver->Key(kbEnter);
     Driver->Key(kbEnter);
@@ -191,7 +216,7 @@ TEST_F(RemoveWeedTest, AnEmptyCatalogueOrNoChoiceEndsTheRemoval) {
 TEST_F(RemoveWeedTest, TheWeedDialogAsksFirstAndNoEscOrEnterDoNothing) {
     CatalogueExisting({"A.DWG"});
     Catalogue("C:\\GONE\\B.DWG");
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     MakeDrawingFile("DWG/A.DWG", 200);  // a refresh the weed would make
     for (const uint16_t key : {kbEnter, kbEsc, AltKey('n')}) {
         Driver->Pause();
@@ -202,8 +227,8 @@ TEST_F(RemoveWeedTest, TheWeedDialogAsksFirstAndNoEscOrEnterDoNothing) {
         Driver->Key(kbEsc);
         UpdateWeed();
         EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "B.DWG"})) << key;
-        EXPECT_EQ(Drawings->At(0)->Size, 100) << key;
-        EXPECT_FALSE(CatalogDirty) << key;
+        EXPECT_EQ(Drawings()->At(0)->Size, 100) << key;
+        EXPECT_FALSE(CatalogDirty()) << key;
     }
     // The dialog at (20,4) of the desktop: its text, and No before Yes.
     EXPECT_TRUE(ShowsBlock(Driver->Flushed(), {20, 5, 60, 16}, R"(
@@ -227,7 +252,7 @@ TEST_F(RemoveWeedTest, TheWeedRefreshesSizesAndDatesThatChanged) {
     MakeDrawingFile("DWG/BIGGER.DWG", 150);
     Weed({});
     const auto at = [&](const std::string& name) {
-        return Drawings->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
+        return Drawings()->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
     };
     EXPECT_EQ(at("SAME.DWG")->Updated.Str(), "05/03/93");
     EXPECT_EQ(at("NEWER.DWG")->Updated.Str(), "01/02/95");
@@ -236,19 +261,19 @@ TEST_F(RemoveWeedTest, TheWeedRefreshesSizesAndDatesThatChanged) {
     EXPECT_EQ(at("BIGGER.DWG")->Updated.Str(), "05/03/93");
     for (const char* name : {"SAME.DWG", "NEWER.DWG", "BIGGER.DWG"})
         EXPECT_EQ(at(name)->Created.Str(), "05/03/93") << name;
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_EQ(SentCount(cmCountChanged), 0);
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_EQ(Told(TTold::CountChanged), 0);
 }
 
 TEST_F(RemoveWeedTest, AWeedThatChangesNothingLeavesNoFileToWrite) {
     CatalogueExisting({"A.DWG", "B.DWG"});
     const auto before = StampOf("DWG/A.DWG");
     Weed({});
-    EXPECT_FALSE(CatalogDirty);
-    EXPECT_EQ(SaveCatalogue(false), "");
+    EXPECT_FALSE(CatalogDirty());
+    EXPECT_EQ(TheCatalogue().Save(), "");
     EXPECT_FALSE(HostFileExists("vesk.dat"));
     EXPECT_EQ(StampOf("DWG/A.DWG"), before);
-    EXPECT_EQ(SentCount(cmIdleRefresh), 2);  // one per entry looked at
+    EXPECT_EQ(Told(TTold::WorkStep), 2);  // one per entry looked at
 }
 
 TEST_F(RemoveWeedTest, EachMissingFileIsAskedAboutOnceInCatalogueOrder) {
@@ -263,7 +288,7 @@ TEST_F(RemoveWeedTest, EachMissingFileIsAskedAboutOnceInCatalogueOrder) {
     std::filesystem::remove(HostPath("DWG/B.DWG"));
     std::filesystem::remove(HostPath("DWG/C.DWG"));
     std::filesystem::remove_all(HostPath("GONE"));
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     struct Case {
         const char* name;
         std::vector<uint16_t> answers;  // for B, C and E
@@ -282,8 +307,8 @@ TEST_F(RemoveWeedTest, EachMissingFileIsAskedAboutOnceInCatalogueOrder) {
         EXPECT_EQ(Driver->Remaining(), 0u) << c.name;
         EXPECT_EQ(Names(), c.left) << c.name;
         removed += 5 - static_cast<int>(c.left.size()) - removed;
-        EXPECT_EQ(SentCount(cmCountChanged), removed) << c.name;
-        EXPECT_EQ(CatalogDirty, removed > 0) << c.name;
+        EXPECT_EQ(Told(TTold::CountChanged), removed) << c.name;
+        EXPECT_EQ(CatalogDirty(), removed > 0) << c.name;
     }
     // The question as the user saw it (the pass's progress window is shown after it).
     Driver->Pause();
@@ -304,7 +329,7 @@ TEST_F(RemoveWeedTest, TheQuestionShowsTheWholeOfALongPath) {
     std::filesystem::remove(HostPath(dir + "/PLAN.DWG"));
     Driver->Pause();
     Driver->Key(kbEsc);
-    EXPECT_FALSE(WeedOne(*Drawings->At(0)));
+    EXPECT_FALSE(WeedOne(*Drawings()->At(0)));
     EXPECT_TRUE(ShownAnywhere(path)) << path;
     EXPECT_TRUE(ShownAnywhere("database?"));
 }
@@ -316,13 +341,13 @@ TEST_F(RemoveWeedTest, ALongPassShowsHowFarItHasGot) {
     CatalogueExisting(names);
     // A missing file halfway: the question comes over the progress window.
     Catalogue("C:\\DWG\\F1250X.DWG");
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     const int flushes = Driver->Flushes();
     Driver->Key(AltKey('y'));
     Driver->Pause();
     Driver->Key(kbEnter);
     UpdateWeed();
-    EXPECT_EQ(Drawings->Count(), 500);
+    EXPECT_EQ(Drawings()->Count(), 500);
     // The progress window was shown on the way and last showed the whole count.
     EXPECT_GE(Driver->Flushes() - flushes, 50);
     EXPECT_LE(Driver->Flushes() - flushes, 150);
@@ -335,12 +360,12 @@ TEST_F(RemoveWeedTest, ALongPassShowsHowFarItHasGot) {
 TEST_F(RemoveWeedTest, WeedOneRefreshesOrAsksForOneEntry) {
     CatalogueExisting({"A.DWG"});
     MakeDrawingFile("DWG/A.DWG", 300);
-    EXPECT_FALSE(WeedOne(*Drawings->At(0)));
-    EXPECT_EQ(Drawings->At(0)->Size, 300);
+    EXPECT_FALSE(WeedOne(*Drawings()->At(0)));
+    EXPECT_EQ(Drawings()->At(0)->Size, 300);
     std::filesystem::remove(HostPath("DWG/A.DWG"));
     Driver->Key(kbEnter);
-    EXPECT_TRUE(WeedOne(*Drawings->At(0)));
-    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_TRUE(WeedOne(*Drawings()->At(0)));
+    EXPECT_EQ(Drawings()->Count(), 0);
 }
 
 TEST_F(RemoveWeedTest, FilesThatCannotBeLookedAtAreKeptAndToldOnce) {
@@ -351,7 +376,7 @@ TEST_F(RemoveWeedTest, FilesThatCannotBeLookedAtAreKeptAndToldOnce) {
         MakeDrawingFile(std::string("SECRET/") + name, 10);
         Catalogue(std::string("C:\\SECRET\\") + name);
     }
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(chmod(HostPath("SECRET").c_str(), 0), 0);
     {
@@ -361,7 +386,7 @@ TEST_F(RemoveWeedTest, FilesThatCannotBeLookedAtAreKeptAndToldOnce) {
     chmod(HostPath("SECRET").c_str(), 0755);
     EXPECT_EQ(Driver->Remaining(), 0u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "B.DWG", "S1.DWG", "S2.DWG"}));
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
     EXPECT_TRUE(ShownAnywhere("2 drawings could not be checked")) << ShownScreen();
     EXPECT_TRUE(ShownAnywhere("are kept: C:\\SECRET (access")) << ShownScreen();
 }
@@ -387,7 +412,7 @@ TEST_F(RemoveWeedTest, ADriveThatIsNotThereIsToldOnceAndNothingOnItIsRemoved) {
     std::filesystem::remove_all(other + "/d");
     std::filesystem::remove_all(other + "/e/PLANS");
     std::filesystem::remove_all(other + "/f");
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     Weed({kbEnter});  // yes to GONE.DWG, the old question's answer
     std::filesystem::remove_all(other);
     EXPECT_EQ(Driver->Remaining(), 0u);
@@ -403,12 +428,12 @@ TEST_F(RemoveWeedTest, ADirectoryGoneAsAWholeIsAskedAboutOnceAndEnterKeepsIt) {
     CatalogueExisting({"A.DWG"});
     for (const char* path : {"C:\\OLD\\O1.DWG", "C:\\OLD\\O2.DWG", "C:\\old\\SUB\\O3.DWG"})
         Catalogue(path);
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     // The question as the user sees it, asked for the first of them; Enter answers no.
     Driver->Pause();
     Driver->Key(kbEnter);
-    EXPECT_FALSE(WeedOne(*Drawings->At(1)));
-    EXPECT_EQ(Drawings->Count(), 4);
+    EXPECT_FALSE(WeedOne(*Drawings()->At(1)));
+    EXPECT_EQ(Drawings()->Count(), 4);
     EXPECT_TRUE(ShownAnywhere("C:\\OLD no longer exists! Do you")) << ShownScreen();
     EXPECT_TRUE(ShownAnywhere("want to delete its 3 drawings from")) << ShownScreen();
     struct Case {
@@ -426,12 +451,12 @@ TEST_F(RemoveWeedTest, ADirectoryGoneAsAWholeIsAskedAboutOnceAndEnterKeepsIt) {
         EXPECT_EQ(Driver->Remaining(), 0u);
         EXPECT_EQ(Names(), c.left);
     }
-    EXPECT_EQ(SentCount(cmCountChanged), 3);
+    EXPECT_EQ(Told(TTold::CountChanged), 3);
     // One entry's step asks the same, and yes takes out the directory's others with it.
     for (const char* path : {"C:\\OLD\\O1.DWG", "C:\\OLD\\O2.DWG", "C:\\old\\SUB\\O3.DWG"})
         Catalogue(path);
     Driver->Key(AltKey('y'));
-    EXPECT_TRUE(WeedOne(*Drawings->At(2)));
+    EXPECT_TRUE(WeedOne(*Drawings()->At(2)));
     EXPECT_EQ(Names(), std::vector<std::string>{"A.DWG"});
 }
 
@@ -442,7 +467,7 @@ TEST_F(RemoveWeedTest, EscDuringThePassStopsItAndKeepsWhatWasDone) {
     Catalogue("C:\\DWG\\D.DWG");
     MakeDrawingFile("DWG/A.DWG", 200);
     MakeDrawingFile("DWG/C.DWG", 300);
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     Driver->Key(AltKey('y'));
     Driver->Pause();
     Driver->Key(AltKey('y'));  // B: yes
@@ -451,11 +476,11 @@ TEST_F(RemoveWeedTest, EscDuringThePassStopsItAndKeepsWhatWasDone) {
     EXPECT_EQ(Driver->Remaining(), 0u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.DWG", "C.DWG", "D.DWG"}));
     const auto at = [&](const std::string& name) {
-        return Drawings->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
+        return Drawings()->FirstThat([&](const TDrawing& d) { return d.Name() == name; });
     };
     EXPECT_EQ(at("A.DWG")->Size, 200);
     EXPECT_EQ(at("C.DWG")->Size, 100);  // not reached
-    EXPECT_TRUE(CatalogDirty);
+    EXPECT_TRUE(CatalogDirty());
     EXPECT_TRUE(ShownAnywhere("stopped after 2 of 4")) << ShownScreen();
 }
 
@@ -469,9 +494,9 @@ TEST_F(RemoveWeedTest, EntriesInDosCapitalsFindTheirLowerCaseFiles) {
     Weed({});
     EXPECT_EQ(Driver->Remaining(), 0u);
     ASSERT_EQ(Names(), (std::vector<std::string>{"HOUSE.DWG", "ROOF.DWG"}));
-    EXPECT_EQ(Drawings->At(0)->Size, 11);
-    EXPECT_EQ(Drawings->At(1)->Size, 21);
-    EXPECT_EQ(Drawings->At(1)->Dir(), "C:\\DRAWINGS\\SUB");
+    EXPECT_EQ(Drawings()->At(0)->Size, 11);
+    EXPECT_EQ(Drawings()->At(1)->Size, 21);
+    EXPECT_EQ(Drawings()->At(1)->Dir(), "C:\\DRAWINGS\\SUB");
 }
 
 // A share mounted below a drive's root and not mounted now leaves its directory there, empty:
@@ -489,14 +514,14 @@ TEST_F(RemoveWeedTest, ADirectoryThatHoldsNoneOfItsDrawingsIsAskedAboutAsAWhole)
     const TShotDriver& shots = RecordScreens();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drawings->FreeAll();
+        Drawings()->FreeAll();
         CatalogueExisting({"A.DWG"});
         // B0's directory has gone with the share; P1 and P2 should be in the share's own.
         for (const char* path :
              {"C:\\SHARE\\JOBS\\B0.DWG", "C:\\SHARE\\P1.DWG", "C:\\SHARE\\P2.DWG"})
             Catalogue(path);
         std::filesystem::create_directories(HostPath("SHARE"));
-        CatalogDirty = false;
+        TheCatalogue().ForgetChanges();
         Weed({c.answer});
         EXPECT_EQ(Driver->Remaining(), 0u) << "one question only";
         EXPECT_EQ(Names(), c.left);
@@ -505,7 +530,7 @@ TEST_F(RemoveWeedTest, ADirectoryThatHoldsNoneOfItsDrawingsIsAskedAboutAsAWhole)
     }
     // A directory that still holds one of its drawings is not hollow: the others are asked about
     // one by one, as ever.
-    Drawings->FreeAll();
+    Drawings()->FreeAll();
     MakeDrawingFile("SHARE/P1.DWG", 5);
     for (const char* path : {"C:\\SHARE\\P1.DWG", "C:\\SHARE\\P2.DWG", "C:\\SHARE\\P3.DWG"})
         Catalogue(path);
@@ -520,7 +545,7 @@ TEST_F(RemoveWeedTest, AWeedThatFindsNothingToChangeSaysSo) {
     EXPECT_TRUE(shots.EverShown("The catalogue holds no drawings"));
     CatalogueExisting({"A.DWG", "B.DWG"});
     Weed({});
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
     EXPECT_TRUE(shots.EverShown("All 2 drawings were checked")) << shots.Shots.back();
     EXPECT_TRUE(shots.EverShown("nothing was changed."));
     // A pass that changed something, or asked, says nothing more.
@@ -546,8 +571,8 @@ TEST_F(RemoveWeedTest, NamesThatDifferOnlyInCaseAreEachTheirOwnFile) {
     MakeDrawingFile("DWG/a.dwg", 201);
     Weed({});
     ASSERT_EQ(Names(), (std::vector<std::string>{"A.DWG", "a.dwg"}));
-    EXPECT_EQ(Drawings->At(0)->Size, 101);
-    EXPECT_EQ(Drawings->At(1)->Size, 201);
+    EXPECT_EQ(Drawings()->At(0)->Size, 101);
+    EXPECT_EQ(Drawings()->At(1)->Size, 201);
     // A.DWG gone: a.dwg is not taken for it.
     std::filesystem::remove(HostPath("DWG/A.DWG"));
     const TShotDriver& shots = RecordScreens();
@@ -555,5 +580,5 @@ TEST_F(RemoveWeedTest, NamesThatDifferOnlyInCaseAreEachTheirOwnFile) {
     EXPECT_EQ(Driver->Remaining(), 0u);
     EXPECT_TRUE(shots.EverShown("C:\\DWG\\A.DWG no longer exists!"));
     ASSERT_EQ(Names(), std::vector<std::string>{"a.dwg"});
-    EXPECT_EQ(Drawings->At(0)->Size, 201);
+    EXPECT_EQ(Drawings()->At(0)->Size, 201);
 }

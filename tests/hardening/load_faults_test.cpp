@@ -11,17 +11,17 @@ namespace {
 class LoadFaults : public WriteFaultTest {
   protected:
     void SetUp() override {
-        LoadCatalogue();
+        LoadAtStart();
         for (int i = 0; i < 40; ++i) {
             char path[32];
             std::snprintf(path, sizeof path, "C:\\DWG\\D%03d.DWG", i);
             TDrawingData data;
             data.Client.Assign("Client " + std::to_string(i % 5));
             data.Comments.Assign(std::string(40, 'c'));
-            Drawings->Insert(std::make_unique<TDrawing>(data, path));
+            Drawings()->Insert(std::make_unique<TDrawing>(data, path));
         }
         Settings->AtPut(ProgramSetting, "d:\\cad\\start.bat");
-        ASSERT_EQ(SaveCatalogue(false), "");
+        ASSERT_EQ(TheCatalogue().Save(), "");
         ASSERT_EQ(SaveSettings(), "");
         catalogue_ = Read(CatalogFileName).value();
         settings_ = Read(SettingsFileName).value();
@@ -58,8 +58,8 @@ class LoadFaults : public WriteFaultTest {
 TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
     LayBoth();
     io_.ClearCounts();
-    ASSERT_TRUE(LoadCatalogue().Messages.empty());
-    ASSERT_EQ(Drawings->Count(), 40);
+    ASSERT_TRUE(LoadAtStart().Messages.empty());
+    ASSERT_EQ(Drawings()->Count(), 40);
     const std::vector<WriteFault> faults = EveryCallCounted(io_);
     for (WriteFault fault : faults) {
         fault.Error = fault.Step == FaultyIo::Step::Open ? EMFILE : EIO;
@@ -68,9 +68,9 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
         LayBoth();
         io_.ClearCounts();
         io_.FailAt(fault.Step, fault.Error, fault.Nth);
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         io_.FailAt(FaultyIo::Step::None, 0);
-        const bool catalogueWhole = Drawings->Count() == 40;
+        const bool catalogueWhole = Drawings()->Count() == 40;
         const bool settingsWhole = SettingText(ProgramSetting) == "d:\\cad\\start.bat";
         if (!catalogueWhole) {
             EXPECT_TRUE(Told(report, CatalogFileName)) << "a catalogue not read whole is told";
@@ -79,8 +79,8 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
             EXPECT_TRUE(Told(report, SettingsFileName)) << "settings not read are told";
         }
         // The user goes on working and both files are saved; a file read whole may be replaced.
-        Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        SaveCatalogue(false);
+        Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
+        (void)TheCatalogue().Save();
         SaveSettings();
         if (!catalogueWhole) {
             EXPECT_TRUE(Kept(catalogue_)) << "the catalogue's bytes are nowhere on the disk";
@@ -108,11 +108,11 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         ResetProgram();
         LayBoth();
         io_.FailAt(FaultyIo::Step::Open, c.error, c.openCall);
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         io_.FailAt(FaultyIo::Step::None, 0);
         EXPECT_TRUE(Told(report, c.file));
-        Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        SaveCatalogue(false);
+        Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
+        (void)TheCatalogue().Save();
         SaveSettings();
         EXPECT_TRUE(Kept(c.file == CatalogFileName ? catalogue_ : settings_));
     }

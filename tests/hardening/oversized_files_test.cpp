@@ -34,7 +34,7 @@ TEST_F(OversizedFiles, AreToldAndNotRead) {
     LayOver(settings, {52, 0, 4, 0, 4, 0, 0, 0});
     LayOver(printers, {PrinterCollectionStreamType, 0, 1, 0, 20, 0, 20, 0});
     io_.ClearCounts();
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 2u);
     EXPECT_NE(report.Messages[0].find("vesk.dat could not be read"), std::string::npos)
         << report.Messages[0];
@@ -42,7 +42,7 @@ TEST_F(OversizedFiles, AreToldAndNotRead) {
     EXPECT_NE(report.Messages[1].find("vesk.cfg could not be read"), std::string::npos)
         << report.Messages[1];
     EXPECT_NE(report.Messages[1].find(kTold), std::string::npos) << report.Messages[1];
-    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(Drawings()->Count(), 0);
     EXPECT_EQ(SettingText(FileTypeSetting), DefaultSetting(FileTypeSetting));
     const std::string told = LoadPrinters();
     EXPECT_NE(told.find(kTold), std::string::npos) << told;

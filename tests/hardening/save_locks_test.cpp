@@ -38,7 +38,7 @@ TEST_F(SaveLocks, SettingsAndPrinterDefinitionsWaitForAnotherSave) {
     } cases[] = {
         {SettingsFileName,
          [] {
-             LoadCatalogue();
+             LoadAtStart();
              Settings->AtPut(FileTypeSetting, "*.DXF");
          },
          SaveSettings},

@@ -21,21 +21,21 @@ void AddDrawings(int count) {
     for (int i = 0; i < count; ++i) {
         char path[32];
         std::snprintf(path, sizeof path, "C:\\DWG\\D%03d.DWG", i);
-        Drawings->Insert(std::make_unique<TDrawing>(
+        Drawings()->Insert(std::make_unique<TDrawing>(
             DataOf("Client " + std::to_string(i % 7), std::string(40, 'a' + i % 26), i % 2), path));
     }
 }
 
 // A user's session before the save: one drawing added, one edited, one removed.
 void LoadAndChangeCatalogue() {
-    LoadCatalogue();
-    Drawings->Insert(std::make_unique<TDrawing>(DataOf("New", "", 0), "C:\\DWG\\NEW.DWG"));
-    Drawings->At(3)->ApplyData(DataOf("Edited", "changed text", 1));
-    Drawings->DeleteAt(10);
+    LoadAtStart();
+    Drawings()->Insert(std::make_unique<TDrawing>(DataOf("New", "", 0), "C:\\DWG\\NEW.DWG"));
+    Drawings()->At(3)->ApplyData(DataOf("Edited", "changed text", 1));
+    Drawings()->DeleteAt(10);
 }
 
 void LoadAndChangeSettings() {
-    LoadCatalogue();
+    LoadAtStart();
     Settings->AtPut(FileTypeSetting, "*.DXF");
     Settings->AtPut(PrinterSetting, "");
     Settings->AtPut(AutoSaveSetting, "12");
@@ -62,16 +62,16 @@ class CatalogueWriteFaults : public WriteFaultTest {
   protected:
     std::vector<uint8_t> OldCatalogue() {
         ClearDrive();
-        LoadCatalogue();
+        LoadAtStart();
         AddDrawings(2000);  // more than two file buffers of 64 KiB
-        EXPECT_EQ(SaveCatalogue(false), "");
+        EXPECT_EQ(TheCatalogue().Save(), "");
         const std::vector<uint8_t> bytes = Read(CatalogFileName).value();
         ResetProgram();
         return bytes;
     }
     std::vector<uint8_t> OldSettings() {
         ClearDrive();
-        LoadCatalogue();
+        LoadAtStart();
         EXPECT_EQ(SaveSettings(), "");
         const std::vector<uint8_t> bytes = Read(SettingsFileName).value();
         ResetProgram();
@@ -81,27 +81,27 @@ class CatalogueWriteFaults : public WriteFaultTest {
 
 TEST_F(CatalogueWriteFaults, AFailedCatalogueSaveKeepsTheOldFileAndTheCatalogue) {
     const SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
-                         [] { return SaveCatalogue(false); }};
+                         [] { return TheCatalogue().Save(); }};
     const std::vector<uint8_t> written = ExpectEveryWriteFaultHandled(file);
     EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 3) << "the catalogue fills several buffers";
-    EXPECT_EQ(written, StoredBytes(Drawings.get()));
-    ASSERT_EQ(Drawings->Count(), 2000);
-    EXPECT_EQ(Drawings->At(3)->Client(), "Edited");
+    EXPECT_EQ(written, StoredBytes(Drawings()));
+    ASSERT_EQ(Drawings()->Count(), 2000);
+    EXPECT_EQ(Drawings()->At(3)->Client(), "Edited");
 }
 
 TEST_F(CatalogueWriteFaults, AFailedFirstCatalogueSaveLeavesNoFile) {
     const SavedFile file{CatalogFileName, std::nullopt,
                          [] {
-                             LoadCatalogue();
+                             LoadAtStart();
                              AddDrawings(3);
                          },
-                         [] { return SaveCatalogue(false); }};
+                         [] { return TheCatalogue().Save(); }};
     ExpectEveryWriteFaultHandled(file);
 }
 
 TEST_F(CatalogueWriteFaults, AFailedSaveAtExitKeepsTheOldFile) {
     SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
-                   [] { return SaveCatalogue(true); }};
+                   [] { return SaveAndClose(); }};
     file.KeepsData = false;  // leaving the program lets the catalogue go whatever happened
     ExpectEveryWriteFaultHandled(file);
 }
@@ -120,7 +120,7 @@ TEST_F(CatalogueWriteFaults, AFailedFirstSettingsSaveLeavesNoFile) {
 
 TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
     ExpectInterruptedWritesRetried({CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
-                                    [] { return SaveCatalogue(false); }});
+                                    [] { return TheCatalogue().Save(); }});
     ExpectInterruptedWritesRetried(
         {SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings});
 }
@@ -133,9 +133,9 @@ TEST_F(CatalogueWriteFaults, AFailedCopyOfADamagedCatalogueIsToldAndLeavesTheFil
     const std::string aside = std::string(CatalogFileName) + ".damaged";
     SavedFile file{aside, std::nullopt, [&] { Lay(CatalogFileName, damaged); },
                    [&] {
-                       const TLoadReport report = LoadCatalogue();
+                       const TLoadReport report = LoadAtStart();
                        EXPECT_EQ(Difference(Read(CatalogFileName), damaged), "");
-                       EXPECT_GT(Drawings->Count(), 20);
+                       EXPECT_GT(Drawings()->Count(), 20);
                        const std::string message =
                            report.Messages.empty() ? std::string() : report.Messages.front();
                        return message.find("could not be copied aside") != std::string::npos
@@ -155,11 +155,11 @@ TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
         ClearDrive();
         Lay(CatalogFileName, old);
         LoadAndChangeCatalogue();
-        const std::vector<uint8_t> expected = StoredBytes(Drawings.get());
+        const std::vector<uint8_t> expected = StoredBytes(Drawings());
         PartialWriteIo partial;
         partial.TakesNothing = takesNothing;
         fs_->SetIo(&partial);
-        const std::string message = SaveCatalogue(false);
+        const std::string message = TheCatalogue().Save();
         fs_->SetIo(&io_);
         if (takesNothing == 0) {
             EXPECT_EQ(message, "");

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/drawing_app.h"
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
+#include "support/catalogue_access.h"
 #include "support/catalogue_bytes.h"
 #include "support/temp_drive.h"
 
@@ -28,9 +29,10 @@ class TShotDriver : public THeadlessDriver {
 
 // The whole application on a headless screen of any size, a temporary directory as drive C:
 // and the current directory.
-class LimitsTest : public ::testing::Test, protected TTempDrive {
+class LimitsTest : public ::testing::Test, protected TTempDrive,
+    protected TTestCatalogue {
   protected:
-    LimitsTest() : TTempDrive(nullptr, "vesk-limits") { InitCatalogUnit(); }
+    LimitsTest() : TTempDrive(nullptr, "vesk-limits") { InitSettingsStore(); }
     ~LimitsTest() override { Stop(); }
 
     // A screen of the size given; call before Start.

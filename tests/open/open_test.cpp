@@ -85,7 +85,7 @@ class OpenTest : public CatalogScreenTest {
         const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         Driver->Pause();
         Driver->Key(kbEnter);
-        OpenDrawingFile(*Drawings->At(0));
+        OpenDrawingFile(*Drawings()->At(0));
         const bool boxed = Driver->Remaining() == 0;
         if (!boxed)
             MessageBox("nothing was told", mfOKButton);  // takes the Enter left in the script
@@ -96,10 +96,10 @@ class OpenTest : public CatalogScreenTest {
 TEST_F(OpenTest, TheDrawingsHostPathGoesToTheUsersProgram) {
     MakeDrawingFile("PLANS/Hall Two.dwg", 10);
     Catalogue("C:\\PLANS\\HALL TWO.DWG");  // the disk's spelling is found
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     EXPECT_EQ(Told(Recorder() + " --view"), "");
     EXPECT_EQ(Args(), "--view\n" + HostPath("PLANS/Hall Two.dwg").string() + "\n");
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
 }
 
 TEST_F(OpenTest, WhatKeepsADrawingFromOpeningIsTold) {

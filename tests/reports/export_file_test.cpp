@@ -18,7 +18,7 @@ class ExportFileTest : public ReportDialogTest {
         date.Assign("05/03/93");
         auto d = std::make_unique<TDrawing>("C:\\DWG\\A.DWG", 10, date);
         d->SetClient("Caf\x82");
-        Drawings->Insert(std::move(d));
+        Drawings()->Insert(std::move(d));
     }
     std::string Host(const std::string& name) const {
         std::ifstream in(root_ / name, std::ios::binary);
@@ -59,13 +59,13 @@ TEST_F(ExportFileTest, AFailureIsToldAndAnOldFileStaysWhole) {
     FailingHostIo io;
     io.DiskFull = true;
     fs_->SetIo(&io);
-    const std::string failure = WriteCatalogueCsv("old.csv", *Drawings);
+    const std::string failure = WriteCatalogueCsv("old.csv", *Drawings());
     fs_->SetIo(nullptr);
     EXPECT_NE(failure.find("The catalogue could not be exported to old.csv ("), std::string::npos)
         << failure;
     EXPECT_EQ(Host("old.csv"), "kept");
 
-    const std::string missing = WriteCatalogueCsv("c:\\nowhere\\x.csv", *Drawings);
+    const std::string missing = WriteCatalogueCsv("c:\\nowhere\\x.csv", *Drawings());
     EXPECT_NE(missing.find("could not be exported to c:\\nowhere\\x.csv"), std::string::npos)
         << missing;
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
 #include "platform/tv/tv_test_support.h"
 #include "reports/show_report.h"
+#include "support/catalogue_access.h"
 #include "support/temp_drive.h"
 
 // A headless driver that keeps every screen it was shown: one for each Pause in the script
@@ -31,7 +31,8 @@ class TRecordingDriver : public THeadlessDriver {
 
 // A program on a headless screen over a temporary drive C: (the current directory), with an
 // empty catalogue and empty name lists.
-class ReportDialogTest : public ::testing::Test, protected TTempDrive {
+class ReportDialogTest : public ::testing::Test, protected TTempDrive,
+    protected TTestCatalogue {
   protected:
     ReportDialogTest() : TTempDrive(nullptr, "vesk-rd") {
         auto driver = std::make_unique<TRecordingDriver>();
@@ -40,17 +41,11 @@ class ReportDialogTest : public ::testing::Test, protected TTempDrive {
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
-        Clients = std::make_unique<TStringCollection>(10, 10);
-        Products = std::make_unique<TStringCollection>(10, 10);
-        Salesmen = std::make_unique<TStringCollection>(10, 10);
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100), true);
         ReportRange = TRangeRecord{};
     }
     ~ReportDialogTest() override {
-        Drawings.reset();
-        Clients.reset();
-        Products.reset();
-        Salesmen.reset();
+        TheCatalogue().Close();
         App.reset();
         Screen.reset();
     }
@@ -64,8 +59,8 @@ class ReportDialogTest : public ::testing::Test, protected TTempDrive {
         auto d = std::make_unique<TDrawing>(data, path);
         d->Number = number;
         TDrawing& added = *d;
-        Drawings->Insert(std::move(d));
-        AddNames(added);
+        Drawings()->Insert(std::move(d));
+        TheCatalogue().AddNames(added);
         return added;
     }
 

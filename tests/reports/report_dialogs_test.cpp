@@ -78,7 +78,7 @@ TEST_F(ReportDialogTest, GetRangeOffersTheWholeListCutTo25) {
     AddDrawing(2, "C:\\DWG\\B.DWG", "ZENITH INTERNATIONAL HOLDINGS");
     Driver->Pause();
     Driver->Key(kbEnter);
-    GetRange(*Clients, hcClientList);
+    GetRange(*Clients(), hcClientList);
     EXPECT_EQ(RangeFrom.Str(), "ACME");
     EXPECT_EQ(RangeTo.Str(), "ZENITH INTERNATIONAL HOLD");
     // (12,4)-(68,13) on the desktop: screen rows 5 to 13; the lines at column 8 of it.
@@ -97,7 +97,7 @@ TEST_F(ReportDialogTest, GetRangeOffersTheWholeListCutTo25) {
     EXPECT_NE(Shot(0, 0, 24, 80).find("Context 1"), std::string::npos) << ShotDump(0);
 
     Driver->Key(kbEsc);
-    GetRange(*Clients, hcClientList);
+    GetRange(*Clients(), hcClientList);
     EXPECT_EQ(RangeFrom.Str(), "");
     EXPECT_EQ(RangeTo.Str(), "");
 }
@@ -302,7 +302,7 @@ TEST_F(ReportDialogTest, EachEntryIsTheFirstDrawingOfItsNumber) {
     AddDrawing(5, "C:\\DWG\\A.DWG", "ACME");
     AddDrawing(5, "C:\\OLD\\B.DWG", "BETA");  // a catalogue damaged by hand
     TReportCollection lines;
-    CollectReportLines(*Drawings, ReportKind::Client, "A", "Z", lines);
+    CollectReportLines(*Drawings(), ReportKind::Client, "A", "Z", lines);
     ASSERT_EQ(lines.Count(), 2);
     SaveAs(*Driver, "n.txt");
     WriteReport(OutputFile, lines);
@@ -314,7 +314,7 @@ TEST_F(ReportDialogTest, FiledReportsUseTheReportPageLength) {
     for (uint16_t n = 1; n <= 3; ++n)
         AddDrawing(n, "C:\\D" + std::to_string(n) + ".DWG", "ACME");
     TReportCollection lines;
-    CollectReportLines(*Drawings, ReportKind::Client, "A", "Z", lines);
+    CollectReportLines(*Drawings(), ReportKind::Client, "A", "Z", lines);
     ReportPageLength = 12;
     SaveAs(*Driver, "p.txt");
     WriteReport(OutputFile, lines);

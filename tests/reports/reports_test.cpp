@@ -5,7 +5,7 @@
 #include <iterator>
 #include <memory>
 
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "platform/dos/file_system.h"
 #include "reports/export_file.h"
 #include "reports/report_lines.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/drawing_app.h"
-#include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_io.h"
 #include "platform/tv/headless_driver.h"
@@ -21,6 +20,7 @@
 #include "program/commands.h"
 #include "reports/report_writer.h"
 #include "settings/store/settings_file.h"
+#include "support/catalogue_access.h"
 #include "support/temp_drive.h"
 
 // A headless driver that notes how the terminal is handed over and back.
@@ -79,14 +79,16 @@ class TSettingsApp : public TDrawingApp {
 
 // The whole application on a headless screen, a temporary directory as drive C: and the
 // current directory, and the settings' globals at known values.
-class SettingsTest : public ::testing::Test, protected TTempDrive {
+class SettingsTest : public ::testing::Test, protected TTempDrive,
+    protected TTestCatalogue {
   protected:
     SettingsTest() {
         fs_->SetIo(&io_);
         auto driver = std::make_unique<TRecordingDriver>();
         Driver = driver.get();
         Screen = std::make_unique<TScreen>(std::move(driver));
-        InitCatalogUnit();
+        Renew();
+        InitSettingsStore();
         CurrentPrinter = StartPrinterData();
         ReportPageLength = 10;
         AutoSaveEvery = 99;

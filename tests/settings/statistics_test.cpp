@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "app/hint_status_line.h"
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 #include "controls/color_text.h"
 #include "platform/dos/free_memory.h"
 #include "platform/tv/inputline.h"

@@ -12,8 +12,6 @@
 #include <string_view>
 
 #include "app/drawing_app.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/driver.h"
 #include "platform/tv/screen.h"
@@ -23,6 +21,7 @@
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
+#include "support/catalogue_access.h"
 #include "support/events.h"
 #include "support/temp_drive.h"
 
@@ -134,7 +133,8 @@ inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
 
 // The application on a scripted screen, drive C: a temporary directory, slides read through
 // the DOS drives, and an emulated VGA whose presenter records what it is shown.
-class DisplayTest : public ::testing::Test, protected TTempDrive {
+class DisplayTest : public ::testing::Test, protected TTempDrive,
+    protected TTestCatalogue {
   protected:
     DisplayTest() : TTempDrive(nullptr, "vesk-display") {
         auto driver = std::make_unique<ScriptDriver>();
@@ -143,12 +143,12 @@ class DisplayTest : public ::testing::Test, protected TTempDrive {
         fontPath_ = WriteHostFile("font.psf", TellingFont());
         UseMachine(true);
         SetSlideFileReader(ReadDosFile);
-        InitCatalogUnit();
+        InitSettingsStore();
         App = std::make_unique<TDrawingApp>();
         App->Idle();
     }
     ~DisplayTest() override {
-        CatalogDirty = false;  // the test's records are not for keeping
+        TheCatalogue().ForgetChanges();  // the test's records are not for keeping
         App->Done();
         App.reset();
         SetSlideFileReader({});
@@ -186,7 +186,7 @@ class DisplayTest : public ::testing::Test, protected TTempDrive {
         drawing->Created.Assign("01/02/93");
         drawing->Updated.Assign("24/12/95");
         TDrawing& added = *drawing;
-        Drawings->Insert(std::move(drawing));
+        Drawings()->Insert(std::move(drawing));
         return added;
     }
 

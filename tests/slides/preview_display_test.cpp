@@ -103,7 +103,7 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
                 ASSERT_EQ(frame.At(x, y), expected) << x << "," << y;
             }
         }
-        Drawings->AtFree(Drawings->IndexOf(&house));
+        Drawings()->AtFree(Drawings()->IndexOf(&house));
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationB
         EXPECT_EQ(Log.shows, 0);
         ASSERT_EQ(tops.size(), 1u);
         EXPECT_EQ(tops[0], "C:\\GARAGE.DWG");
-        Drawings->AtFree(Drawings->IndexOf(&garage));
+        Drawings()->AtFree(Drawings()->IndexOf(&garage));
     }
 }
 
