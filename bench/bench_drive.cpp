@@ -13,9 +13,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "settings/store/settings_file.h"
+#include "support/catalogue_access.h"
 
 // ---- the drive
 

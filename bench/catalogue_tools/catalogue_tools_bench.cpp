@@ -17,13 +17,13 @@
 
 #include "bench_drive.h"
 #include "catalog/add_many.h"
-#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "export/catalogue_export.h"
 #include "find/find_index.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
 #include "reports/export_file.h"
+#include "support/catalogue_access.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "app/drawing_app.h"
 #include "bench_drive.h"
-#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "catalog/weed.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
+#include "support/catalogue_access.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "catalog/catalogue.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalogue.h"
 #include "catalog/drawing.h"
 #include "platform/tv/objstream.h"
 #include "scratch_drive.h"
@@ -132,7 +132,8 @@ std::string CheckLoadedState() {
         return problem;
     if (highest != LastNumber())
         return "the numbering is not the highest number read";
-    if (!SortedAndUnique(*Clients()) || !SortedAndUnique(*Products()) || !SortedAndUnique(*Salesmen()))
+    if (!SortedAndUnique(*Clients()) || !SortedAndUnique(*Products()) ||
+        !SortedAndUnique(*Salesmen()))
         return "a name list is out of order, doubled or holds the placeholder";
     return {};
 }

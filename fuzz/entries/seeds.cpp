@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "catalog/catalogue.h"
 #include "catalog/catalog_file.h"
+#include "catalog/catalogue.h"
 #include "catalog/drawing.h"
 #include "fuzz_entries.h"
 #include "platform/tv/objstream.h"

@@ -81,8 +81,9 @@ TDrawingApp::TDrawingApp() {
     TCatalogue& catalogue = TCatalogue::Instance();
     catalogue.SetListener(this);
     SetSaveWaitNotifier([this](const std::string& text) { ShowSaveWait(text); });
-    const TLoadReport report = OpenCatalogueAndSettings(
-        {.Share = AskHowToShare, .Unheld = AskAboutUnheld, .UnreadableLock = AskAboutUnreadableLock});
+    const TLoadReport report = OpenCatalogueAndSettings({.Share = AskHowToShare,
+                                                         .Unheld = AskAboutUnheld,
+                                                         .UnreadableLock = AskAboutUnreadableLock});
     if (catalogue.ReadOnly())
         MarkReadOnly();
 

@@ -80,7 +80,8 @@ void TCatalogue::ReadFile(TLoadReport& report, TNameListsBuilder& names) {
         if (!IsMissingFile(file.Error)) {
             unread_ = true;
             report.Messages.push_back(std::string(CatalogFileName) + " could not be read (" +
-                                      file.Reason + "). The catalogue starts empty; the file is kept.");
+                                      file.Reason +
+                                      "). The catalogue starts empty; the file is kept.");
         }
         return;
     }

@@ -181,8 +181,7 @@ std::string TCatalogue::TakeLock(const TOpenQuestions& ask) {
             const std::string who = dos::DescribeHolder(holder);
             // Asked once: a lock that could not be read was asked about above.
             if (holder.Known)
-                sharing_.ReadOnly =
-                    !ask.Share || ask.Share(who) == TShareChoice::ReadOnly;
+                sharing_.ReadOnly = !ask.Share || ask.Share(who) == TShareChoice::ReadOnly;
             sharing_.ReadOnlyWhy = who + " has it";
             return sharing_.ReadOnly
                        ? std::string(CatalogFileName) + " is in use by " + who +
@@ -191,8 +190,7 @@ std::string TCatalogue::TakeLock(const TOpenQuestions& ask) {
                              " as well: each save puts both sessions' changes together.";
         }
         case dos::LockOutcome::Failed:
-            return std::string(CatalogLockName) + " could not be made (" +
-                   sharing_.Lock->Reason() +
+            return std::string(CatalogLockName) + " could not be made (" + sharing_.Lock->Reason() +
                    "): others who open the catalogue are not told that you have it.";
     }
     return {};

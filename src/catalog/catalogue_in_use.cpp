@@ -37,7 +37,6 @@ std::unique_ptr<TDialog> MakeUnreadableLockDialog() {
     return dialog;
 }
 
-
 }  // namespace
 
 TShareChoice AskHowToShare(const std::string& who) {
@@ -61,4 +60,3 @@ TShareChoice AskAboutUnreadableLock() {
             return TShareChoice::ReadOnly;
     }
 }
-

@@ -28,13 +28,33 @@ class TDrawingListBox : public TTypeAheadListBox {
     }
 
     void HandleEvent(TEvent& event) override {
+        if (event.What == evBroadcast && event.Message.Command == cmCatalogueReplaced)
+            ShowReplaced();
+        else if (event.What == evBroadcast && event.Message.Command == cmCatalogueChanged)
+            DrawView();
         if (!AnswerForFocusedDrawing(*this, event, Drawing(Focused)))
             TTypeAheadListBox::HandleEvent(event);
     }
 
     void FocusItem(int item) override {
         TTypeAheadListBox::FocusItem(item);
+        const TDrawing* drawing = Drawing(item);
+        focusedName_ = drawing != nullptr ? std::string(drawing->Name()) : std::string();
         ShowFocusedDrawingNote();
+    }
+
+    // A merge put another catalogue in place: the list shows it, its bar on the same drawing
+    // while the catalogue holds it.
+    void ShowReplaced() {
+        TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        const std::string name = focusedName_;
+        NewList(drawings);
+        int index = 0;
+        if (drawings != nullptr && drawings->Search(name, index))
+            FocusItemNum(index);
+        else
+            FocusItemNum(std::min(index, Range - 1));
+        DrawView();
     }
 
   private:
@@ -42,6 +62,8 @@ class TDrawingListBox : public TTypeAheadListBox {
         const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
         return drawings != nullptr ? drawings->At(item) : nullptr;
     }
+
+    std::string focusedName_;  // kept to find the drawing again in a merged catalogue
 };
 
 }  // namespace

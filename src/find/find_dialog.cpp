@@ -124,6 +124,8 @@ class TFindDialog : public TDialog {
             End(FindDisplay, event);
             return;
         }
+        if (event.What == evBroadcast && event.Message.Command == cmCatalogueReplaced)
+            Rebuild();
         TDialog::HandleEvent(event);
         if (Text->GetText() != searched_)
             Narrow();
@@ -132,13 +134,26 @@ class TFindDialog : public TDialog {
     // The drawing the list's bar is on; null when nothing is found.
     TDrawing* Chosen() const { return List->Drawing(List->Focused); }
 
-    // The chosen drawing's texts changed: the search takes them anew.
-    void Refresh() {
-        if (TDrawing* d = Chosen())
+    // The chosen drawing, named edited, was edited: the search takes its texts anew, and the
+    // bar stays on it while it is found (on its row when it is not).
+    void Refresh(std::string_view edited) {
+        if (TDrawing* d = Chosen(); d != nullptr && d->Name() == edited)
             index_.Refresh(found_[static_cast<size_t>(List->Focused)], *d);
         const int focused = List->Focused;
         Narrow();
+        for (int row = 0; row < List->Range; ++row) {
+            if (const TDrawing* d = List->Drawing(row); d != nullptr && d->Name() == edited) {
+                List->FocusItemNum(row);
+                return;
+            }
+        }
         List->FocusItemNum(std::min(focused, List->Range - 1));
+    }
+
+    // A merge put another catalogue in place: the index and the rows are made anew from it.
+    void Rebuild() {
+        index_.Build(*TCatalogue::Instance().Drawings());
+        Narrow();
     }
 
     TInputLine* Text;    // owned by the dialog
@@ -187,19 +202,23 @@ void EditFound(TDrawing& drawing) {
 void FindDrawings() {
     if (TCatalogue::Instance().Drawings() == nullptr || TProgram::DeskTop == nullptr)
         return;
-    auto dialog = std::make_unique<TFindDialog>();
+    // On the desktop throughout, so that it hears of a merge that an edit's save brings.
+    TFindDialog* dialog = TProgram::DeskTop->Insert(std::make_unique<TFindDialog>());
     for (;;) {
-        const uint16_t answer = TProgram::DeskTop->ExecView(dialog.get());
+        const uint16_t answer = TProgram::DeskTop->ExecView(dialog);
         TDrawing* drawing = dialog->Chosen();
         if (answer == FindClose || drawing == nullptr)
-            return;
+            break;
         if (answer == FindDisplay) {
             ShowDrawing(*drawing);
         } else {
+            // The drawing may be gone after the edit, merged into another catalogue.
+            const std::string edited(drawing->Name());
             EditFound(*drawing);
-            dialog->Refresh();
+            dialog->Refresh(edited);
         }
-        // Back to the text as the user left it, so typing goes on from there.
-        dialog->Text->SelectAll(false);
+        // Back to the text, selected whole: typing starts a new search, Backspace clears it.
+        dialog->Text->SelectAll(true);
     }
+    TProgram::DeskTop->Delete(dialog);
 }

@@ -33,9 +33,16 @@ void ShowDrawingInfo(const TDrawing& drawing) {
 // The report's lines; the drawing of the focused one is noted on the status line and F3 opens it.
 class TReportListBox : public TListBox {
   public:
-    using TListBox::TListBox;
+    // lines and collect: the caller's, which outlive the list.
+    TReportListBox(const TRect& bounds, TScrollBar* bar, TReportCollection& lines,
+                   const TReportCollector& collect)
+        : TListBox(bounds, 1, bar), lines_(lines), collect_(collect) {
+        NewList(&lines_);
+    }
 
     void HandleEvent(TEvent& event) override {
+        if (event.What == evBroadcast && event.Message.Command == cmCatalogueReplaced)
+            CollectAnew();
         if (!AnswerForFocusedDrawing(*this, event, FocusedDrawing()))
             TListBox::HandleEvent(event);
     }
@@ -53,6 +60,22 @@ class TReportListBox : public TListBox {
         const auto number = ReportLineNumber(List->ItemText(Focused));
         return number ? FindDrawingByNumber(*drawings, *number) : nullptr;
     }
+
+  private:
+    // The lines anew, the bar on the same row as far as they reach.
+    void CollectAnew() {
+        if (!collect_)
+            return;
+        const int focused = Focused;
+        lines_.FreeAll();
+        collect_(lines_);
+        NewList(&lines_);
+        FocusItemNum(focused);
+        DrawView();
+    }
+
+    TReportCollection& lines_;         // lifetime: see the constructor
+    const TReportCollector& collect_;  // lifetime: see the constructor
 };
 
 struct TReportWindow {
@@ -60,13 +83,14 @@ struct TReportWindow {
     TReportListBox* List;  // owned by Window
 };
 
-TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines) {
+TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines,
+                                 const TReportCollector& collect) {
     auto window = std::make_unique<TEnterDialog>(TRect(2, 1, 77, 21), std::string(title));
     window->HelpCtx = hcReportList;
     // Both owned by the window; the list box uses the bar for as long as both live.
     auto* bar = window->Insert(std::make_unique<TScrollBar>(TRect(73, 1, 74, 19)));
-    auto* list = window->Insert(std::make_unique<TReportListBox>(TRect(1, 1, 73, 19), 1, bar));
-    list->NewList(&lines);
+    auto* list =
+        window->Insert(std::make_unique<TReportListBox>(TRect(1, 1, 73, 19), bar, lines, collect));
     return {TProgram::DeskTop->Insert(std::move(window)), list};
 }
 
@@ -97,10 +121,11 @@ void TellWritten(std::string_view fileName, int entries) {
 
 }  // namespace
 
-void ShowReportOnScreen(std::string_view title, TReportCollection& lines) {
+void ShowReportOnScreen(std::string_view title, TReportCollection& lines,
+                        const TReportCollector& collect) {
     if (TProgram::DeskTop == nullptr || TCatalogue::Instance().Drawings() == nullptr)
         return;
-    const TReportWindow report = InsertReportWindow(title, lines);
+    const TReportWindow report = InsertReportWindow(title, lines, collect);
     while (TProgram::DeskTop->ExecView(report.Window) != cmCancel) {
         if (lines.Count() > 0)
             ShowFocusedDrawing(*report.List);

@@ -157,7 +157,10 @@ void ShowReport(int kindNumber) {
         return;
     }
     if (output == OutputScreen)
-        ShowReportOnScreen(FactsOf(kind).Title, lines);
+        ShowReportOnScreen(FactsOf(kind).Title, lines, [kind](TReportCollection& anew) {
+            CollectReportLines(*TCatalogue::Instance().Drawings(), kind, RangeFrom.Str(),
+                               RangeTo.Str(), anew);
+        });
     else
         WriteReport(output, lines);
 }

@@ -36,8 +36,7 @@ inline std::vector<uint8_t> OneDrawingCatalogue() {
 
 // The whole application on a headless screen, with a temporary directory as drive C: and the
 // current directory.
-class AppTest : public ::testing::Test, protected TTempDrive,
-    protected TTestCatalogue {
+class AppTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
     AppTest() {
         fs_->SetIo(&Io);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app_shots.h"
-#include "support/catalogue_access.h"
 #include "help/help_texts.h"
 #include "help/help_window.h"
 #include "platform/tv/menuview.h"
 #include "program/commands.h"
+#include "support/catalogue_access.h"
 #include "support/catalogue_bytes.h"
 #include "support/events.h"
 

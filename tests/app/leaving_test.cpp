@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "platform/dos/temp_tree.h"
 #include "program/commands.h"
+#include "support/catalogue_access.h"
 
 namespace {
 

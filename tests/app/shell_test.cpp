@@ -6,10 +6,10 @@
 
 #include "app/hint_status_line.h"
 #include "app_fixture.h"
-#include "support/catalogue_access.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
+#include "support/catalogue_access.h"
 #include "support/events.h"
 
 TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {

@@ -403,7 +403,8 @@ TEST_F(AddEditTest, NothingToPickOrAnEmptyCatalogueEndsTheCommand) {
 }
 
 TEST_F(AddEditTest, AFullCatalogueRefusesANewDrawingAndTheUserIsTold) {
-    TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(1, 0));  // room for one, no growing
+    TheCatalogue().SetDrawings(
+        std::make_unique<TDrawingCollection>(1, 0));  // room for one, no growing
     Catalogue("C:\\DWG\\A.DWG");
     Driver->Key(kbDown);
     Driver->Key(kbEnter);  // B.DWG

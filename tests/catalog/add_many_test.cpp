@@ -141,7 +141,8 @@ TEST_F(AddManyTest, PathsTooLongForTheCatalogueAreRefusedNotCut) {
 }
 
 TEST_F(AddManyTest, ACatalogueThatCannotGrowTakesWhatFitsAndRefusesTheRest) {
-    TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(1, 0));  // room for one, never more
+    TheCatalogue().SetDrawings(
+        std::make_unique<TDrawingCollection>(1, 0));  // room for one, never more
     const TAddManyResult result = Add("C:\\DWG", false);
     EXPECT_EQ(result.Added, 1);
     ASSERT_EQ(result.Refused.size(), 1u);

@@ -344,7 +344,8 @@ TEST_F(Sharing, ADamagedFileOfTheOthersIsKeptAsideAndLosesNothingOfThisSession) 
     WriteHostFile("other.tmp", damaged);
     std::filesystem::rename(HostPath("other.tmp"), HostPath("vesk.dat"));
     ASSERT_EQ(TheCatalogue().Save(), "");
-    EXPECT_NE(TheCatalogue().TakeSaveNotice().find("missing from the damaged file"), std::string::npos);
+    EXPECT_NE(TheCatalogue().TakeSaveNotice().find("missing from the damaged file"),
+              std::string::npos);
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
                                  {"B.DWG", {2, "bob"}},
                                  {"C.DWG", {3, "cy"}},

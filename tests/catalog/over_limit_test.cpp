@@ -113,7 +113,8 @@ TEST_F(OverLimit, ACatalogueOverTheLimitOpensReadOnlyAndIsNeverSavedSmaller) {
     EXPECT_NE(lastTold.find("20 drawings beyond them"), std::string::npos) << lastTold;
     EXPECT_TRUE(TheCatalogue().ReadOnly());
     EXPECT_TRUE(Holds(report.Messages, "open read-only, so that no save drops them"));
-    EXPECT_NE(TheCatalogue().ReadOnlyRefusal().find("more drawings than a catalogue takes"), std::string::npos)
+    EXPECT_NE(TheCatalogue().ReadOnlyRefusal().find("more drawings than a catalogue takes"),
+              std::string::npos)
         << TheCatalogue().ReadOnlyRefusal();
     EXPECT_EQ(Drawings()->Count(), MaxCollectionSize);
     Drawings()->DeleteAt(0);

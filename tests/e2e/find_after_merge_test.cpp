@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stored_catalogue.h"
@@ -34,6 +36,19 @@ std::vector<std::string> FoundRows(const TmuxSession& vesk) {
     return rows;
 }
 
+// Waits until the catalogue file holds count drawings.
+bool SavedWith(const std::filesystem::path& file, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto saved = ReadStoredCatalogue(file);
+        if (saved && saved->size() == count)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool RowsHold(const std::vector<std::string>& rows, const std::string& text) {
     for (const std::string& row : rows)
         if (row.find(text) != std::string::npos)
@@ -43,7 +58,7 @@ bool RowsHold(const std::vector<std::string>& rows, const std::string& text) {
 
 }  // namespace
 
-TEST(FindAfterMergeEndToEnd, DISABLED_TheRowsShowTheirDrawingsAfterAnEditWhoseSaveMerged) {
+TEST(FindAfterMergeEndToEnd, TheRowsShowTheirDrawingsAfterAnEditWhoseSaveMerged) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
     TTempDir dir;
@@ -87,9 +102,8 @@ TEST(FindAfterMergeEndToEnd, DISABLED_TheRowsShowTheirDrawingsAfterAnEditWhoseSa
     ASSERT_TRUE(WaitForWords(*second, "is now deleted")) << second->Screen();
     second->SendKeys("Enter");
     ASSERT_TRUE(second->WaitForText("5 drawings")) << second->Screen();
-    const auto saved = ReadStoredCatalogue(dir.Path() / "vesk.dat");
-    ASSERT_TRUE(saved.has_value());
-    ASSERT_EQ(saved->size(), 5u) << "the second saved at once";
+    // The count is shown before the save that follows the change has written the file.
+    ASSERT_TRUE(SavedWith(dir.Path() / "vesk.dat", 5)) << "the second saved at once";
 
     // The first edits HOUSE from Find; its save merges the second's file.
     first->SendKeys("F2");

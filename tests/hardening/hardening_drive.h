@@ -24,8 +24,10 @@ struct TFaultyHost {
     FaultyIo io_;
 };
 
-class HardeningDrive : public ::testing::Test, protected TFaultyHost, protected TTempDrive,
-    protected TTestCatalogue {
+class HardeningDrive : public ::testing::Test,
+                       protected TFaultyHost,
+                       protected TTempDrive,
+                       protected TTestCatalogue {
   protected:
     HardeningDrive() : TTempDrive(&io_, "vesk-hard") { ResetProgram(); }
     ~HardeningDrive() override { ResetProgram(); }

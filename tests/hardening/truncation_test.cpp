@@ -29,7 +29,7 @@ class Truncation : public HardeningDrive {
         Drawings()->Insert(std::make_unique<TDrawing>(DataOf("ACME", "Pump", 0), "C:\\ROOT.DWG"));
         Drawings()->Insert(std::make_unique<TDrawing>(DataOf("", "", 1), "C:\\DWG\\PLAN.DWG"));
         Drawings()->Insert(std::make_unique<TDrawing>(DataOf(std::string(25, 'Z'), "Valve", 0),
-                                                    "C:\\DWG\\GONE.DWG"));
+                                                      "C:\\DWG\\GONE.DWG"));
         Drawings()->Insert(std::make_unique<TDrawing>(DataOf("Zed", "\xB0\xB1", 1), "C:\\A.DWG"));
         EXPECT_EQ(TheCatalogue().Save(), "");
         for (int i = 0; i < Drawings()->Count(); ++i)

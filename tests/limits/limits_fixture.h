@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/drawing_app.h"
-#include "support/catalogue_access.h"
 #include "catalog/catalog_file.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
@@ -29,8 +28,7 @@ class TShotDriver : public THeadlessDriver {
 
 // The whole application on a headless screen of any size, a temporary directory as drive C:
 // and the current directory.
-class LimitsTest : public ::testing::Test, protected TTempDrive,
-    protected TTestCatalogue {
+class LimitsTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
     LimitsTest() : TTempDrive(nullptr, "vesk-limits") { InitSettingsStore(); }
     ~LimitsTest() override { Stop(); }

@@ -31,8 +31,7 @@ class TRecordingDriver : public THeadlessDriver {
 
 // A program on a headless screen over a temporary drive C: (the current directory), with an
 // empty catalogue and empty name lists.
-class ReportDialogTest : public ::testing::Test, protected TTempDrive,
-    protected TTestCatalogue {
+class ReportDialogTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
     ReportDialogTest() : TTempDrive(nullptr, "vesk-rd") {
         auto driver = std::make_unique<TRecordingDriver>();

@@ -5,11 +5,11 @@
 #include <iterator>
 #include <memory>
 
-#include "support/catalogue_access.h"
 #include "platform/dos/file_system.h"
 #include "reports/export_file.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/catalogue_access.h"
 #include "support/temp_drive.h"
 
 namespace {

@@ -148,7 +148,8 @@ TEST_F(SettingsTest, LaunchSavesTheCatalogueFirst) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(HostPath("vesk.dat"));
         std::filesystem::remove(HostPath("seen"));
-        Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, std::string("C:\\") + c.name));
+        Drawings()->Insert(
+            std::make_unique<TDrawing>(TDrawingData{}, std::string("C:\\") + c.name));
         TheCatalogue().NoteChange();
         io_.DiskFull = c.diskFull;
         Driver->Calls.clear();

@@ -79,8 +79,7 @@ class TSettingsApp : public TDrawingApp {
 
 // The whole application on a headless screen, a temporary directory as drive C: and the
 // current directory, and the settings' globals at known values.
-class SettingsTest : public ::testing::Test, protected TTempDrive,
-    protected TTestCatalogue {
+class SettingsTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
     SettingsTest() {
         fs_->SetIo(&io_);

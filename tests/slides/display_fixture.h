@@ -133,8 +133,7 @@ inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
 
 // The application on a scripted screen, drive C: a temporary directory, slides read through
 // the DOS drives, and an emulated VGA whose presenter records what it is shown.
-class DisplayTest : public ::testing::Test, protected TTempDrive,
-    protected TTestCatalogue {
+class DisplayTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
     DisplayTest() : TTempDrive(nullptr, "vesk-display") {
         auto driver = std::make_unique<ScriptDriver>();
