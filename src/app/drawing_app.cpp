@@ -8,8 +8,8 @@
 #include "catalog/open_at_start.h"
 #include "catalog/save_check.h"
 #include "catalog/unheld_question.h"
-#include "catalog/wait_window.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
 #include "help/help_window.h"
 #include "open/open_drawing.h"
 #include "platform/dos/process.h"
@@ -309,10 +309,8 @@ void TDrawingApp::Replaced() {
 // Reading or writing the catalogue's file: the wait window, shown at once since no events are
 // handled meanwhile.
 void TDrawingApp::WorkBegins() {
-    if (work_++ > 0 || DeskTop == nullptr)
-        return;
-    waitWindow_ = DeskTop->Insert(NewWaitWindow());
-    FlushScreen();
+    if (work_++ == 0)
+        wait_ = NewWaitWindow();
 }
 
 void TDrawingApp::WorkStep() {
@@ -320,10 +318,8 @@ void TDrawingApp::WorkStep() {
 }
 
 void TDrawingApp::WorkEnds() {
-    if (--work_ > 0 || waitWindow_ == nullptr)
-        return;
-    DeskTop->Delete(waitWindow_);
-    waitWindow_ = nullptr;
+    if (--work_ == 0)
+        wait_.reset();
 }
 
 // Long work tells this for every record, thousands a second. Within one second and under the

@@ -10,8 +10,8 @@
 #include "platform/tv/program.h"
 
 class TMenuBar;
+class TProgressWindow;
 class TStatusLine;
-class TWindow;
 
 // The application: menu bar, status line with hints, the clock and the drawing count; loads
 // the catalogue and the settings at start and saves the catalogue at the end. It shows what
@@ -67,6 +67,6 @@ class TDrawingApp : public TApplication, private TCatalogueListener {
     TView* idleTop_ = nullptr;       // the top view when the idle work last ran; only compared
     bool leftSaved_ = false;         // the way out saved, or the user chose to leave without
     bool helpShown_ = false;         // a help window is open: F1 opens no second one
-    int work_ = 0;                   // long work on the catalogue's file begun and not yet ended
-    TWindow* waitWindow_ = nullptr;  // owned by the desktop while shown
+    int work_ = 0;  // long work on the catalogue's file begun and not yet ended
+    std::unique_ptr<TProgressWindow> wait_;  // shown while work_ is above 0
 };

@@ -8,6 +8,7 @@
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
 #include "controls/pick_from_list.h"
+#include "controls/progress_window.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
@@ -15,9 +16,7 @@
 #include "platform/tv/inputline.h"
 #include "platform/tv/program.h"
 #include "platform/tv/radiobuttons.h"
-#include "platform/tv/screen.h"
 #include "platform/tv/statictext.h"
-#include "platform/tv/window.h"
 #include "program/commands.h"
 #include "program/procedures.h"
 #include "settings/store/settings_file.h"
@@ -26,9 +25,6 @@ namespace {
 
 constexpr int kMaxPath = 79;
 constexpr const char* kTitle = "Add many drawings";
-// Steps of the pass (files and directories) between two looks at the keyboard and two redraws
-// of the count: a look costs a system call, a file little more.
-constexpr int kFilesPerLook = 32;
 constexpr uint8_t kRefusedWidth = 74;
 
 struct TFolderChoice {
@@ -79,62 +75,14 @@ std::optional<TFolderChoice> AskFolder() {
     return std::nullopt;
 }
 
-// The window that counts while a folder is added; Esc stops the pass.
-class TAddManyProgressWindow {
-  public:
-    TAddManyProgressWindow() {
-        auto window = std::make_unique<TWindow>(TRect(22, 8, 58, 14), kTitle, wnNoNumber);
-        window->Flags = 0;
-        text_ = window->Insert(std::make_unique<TStaticText>(TRect(2, 1, 34, 3), ""));
-        window->Insert(std::make_unique<TStaticText>(TRect(2, 4, 34, 5),
-                                                     "\x03"
-                                                     "Esc stops"));
-        window_ = TProgram::DeskTop->Insert(std::move(window));
-        Show(TAddManyResult{});
-    }
-    ~TAddManyProgressWindow() { TProgram::DeskTop->Delete(window_); }
-    TAddManyProgressWindow(const TAddManyProgressWindow&) = delete;
-    TAddManyProgressWindow& operator=(const TAddManyProgressWindow&) = delete;
-
-    // False once the user pressed Esc.
-    bool Done(const TAddManyResult& sofar) {
-        if (calls_++ % kFilesPerLook != 0)
-            return true;
-        Show(sofar);
-        return !EscPressed();
-    }
-
-  private:
-    void Show(const TAddManyResult& sofar) {
-        text_->Text = FormatStr(
-            "\x03"
-            "Directories: %d  Files: %d\r\x03"
-            "Added: %d",
-            {sofar.Directories, sofar.LookedAt, sofar.Added});
-        text_->DrawView();
-        TProgram::Application->FlushScreen();
-    }
-
-    // Any other key is kept for what comes next; once one is kept, the keyboard is left alone
-    // so that no second key overwrites it.
-    bool EscPressed() {
-        if (keyKept_ || TScreen::Instance == nullptr || !TScreen::Instance->Driver().KeyPending())
-            return false;
-        TEvent event;
-        if (!TScreen::Instance->NextEvent(event, 0) || event.What != evKeyDown)
-            return false;
-        if (event.KeyDown.KeyCode == kbEsc)
-            return true;
-        TProgram::Application->PutEvent(event);
-        keyKept_ = true;
-        return false;
-    }
-
-    TWindow* window_ = nullptr;    // owned by the desktop while shown
-    TStaticText* text_ = nullptr;  // owned by window_
-    bool keyKept_ = false;
-    int calls_ = 0;
-};
+// What the progress window counts while a folder is added.
+std::string CountsText(const TAddManyResult& sofar) {
+    return FormatStr(
+        "\x03"
+        "Directories: %d  Files: %d\r\x03"
+        "Added: %d",
+        {sofar.Directories, sofar.LookedAt, sofar.Added});
+}
 
 std::string RefusedWhy(const std::vector<TRefusal>& refused) {
     static constexpr std::array<const char*, TRefusal::KindCount> kWhy = {
@@ -198,10 +146,13 @@ void AddManyDrawings() {
         return;
     TAddManyResult result;
     {
-        TAddManyProgressWindow progress;
-        result =
-            AddFolderDrawings(choice->Dir, choice->Mask, choice->Subdirs,
-                              [&](const TAddManyResult& sofar) { return progress.Done(sofar); });
+        TProgressWindow progress(TRect(22, 8, 58, 14), kTitle, CountsText({}),
+                                 "\x03"
+                                 "Esc stops");
+        result = AddFolderDrawings(choice->Dir, choice->Mask, choice->Subdirs,
+                                   [&](const TAddManyResult& sofar) {
+                                       return progress.Step([&] { return CountsText(sofar); });
+                                   });
     }
     if (!result.Failure.empty()) {
         MessageBox("%s", {result.Failure}, mfError | mfOKButton);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalogue.h"
@@ -9,14 +10,13 @@
 #include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
 #include "platform/dos/names.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/formatstr.h"
 #include "platform/tv/program.h"
-#include "platform/tv/screen.h"
 #include "platform/tv/statictext.h"
-#include "platform/tv/window.h"
 #include "program/commands.h"
 #include "program/procedures.h"
 
@@ -39,57 +39,12 @@ std::unique_ptr<TDialog> MakeWeedDialog() {
     return dialog;
 }
 
-// A small window telling how many entries the weed has looked at, while it runs; nothing
-// when there is no desktop.
-class TWeedProgress {
-  public:
-    explicit TWeedProgress(int total) : total_(total), step_(std::max(1, total / 100)) {
-        if (TProgram::DeskTop == nullptr)
-            return;
-        auto window =
-            std::make_unique<TWindow>(TRect(25, 8, 55, 13), "Update database", wnNoNumber);
-        window->Flags = 0;
-        text_ = window->Insert(std::make_unique<TStaticText>(TRect(2, 2, 28, 3), ""));
-        window->Insert(std::make_unique<TStaticText>(TRect(2, 3, 28, 4),
-                                                     "\x03"
-                                                     "Esc stops"));
-        window_ = TProgram::DeskTop->Insert(std::move(window));
-        Show(0);
-    }
-    ~TWeedProgress() {
-        if (window_ != nullptr && TProgram::DeskTop != nullptr)
-            TProgram::DeskTop->Delete(window_);
-    }
-    TWeedProgress(const TWeedProgress&) = delete;
-    TWeedProgress& operator=(const TWeedProgress&) = delete;
-
-    // Shown every hundredth of the way, so a long pass costs little more than its look-ups;
-    // whether it was shown this time.
-    bool Done(int count) {
-        if (count % step_ != 0 && count != total_)
-            return false;
-        Show(count);
-        return true;
-    }
-
-  private:
-    void Show(int count) {
-        if (text_ == nullptr)
-            return;
-        text_->Text = FormatStr(
-            "\x03"
-            "Checked %d of %d",
-            {count, total_});
-        text_->DrawView();
-        if (TProgram::Application != nullptr)
-            TProgram::Application->FlushScreen();
-    }
-
-    int total_;
-    int step_;
-    TWindow* window_ = nullptr;    // owned by the desktop while shown
-    TStaticText* text_ = nullptr;  // owned by window_
-};
+std::string CheckedText(int count, int total) {
+    return FormatStr(
+        "\x03"
+        "Checked %d of %d",
+        {count, total});
+}
 
 // Whether dir is place or lies below it, without regard to case.
 bool WithinPlace(std::string_view dir, std::string_view place) {
@@ -211,25 +166,8 @@ class TWeedPass {
                 {total}, kNotice);
     }
 
-    // A key typed during the pass: Esc asks it to stop; any other is left for the next
-    // question, and no more keys are looked at until that question took it. The keyboard is
-    // looked at when the progress was shown or a question was asked, not at every entry.
-    bool StopAsked(bool progressShown) {
-        TScreen* screen = TScreen::Instance;
-        const bool look = progressShown || asked_;
-        asked_ = false;
-        if (!look || screen == nullptr || keyLeft_ || TProgram::Application == nullptr ||
-            !screen->Driver().KeyPending())
-            return false;
-        TEvent event;
-        if (!screen->NextEvent(event, 0))
-            return false;
-        if (event.What == evKeyDown && event.KeyDown.KeyCode == kbEsc)
-            return true;
-        TProgram::Application->PutEvent(event);
-        keyLeft_ = event.What == evKeyDown;
-        return false;
-    }
+    // Whether a question was asked since this was last asked: the user may have typed on.
+    bool TakeAsked() noexcept { return std::exchange(asked_, false); }
 
   private:
     static constexpr size_t kPlacesTold = 3;
@@ -258,7 +196,6 @@ class TWeedPass {
 
     bool Ask(std::string_view message, std::initializer_list<TFormatParam> params,
              uint16_t options) {
-        keyLeft_ = false;
         asked_ = true;
         askedAny_ = true;
         return MessageBox(message, params, options) == cmYes;
@@ -354,8 +291,7 @@ class TWeedPass {
     std::vector<TUnchecked> unchecked_;
     int refreshed_ = 0;
     int removed_ = 0;
-    bool keyLeft_ = false;
-    bool asked_ = false;     // since the keyboard was last looked at
+    bool asked_ = false;     // since TakeAsked
     bool askedAny_ = false;  // in the whole pass
 };
 
@@ -379,7 +315,12 @@ void WeedCatalogue() {
     int done = 0;
     bool stopped = false;
     {
-        TWeedProgress progress(total);
+        TProgressWindow progress(TRect(25, 8, 55, 13), "Update database", CheckedText(0, total),
+                                 "\x03"
+                                 "Esc stops");
+        // Besides the window's own pace, the count is shown every hundredth of the way, and the
+        // keyboard looked at after each question.
+        const int hundredth = std::max(1, total / 100);
         // The entries in turn, each after the one before by name: a removal moves those after
         // it up a place, and the save it may bring can put a merged catalogue in place.
         std::string last;
@@ -393,7 +334,9 @@ void WeedCatalogue() {
             TDrawing& drawing = *drawings.At(index);
             last = drawing.Name();
             pass.Weed(drawing);
-            if (pass.StopAsked(progress.Done(done + 1))) {
+            if (pass.TakeAsked() || (done + 1) % hundredth == 0 || done + 1 == total)
+                progress.LookAtNextStep();
+            if (!progress.Step([&] { return CheckedText(done + 1, total); })) {
                 ++done;
                 stopped = true;
                 break;

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "catalog/catalogue.h"
-#include "catalog/wait_window.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
 #include "export/catalogue_export.h"
 #include "platform/dos/file.h"
 #include "platform/tv/commands.h"
@@ -42,7 +42,7 @@ void ExportCatalogue() {
         return;
     std::string failure;
     {
-        TWaitWindowScope wait;
+        const auto wait = NewWaitWindow();
         failure = WriteCatalogueCsv(fileName, *drawings);
     }
     if (!failure.empty()) {

@@ -7,14 +7,15 @@
 #include "catalog/chooser.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
+#include "platform/dos/print_pipe.h"
 #include "platform/tv/cp437.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
 #include "program/commands.h"
-#include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
 #include "slides/info_dialog.h"
@@ -150,8 +151,13 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     // A file named "prn" is the printer too.
     const bool printer = dos::IsPrinterDevice(fileName);
     if (printer) {
-        const TPrintingScope printing;
+        // The print command may keep the program waiting: the user can stop the print.
+        TProgressWindow printing(TRect(25, 8, 55, 13), "Printing...", "",
+                                 "\x03"
+                                 "Esc stops the print");
+        dos::SetPrintWaiting({.KeepOn = [&printing] { return !printing.StopAsked(); }});
         failure = WriteReportEntries(fileName, lines, *drawings, ReportPageLength, &entries);
+        dos::SetPrintWaiting({});
     } else {
         failure = WriteReportEntries(fileName, lines, *drawings, ReportPageLength, &entries);
     }
