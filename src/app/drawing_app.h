@@ -64,9 +64,9 @@ class TDrawingApp : public TApplication, private TCatalogueListener {
     void RefreshDuringWork();
     bool SaveBeforeLeaving();
 
-    TView* idleTop_ = nullptr;       // the top view when the idle work last ran; only compared
-    bool leftSaved_ = false;         // the way out saved, or the user chose to leave without
-    bool helpShown_ = false;         // a help window is open: F1 opens no second one
-    int work_ = 0;  // long work on the catalogue's file begun and not yet ended
+    TView* idleTop_ = nullptr;  // the top view when the idle work last ran; only compared
+    bool leftSaved_ = false;    // the way out saved, or the user chose to leave without
+    bool helpShown_ = false;    // a help window is open: F1 opens no second one
+    int work_ = 0;              // long work on the catalogue's file begun and not yet ended
     std::unique_ptr<TProgressWindow> wait_;  // shown while work_ is above 0
 };
