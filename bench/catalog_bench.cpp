@@ -168,6 +168,8 @@ void Save(benchmark::State& state, bool sync) {
         return;
     }
     for (auto _ : state) {
+        // A save writes only a changed catalogue.
+        TheCatalogue().NoteChange();
         if (!TheCatalogue().Save().empty()) {
             state.SkipWithError("saving failed");
             break;
