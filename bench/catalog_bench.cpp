@@ -168,8 +168,11 @@ void Save(benchmark::State& state, bool sync) {
         return;
     }
     for (auto _ : state) {
-        // A save writes only a changed catalogue.
+        // A save writes only a changed catalogue; the change's own cost (the first after a save
+        // fingerprints every entry, for a merge) is not the save's.
+        state.PauseTiming();
         TheCatalogue().NoteChange();
+        state.ResumeTiming();
         if (!TheCatalogue().Save().empty()) {
             state.SkipWithError("saving failed");
             break;
