@@ -39,7 +39,8 @@ std::string DateText(int day, int month, int year) {
     return text;
 }
 
-bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date) {
+bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date,
+                  std::string* spelt) {
     std::string path(dir);
     path += '\\';
     path += name;
@@ -49,6 +50,8 @@ bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TD
     const dos::DateTime stamp = dos::UnpackTime(entry.time);
     size = entry.size;
     date.Assign(DateText(stamp.day, stamp.month, stamp.year));
+    if (spelt != nullptr)
+        *spelt = entry.name;
     return true;
 }
 

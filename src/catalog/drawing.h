@@ -118,8 +118,10 @@ class TDrawingCollection : public TSortedCollection<TDrawing, std::string_view>,
 };
 
 // Looks for the file name in the directory dir (a bare drive "C:" meaning its root), with any
-// attributes. Found: size and date take the file's size and "dd/mm/yy"; otherwise both stay.
-bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date);
+// attributes. Found: size and date take the file's size and "dd/mm/yy", and spelt, when given,
+// the name as the host spells it; otherwise all stay.
+bool GetFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date,
+                  std::string* spelt = nullptr);
 
 // "dd/mm/yy" of a day, month and year.
 std::string DateText(int day, int month, int year);

@@ -24,27 +24,6 @@ const std::optional<std::string>& TFileFactsLookup::HostDir(std::string_view dir
     return dirs_.emplace(std::string(dir), std::move(host)).first->second;
 }
 
-namespace {
-
-// GetFileFacts, telling the name found as the host spells it.
-bool StatFileFacts(std::string_view name, std::string_view dir, int32_t& size, TDateText& date,
-                   std::string* spelt) {
-    std::string path(dir);
-    path += '\\';
-    path += name;
-    dos::DirEntry entry;
-    if (dos::FileSystem::Instance().Stat(path, entry) != dos::Error::None)
-        return false;
-    const dos::DateTime stamp = dos::UnpackTime(entry.time);
-    size = entry.size;
-    date.Assign(DateText(stamp.day, stamp.month, stamp.year));
-    if (spelt != nullptr)
-        *spelt = entry.name;
-    return true;
-}
-
-}  // namespace
-
 bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t& size,
                             TDateText& date, std::string* spelt) {
     // A plain name in a directory that exists, spelt as the host spells it: one stat. Anything
@@ -54,12 +33,12 @@ bool TFileFactsLookup::Find(std::string_view name, std::string_view dir, int32_t
         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
     const std::optional<std::string>& hostDir = HostDir(dir);
     if (!plainName || !hostDir)
-        return StatFileFacts(name, dir, size, date, spelt);
+        return GetFileFacts(name, dir, size, date, spelt);
     path_.assign(*hostDir);
     path_ += dos::DosNameToHost(name);
     dos::THostFileFacts facts;
     if (dos::ReadHostFileFacts(path_, facts) != 0)
-        return StatFileFacts(name, dir, size, date, spelt);
+        return GetFileFacts(name, dir, size, date, spelt);
     if (spelt != nullptr)
         spelt->assign(name);
     const dos::DateTime stamp = dos::UnpackTime(dos::PackHostTime(facts.ModifiedSeconds));
