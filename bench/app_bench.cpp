@@ -37,7 +37,7 @@ class TRunningApplication {
     }
     ~TRunningApplication() {
         TheCatalogue().ForgetChanges();
-        app_->Done();
+        static_cast<void>(app_->Done());  // nothing changed: nothing to save
         app_.reset();
     }
     TRunningApplication(const TRunningApplication&) = delete;

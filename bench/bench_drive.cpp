@@ -14,8 +14,9 @@
 #include <stdexcept>
 
 #include "catalog/catalog_file.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "support/catalogue_access.h"
+#include "support/stored_records.h"
 
 // ---- the drive
 
@@ -110,33 +111,6 @@ std::vector<std::string> PersonNames(TRecordSize size) {
     return names;
 }
 
-class TImageWriter {
-  public:
-    explicit TImageWriter(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    void U8(uint8_t v) { bytes_.push_back(v); }
-    void U16(uint16_t v) {
-        U8(static_cast<uint8_t>(v));
-        U8(static_cast<uint8_t>(v >> 8));
-    }
-    void I32(int32_t v) {
-        const auto u = static_cast<uint32_t>(v);
-        U16(static_cast<uint16_t>(u));
-        U16(static_cast<uint16_t>(u >> 16));
-    }
-    void Str(std::string_view s) {
-        U8(static_cast<uint8_t>(s.size()));
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
-    }
-    void Date(std::string_view s) {
-        U8(static_cast<uint8_t>(s.size()));
-        for (size_t i = 0; i < 8; ++i)
-            U8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-    }
-
-  private:
-    std::vector<uint8_t>& bytes_;  // lifetime: the image being built outlives its writer
-};
-
 std::string RandomDate(std::mt19937& rng) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d",
@@ -160,11 +134,7 @@ TCatalogueImage MakeCatalogueImage(int count, TRecordSize size) {
     std::shuffle(numbers.begin(), numbers.end(), rng);
 
     TCatalogueImage image;
-    TImageWriter out(image.Bytes);
-    out.U16(101);
-    out.U16(static_cast<uint16_t>(count));
-    out.U16(static_cast<uint16_t>(std::min((count + 99) / 100 * 100, 16380)));
-    out.U16(100);
+    std::vector<Bytes> records;
     auto pick = [&](const std::vector<std::string>& list) -> const std::string& {
         return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)];
     };
@@ -179,23 +149,25 @@ TCatalogueImage MakeCatalogueImage(int count, TRecordSize size) {
             std::uniform_int_distribution<int>(0, 9)(rng) < (full ? 3 : 7) ? " " : WordText(rng);
         const std::string& product = pick(products);
         const std::string& salesman = pick(salesmen);
-        out.U16(100);
-        out.U16(numbers[static_cast<size_t>(i)]);
-        out.Str(name);
-        out.Str(dir);
-        out.I32(std::uniform_int_distribution<int32_t>(8'000, 2'000'000)(rng));
-        out.Date(RandomDate(rng));
-        out.Date(RandomDate(rng));
-        out.Str(clients[client]);
-        out.Str(product);
-        out.Str(salesman);
-        out.Str(comments);
-        out.U16(std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 1 : 0);
+        // A braced list is evaluated in order: the random values come as they always did.
+        records.push_back(StoredDrawingBytes(
+            {.Number = numbers[static_cast<size_t>(i)],
+             .Name = name,
+             .Dir = dir,
+             .Size = std::uniform_int_distribution<int32_t>(8'000, 2'000'000)(rng),
+             .Created = RandomDate(rng),
+             .Updated = RandomDate(rng),
+             .Client = clients[client],
+             .Product = product,
+             .Salesman = salesman,
+             .Comments = comments,
+             .Kind = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 9)(rng) == 0)}));
         image.TextBytes += std::string_view(name).size() + std::string_view(dir).size() +
                            clients[client].size() + product.size() + salesman.size() +
                            comments.size();
     }
-    out.U8(0);
+    image.Bytes = CatalogueBytes(
+        records, static_cast<uint16_t>(std::min((count + 99) / 100 * 100, 16380)), 100);
     return image;
 }
 

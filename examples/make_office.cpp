@@ -11,10 +11,10 @@
 #include "catalog/catalogue.h"
 #include "catalog/drawing.h"
 #include "platform/dos/file_system.h"
-#include "platform/tv/cp437.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ void MakePrinters(const std::string& manifest) {
         data.Compressed = row[2];
         data.Eject = row[3];
         data.LinesPerPage = std::stoi(row[4]);
-        PrinterList->Add(data);
+        if (PrinterList->Add(data) != PrinterEditResult::Ok)
+            throw std::runtime_error("a printer defined twice: " + row[0]);
     }
     PrinterFileName = "C:\\kavelor.dat";
 }

@@ -19,10 +19,10 @@
 #include "catalog/add_many.h"
 #include "catalog/catalog_file.h"
 #include "export/catalogue_export.h"
+#include "export/export_file.h"
 #include "find/find_index.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
-#include "reports/export_file.h"
 #include "support/catalogue_access.h"
 
 namespace {

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/stored_records.h"
+
 namespace {
 
 constexpr int kIdleSeconds = 30;
@@ -38,23 +40,10 @@ int BaselineIdle() {
     }
 }
 
-void PutText(std::string& bytes, const std::string& text) {
-    bytes += static_cast<char>(text.size());
-    bytes += text;
-}
-
 // The catalogue of one drawing, C:\PLAN.DWG, and its slide: two lines across the screen.
 std::string OneDrawingCatalogue() {
-    std::string bytes("\x65\0\x01\0\x64\0\x64\0\x64\0\x2a\0", 12);
-    PutText(bytes, "PLAN.DWG");
-    PutText(bytes, "C:");
-    bytes += std::string("\x39\x30\0\0", 4);
-    PutText(bytes, "01/02/93");
-    PutText(bytes, "24/12/95");
-    for (const char* text : {"Acme Ltd", "Gearbox", "J. Smith", "First issue"})
-        PutText(bytes, text);
-    bytes += std::string("\0\0\0", 3);
-    return bytes;
+    const std::vector<uint8_t> bytes = CatalogueBytes({PlanDrawing()});
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string CrossSlide() {

@@ -49,7 +49,7 @@ std::string MakeWhole(const Sample& sample, const std::filesystem::path& dir) {
 void ReadPreview(benchmark::State& state, const std::string& path) {
     uint64_t bytesRead = 0;
     for (auto _ : state) {
-        const auto source = previews::FileSource::Open(path);
+        const auto source = dos::FileSource::Open(path);
         auto preview = previews::ReadPreview(*source);
         benchmark::DoNotOptimize(preview);
         bytesRead = source->BytesRead();

@@ -40,9 +40,9 @@ constexpr Sample kSamples[] = {
 using Pieces = std::vector<std::pair<uint64_t, size_t>>;
 
 // A file source that notes each piece it is asked for.
-class RecordingSource : public previews::ByteSource {
+class RecordingSource : public dos::ByteSource {
   public:
-    explicit RecordingSource(previews::ByteSource& inner) : inner_(inner) {}
+    explicit RecordingSource(dos::ByteSource& inner) : inner_(inner) {}
     uint64_t Size() const override { return inner_.Size(); }
     std::optional<std::string> Read(uint64_t offset, size_t size) override {
         pieces.emplace_back(offset, size);
@@ -51,19 +51,17 @@ class RecordingSource : public previews::ByteSource {
     Pieces pieces;
 
   private:
-    previews::ByteSource& inner_;
+    dos::ByteSource& inner_;
 };
 
 std::string MakeFile(const Sample& sample, const std::filesystem::path& dir) {
     std::string bytes;
     if (sample.size == 0) {
-        bytes = properties_test::ReadTestFile(kDrawings + "/" + sample.name);
+        bytes = FileText(kDrawings + "/" + sample.name);
     } else {
         bytes = properties_test::WholeSample(kDrawings, sample.name, sample.size);
-        const std::string head =
-            properties_test::ReadTestFile(kDrawings + "/" + sample.name + ".dwg");
-        const std::string tail =
-            properties_test::ReadTestFile(kDrawings + "/" + sample.name + ".tail");
+        const std::string head = FileText(kDrawings + "/" + sample.name + ".dwg");
+        const std::string tail = FileText(kDrawings + "/" + sample.name + ".tail");
         uint32_t seed = 2024;
         for (size_t at = head.size(); at < bytes.size() - tail.size(); ++at) {
             seed = seed * 1103515245u + 12345u;
@@ -79,7 +77,7 @@ std::string MakeFile(const Sample& sample, const std::filesystem::path& dir) {
 }
 
 Pieces PiecesRead(const std::string& path) {
-    const auto file = previews::FileSource::Open(path);
+    const auto file = dos::FileSource::Open(path);
     RecordingSource recording(*file);
     benchmark::DoNotOptimize(properties::ReadDrawingProperties(recording));
     return recording.pieces;
@@ -91,7 +89,7 @@ void ReadProperties(benchmark::State& state, const std::vector<std::string>& pat
     for (auto _ : state) {
         bytesRead = 0;
         for (const std::string& path : paths) {
-            const auto source = previews::FileSource::Open(path);
+            const auto source = dos::FileSource::Open(path);
             const properties::PropertiesResult result = properties::ReadDrawingProperties(*source);
             const properties::SuggestedFields fields = properties::SuggestFields(result.Properties);
             benchmark::DoNotOptimize(fields);

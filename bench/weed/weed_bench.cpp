@@ -78,7 +78,7 @@ void BM_WeedPassInTheApplication(benchmark::State& state) {
     if (CatalogDirty() || Drawings()->Count() != kEntries)
         state.SkipWithError("the weed changed a catalogue whose files are all unchanged");
     catalogue = TheCatalogue().TakeDrawings();
-    app->Done();
+    static_cast<void>(app->Done());  // nothing changed: nothing to save
     app.reset();
     TheCatalogue().SetDrawings(std::move(catalogue));
     state.SetItemsProcessed(state.iterations() * kEntries);

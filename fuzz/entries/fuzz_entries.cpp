@@ -8,9 +8,9 @@
 #include "catalog/drawing.h"
 #include "platform/tv/objstream.h"
 #include "scratch_drive.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "stream_checks.h"
-#include "tests/support/catalogue_access.h"
+#include "support/catalogue_access.h"
 
 namespace fuzz {
 

@@ -6,6 +6,7 @@
 #include "previews/layout.h"
 #include "previews/png_decoder.h"
 #include "previews/preview.h"
+#include "previews/preview_support.h"
 
 namespace fuzz {
 
@@ -22,28 +23,11 @@ std::string CheckPicture(const std::optional<vga::RgbImage>& image, const char* 
     return {};
 }
 
-// Reads through a memory source and remembers whether anything was asked for beyond the end.
-class WatchedSource : public previews::ByteSource {
-  public:
-    explicit WatchedSource(std::string_view bytes) : inner_(bytes) {}
-    uint64_t Size() const override { return inner_.Size(); }
-    std::optional<std::string> Read(uint64_t offset, size_t size) override {
-        auto bytes = inner_.Read(offset, size);
-        if (bytes && bytes->size() != size)
-            shortRead = true;
-        return bytes;
-    }
-    bool shortRead = false;
-
-  private:
-    previews::MemorySource inner_;
-};
-
 }  // namespace
 
 std::string ReadPreviewBytes(std::span<const uint8_t> bytes) {
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    WatchedSource source(view);
+    previews_test::CountingSource source(view);
     const auto preview = previews::ReadPreview(source);
     if (source.shortRead)
         return "a read came back with another size than asked";

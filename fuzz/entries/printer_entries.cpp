@@ -151,7 +151,7 @@ std::string LoadSaveLoad(TScratchDrive& drive, std::span<const uint8_t> bytes) {
     }
     if (std::string problem = WalkPrinters(*PrinterList); !problem.empty())
         return problem;
-    PrinterList->Add(DataNamed("Fuzz"));
+    static_cast<void>(PrinterList->Add(DataNamed("Fuzz")));  // one the file holds stays as read
     if (const std::string saved = SavePrinters(); !saved.empty())
         return "saving what was read failed: " + saved;
     std::vector<uint8_t> expected;

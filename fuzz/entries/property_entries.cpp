@@ -12,7 +12,7 @@ namespace {
 
 // Reads from memory and remembers whether anything was asked for beyond the end: the reader
 // checks every place against the file's size before it reads.
-class BoundedSource : public previews::MemorySource {
+class BoundedSource : public dos::MemorySource {
   public:
     using MemorySource::MemorySource;
     std::optional<std::string> Read(uint64_t offset, size_t size) override {

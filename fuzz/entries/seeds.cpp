@@ -1,4 +1,5 @@
 #include <memory>
+#include <stdexcept>
 
 #include "catalog/catalog_file.h"
 #include "catalog/catalogue.h"
@@ -11,9 +12,12 @@
 #include "printers/printer_store.h"
 #include "properties/property_support.h"
 #include "scratch_drive.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "slides/screen_fixture.h"
-#include "tests/support/catalogue_access.h"
+#include "support/catalogue_access.h"
+#include "support/drawing_data.h"
+#include "support/printer_data.h"
+#include "support/stored_bytes.h"
 
 namespace fuzz {
 
@@ -22,26 +26,6 @@ namespace {
 // Noon, so that the dates come out alike in every time zone.
 constexpr std::time_t kMarch1993 = 731332800;    // 05/03/93
 constexpr std::time_t kJanuary2001 = 978868800;  // 07/01/01
-
-std::vector<uint8_t> Stored(const TStreamable& object) {
-    auto device = std::make_unique<TMemoryDevice>();
-    const TMemoryDevice* memory = device.get();  // lifetime: owned by the stream below
-    TBufStream stream(std::move(device));
-    stream.Put(&object);
-    stream.Close();
-    return memory->Bytes();
-}
-
-TDrawingData DataOf(std::string_view client, std::string_view product, std::string_view salesman,
-                    std::string_view comments, uint16_t kind) {
-    TDrawingData data;
-    data.Client.Assign(client);
-    data.Product.Assign(product);
-    data.Salesman.Assign(salesman);
-    data.Comments.Assign(comments);
-    data.Kind = kind;
-    return data;
-}
 
 void Add(TDrawingCollection& catalogue, const TDrawingData& data, std::string_view path) {
     catalogue.Insert(std::make_unique<TDrawing>(data, path));
@@ -57,30 +41,31 @@ std::vector<TSeed> CatalogueSeeds() {
     const TTestCatalogue catalogue;
 
     std::vector<TSeed> seeds;
-    seeds.push_back({"empty.dat", Stored(TDrawingCollection(100, 100))});
+    seeds.push_back({"empty.dat", StoredBytes(TDrawingCollection(100, 100))});
 
     TDrawingCollection one(100, 100);
     Add(one, TDrawingData{}, "C:\\DWG\\GONE.DWG");
-    seeds.push_back({"one-missing-file.dat", Stored(one)});
+    seeds.push_back({"one-missing-file.dat", StoredBytes(one)});
 
     TDrawingCollection several(100, 100);
-    Add(several, DataOf("ACME", "Pump", "Smith", "first issue", TDrawing::KindDrawing),
+    Add(several, DrawingData("ACME", "Pump", "Smith", "first issue", TDrawing::KindDrawing),
         "C:\\DWG\\PLAN.DWG");
-    Add(several, DataOf("Zed", "", "", "", TDrawing::KindDrawing), "C:\\ROOT.DWG");
-    Add(several, DataOf("ACME", "Bolt M8", "Jones", "", TDrawing::KindBlock),
+    Add(several, DrawingData("Zed", "", "", "", TDrawing::KindDrawing), "C:\\ROOT.DWG");
+    Add(several, DrawingData("ACME", "Bolt M8", "Jones", "", TDrawing::KindBlock),
         "C:\\DWG\\BLOCKS\\BOLT.DWG");
     Add(several,
-        DataOf(std::string(25, 'C'), std::string(25, 'P'), std::string(25, 'S'),
-               std::string(40, 'M'), TDrawing::KindDrawing),
+        DrawingData(std::string(25, 'C'), std::string(25, 'P'), std::string(25, 'S'),
+                    std::string(40, 'M'), TDrawing::KindDrawing),
         "C:\\DWG\\LONGEST.DWG");
-    Add(several, DataOf("Caf\x82 M\x81ller", "\xB0\xB1\xB2", "acme", "", TDrawing::KindDrawing),
+    Add(several,
+        DrawingData("Caf\x82 M\x81ller", "\xB0\xB1\xB2", "acme", "", TDrawing::KindDrawing),
         "C:\\DWG\\CP437.DWG");
-    seeds.push_back({"several.dat", Stored(several)});
+    seeds.push_back({"several.dat", StoredBytes(several)});
 
     TDrawingCollection odd(7, 3);
-    Add(odd, DataOf("x", "", "", "", TDrawing::KindBlock), "C:\\B.DWG");
-    Add(odd, DataOf("y", "", "", "", TDrawing::KindDrawing), "C:\\A.DWG");
-    seeds.push_back({"other-limit-and-delta.dat", Stored(odd)});
+    Add(odd, DrawingData("x", "", "", "", TDrawing::KindBlock), "C:\\B.DWG");
+    Add(odd, DrawingData("y", "", "", "", TDrawing::KindDrawing), "C:\\A.DWG");
+    seeds.push_back({"other-limit-and-delta.dat", StoredBytes(odd)});
     return seeds;
 }
 
@@ -90,50 +75,45 @@ std::vector<TSeed> SettingsSeeds() {
     TSettingsList defaults;
     for (int i = 0; i < SettingCount; ++i)
         defaults.Insert(std::string(DefaultSetting(i)));
-    seeds.push_back({"defaults.cfg", Stored(defaults)});
+    seeds.push_back({"defaults.cfg", StoredBytes(defaults)});
 
     TSettingsList custom;
     for (const std::string& text : {std::string("*.DXF"), "d:\\cad\\" + std::string(33, 'p'),
                                     std::string(), std::string("0")})
         custom.Insert(text);
-    seeds.push_back({"custom.cfg", Stored(custom)});
+    seeds.push_back({"custom.cfg", StoredBytes(custom)});
     return seeds;
 }
 
-TPrinterData PrinterOf(std::string_view name, std::string_view normal, std::string_view compressed,
-                       std::string_view eject, int32_t lines) {
-    TPrinterData data;
-    data.Name.Assign(name);
-    data.Normal.Assign(normal);
-    data.Compressed.Assign(compressed);
-    data.Eject.Assign(eject);
-    data.LinesPerPage.Set(lines);
-    return data;
+// Each name of a seed's list is one the list does not hold yet.
+void Define(TPrinterCollection& list, const TPrinterData& data) {
+    if (list.Add(data) != PrinterEditResult::Ok)
+        throw std::logic_error("a seed defines a printer twice");
 }
 
 std::vector<TSeed> PrinterSeeds() {
     RegisterPrinterTypes();
     std::vector<TSeed> seeds;
-    seeds.push_back({"empty.dat", Stored(TPrinterCollection())});
+    seeds.push_back({"empty.dat", StoredBytes(TPrinterCollection())});
 
     TPrinterCollection epson;
-    epson.Add(PrinterOf("Epson", "1B40", "0F", "0C", 66));
-    seeds.push_back({"epson.dat", Stored(epson)});
+    Define(epson, PrinterData("Epson", "1B40", "0F", "0C", 66));
+    seeds.push_back({"epson.dat", StoredBytes(epson)});
 
     TPrinterCollection several;
-    several.Add(PrinterOf("Laser", "1B45", "", "0c", 60));
-    several.Add(PrinterOf("Ep", "", "", "", 0));
-    several.Add(PrinterOf("IBM", "1b 40", "0F", "0C 0D", 255));
-    several.Add(
-        PrinterOf(std::string(20, 'N'), std::string(20, 'A'), std::string(20, 'b'), "zz1G", 72));
-    several.Add(PrinterOf("Caf\x82 \xB0\xB1", "1B4", "X", "0c0c0c0c0c0c0c0c0c0c", 64));
-    several.Add(PrinterOf("epson", "1B40", "0F", "0C", 66));
-    seeds.push_back({"several.dat", Stored(several)});
+    Define(several, PrinterData("Laser", "1B45", "", "0c", 60));
+    Define(several, PrinterData("Ep", "", "", "", 0));
+    Define(several, PrinterData("IBM", "1b 40", "0F", "0C 0D", 255));
+    Define(several, PrinterData(std::string(20, 'N'), std::string(20, 'A'), std::string(20, 'b'),
+                                "zz1G", 72));
+    Define(several, PrinterData("Caf\x82 \xB0\xB1", "1B4", "X", "0c0c0c0c0c0c0c0c0c0c", 64));
+    Define(several, PrinterData("epson", "1B40", "0F", "0C", 66));
+    seeds.push_back({"several.dat", StoredBytes(several)});
 
     TPrinterCollection odd(3, 1);
-    odd.Add(PrinterOf("B", "0D", "", "", 1));
-    odd.Add(PrinterOf("A", "", "", "", 2));
-    seeds.push_back({"other-limit-and-delta.dat", Stored(odd)});
+    Define(odd, PrinterData("B", "0D", "", "", 1));
+    Define(odd, PrinterData("A", "", "", "", 2));
+    seeds.push_back({"other-limit-and-delta.dat", StoredBytes(odd)});
     return seeds;
 }
 
@@ -175,6 +155,7 @@ std::vector<TSeed> SlideSeeds() {
 std::vector<TSeed> PreviewSeeds() {
     using previews_test::Bmp24;
     using previews_test::DwgHead;
+    using previews_test::DxfThumbnail;
     using previews_test::Telling;
     std::vector<TSeed> seeds;
     const std::string bmp = Bmp24(Telling(5, 3));
@@ -184,17 +165,7 @@ std::vector<TSeed> PreviewSeeds() {
     seeds.push_back(
         {"png-and-bmp.dwg", BytesOf(DwgHead({{2, topDown}, {6, png}}, "AC1032", 0x58))});
     seeds.push_back({"wmf-only.dwg", BytesOf(DwgHead({{3, std::string(40, 'W')}}, "AC1015"))});
-    std::string dxf =
-        "  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n" + std::to_string(bmp.size()) + "\n";
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (char c : bmp) {
-        hex += kDigits[static_cast<uint8_t>(c) >> 4];
-        hex += kDigits[static_cast<uint8_t>(c) & 15];
-    }
-    for (size_t at = 0; at < hex.size(); at += 80)
-        dxf += "310\n" + hex.substr(at, 80) + "\n";
-    dxf += "  0\nENDSEC\n  0\nEOF\n";
+    const std::string dxf = DxfThumbnail(bmp, bmp.size()) + "  0\nEOF\n";
     seeds.push_back({"thumbnail.dxf", BytesOf(dxf)});
     seeds.push_back({"picture.bmp", BytesOf(bmp)});
     seeds.push_back({"picture.png", BytesOf(png)});

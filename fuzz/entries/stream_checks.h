@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/tv/objstream.h"
+#include "support/stored_bytes.h"
 
 // What every stored-file entry does with what it read: stores it, reads it back, compares.
 
@@ -19,13 +20,10 @@ inline std::unique_ptr<TBufStream> StreamOver(std::span<const uint8_t> bytes) {
 
 // What Put writes for the object, or why it could not.
 inline std::string StoreBytes(const TStreamable& object, std::vector<uint8_t>& out) {
-    auto device = std::make_unique<TMemoryDevice>();
-    const TMemoryDevice* memory = device.get();  // lifetime: owned by the stream below
-    TBufStream stream(std::move(device));
-    stream.Put(&object);
-    if (stream.Close() != stOk)
-        return "storing what was read failed with status " + std::to_string(stream.Status());
-    out = memory->Bytes();
+    int status = stOk;
+    out = StoredBytes(object, &status);
+    if (status != stOk)
+        return "storing what was read failed with status " + std::to_string(status);
     return {};
 }
 

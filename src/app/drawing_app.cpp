@@ -5,11 +5,14 @@
 #include "app/hint_status_line.h"
 #include "catalog/catalogue.h"
 #include "catalog/catalogue_in_use.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/open_at_start.h"
 #include "catalog/save_check.h"
 #include "catalog/unheld_question.h"
 #include "controls/message_box.h"
 #include "controls/progress_window.h"
+#include "export/export_file.h"
+#include "find/find_dialog.h"
 #include "help/help_window.h"
 #include "open/open_drawing.h"
 #include "platform/dos/process.h"
@@ -17,8 +20,13 @@
 #include "platform/tv/menuview.h"
 #include "platform/tv/screen.h"
 #include "platform/tv/statusline.h"
+#include "printers/printer_dialogs.h"
 #include "program/commands.h"
-#include "program/procedures.h"
+#include "reports/show_report.h"
+#include "settings/config_dialog.h"
+#include "settings/launch.h"
+#include "settings/statistics.h"
+#include "slides/display.h"
 #include "storage/save_lock.h"
 
 namespace {
@@ -374,9 +382,7 @@ void TDrawingApp::GetEvent(TEvent& event) {
     // menu, which hands it on, and the help of the desktop and its menus opens.
     if (event.What == evKeyDown && event.KeyDown.KeyCode == kbF1 && MenuBar != nullptr &&
         MenuBar->Current >= 0) {
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmHelp;
+        event = CommandEvent(cmHelp);
     }
 }
 

@@ -26,7 +26,7 @@ class TDrawingApp : public TApplication, private TCatalogueListener {
     // collections go. Call once, after Run and before the application is destroyed. Gives what
     // could not be saved when the user could not be asked (the program was told to end from
     // outside); the user has been told otherwise.
-    std::string Done();
+    [[nodiscard]] std::string Done();
 
     // Leaving (cmQuit) saves first; when that fails the user may try again, leave without
     // saving or stay.
@@ -62,7 +62,7 @@ class TDrawingApp : public TApplication, private TCatalogueListener {
     void Dispatch(uint16_t command, void* infoPtr);
     void ShowHelpHere();
     void RefreshDuringWork();
-    bool SaveBeforeLeaving();
+    [[nodiscard]] bool SaveBeforeLeaving();
 
     TView* idleTop_ = nullptr;  // the top view when the idle work last ran; only compared
     bool leftSaved_ = false;    // the way out saved, or the user chose to leave without

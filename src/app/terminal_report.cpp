@@ -10,6 +10,7 @@
 #include "platform/terminal/terminal_driver.h"
 #include "platform/vga/presenter.h"
 #include "program/banner.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -34,29 +35,6 @@ void Line(std::string& out, std::string_view name, std::string_view value) {
     out += ": ";
     out += value;
     out += '\n';
-}
-
-// Bytes as they came, readable: ESC as "ESC", other control bytes as ^X, bytes above ASCII as
-// \xNN.
-std::string Shown(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0x1B) {
-            text += "ESC";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            text += '^';
-            text += static_cast<char>(byte ^ 0x40);
-        } else if (byte >= 0x80) {
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0x0F];
-        } else {
-            text += c;
-        }
-    }
-    return text;
 }
 
 // The first answer in reply that begins with intro, then holds only digits and semicolons, and
@@ -286,10 +264,10 @@ void ReportTerminal(std::string& out, const std::optional<vga::GraphicsSetting>&
     out += "Start-up answers, within half a second:\n";
     const auto answer = [&out](std::string_view question, std::string_view what,
                                const std::string& result) {
-        out += "  " + Shown(question) + " (" + std::string(what) + "): " + result + "\n";
+        out += "  " + Printable(question) + " (" + std::string(what) + "): " + result + "\n";
     };
     const auto found = [](std::string_view text) {
-        return text.empty() ? std::string("no answer") : "answered " + Shown(text);
+        return text.empty() ? std::string("no answer") : "answered " + Printable(text);
     };
     answer("\x1b[?1036$p", "Alt as an ESC prefix", ModeAnswer(answers.AltMode));
     answer("\x1b[?2026$p", "synchronized output", ModeAnswer(answers.SynchronizedOutput));
@@ -304,7 +282,8 @@ void ReportTerminal(std::string& out, const std::optional<vga::GraphicsSetting>&
     }
     answer(kDeviceAttributes, "device attributes", found(FindAnswer(reply, "\x1b[?", 'c')));
     out +=
-        "  everything that came: " + (reply.empty() ? std::string("nothing") : Shown(reply)) + "\n";
+        "  everything that came: " + (reply.empty() ? std::string("nothing") : Printable(reply)) +
+        "\n";
 }
 
 }  // namespace

@@ -7,16 +7,16 @@
 
 #include "app/drawing_app.h"
 #include "platform/dos/file_system.h"
-#include "platform/tv/cp437.h"
 #include "platform/tv/screen.h"
 #include "platform/vga/machine.h"
 #include "platform/vga/presenter.h"
-#include "printers/printer_store.h"
+#include "printers/printer_unit.h"
 #include "program/banner.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "slides/dos_file_reader.h"
 #include "slides/preview_screen.h"
 #include "slides/slide.h"
+#include "text/cp437.h"
 
 namespace {
 

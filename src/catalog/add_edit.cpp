@@ -3,12 +3,12 @@
 #include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/file_facts_lookup.h"
 #include "controls/file_picker.h"
 #include "platform/dos/names.h"
 #include "platform/dos/text_file.h"
-#include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

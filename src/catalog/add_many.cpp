@@ -28,7 +28,7 @@ dos::Error CanonicalDir(dos::FileSystem& fs, std::string_view dir, std::string& 
     const dos::Error error = fs.ChDir(target);
     if (error == dos::Error::None)
         canonical = fs.CurrentDir();
-    fs.ChDir(saved);
+    static_cast<void>(fs.ChDir(saved));  // back to where it was, a directory that exists
     if (!canonical.empty() && canonical.back() == '\\')
         canonical.pop_back();
     return error;

@@ -6,6 +6,7 @@
 #include "catalog/add_many.h"
 #include "catalog/catalogue.h"
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "controls/message_box.h"
 #include "controls/pick_from_list.h"
 #include "controls/progress_window.h"
@@ -18,8 +19,7 @@
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

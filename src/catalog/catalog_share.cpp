@@ -239,7 +239,7 @@ bool TCatalogue::BringUpToDate(std::string& failure) {
     // whoever comes next is told.
     if (sharing_.Lock && !sharing_.Lock->IsHeld() && !sharing_.ReadOnly) {
         dos::LockHolder holder;
-        sharing_.Lock->Acquire(CatalogLockName, holder);
+        static_cast<void>(sharing_.Lock->Acquire(CatalogLockName, holder));  // not yet: the next save tries
     }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
         failure = NotKept(kept);
@@ -248,7 +248,8 @@ bool TCatalogue::BringUpToDate(std::string& failure) {
     if (StillAsRead())
         return true;
     dos::FileIdentity now;
-    dos::IdentifyFile(CatalogFileName, now);
+    // Unknown after a failed look: the next save then reads the file again.
+    static_cast<void>(dos::IdentifyFile(CatalogFileName, now));
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
     TStreamFile file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {

@@ -12,7 +12,7 @@
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

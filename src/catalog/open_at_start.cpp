@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 TLoadReport OpenCatalogueAndSettings(const TOpenQuestions& ask) {
     TCatalogue& catalogue = TCatalogue::Instance();

@@ -7,6 +7,7 @@
 #include "catalog/catalogue.h"
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/file_facts_lookup.h"
 #include "catalog/weed.h"
 #include "controls/message_box.h"
@@ -18,7 +19,6 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 namespace {
 

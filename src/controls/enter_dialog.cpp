@@ -4,9 +4,7 @@ void TEnterDialog::HandleEvent(TEvent& event) {
     const bool enter = event.What == evKeyDown && event.KeyDown.KeyCode == kbEnter;
     const bool doubleClick = event.What == evMouseDown && event.Mouse.DoubleClick;
     if (enter || doubleClick) {
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmYes;
+        event = CommandEvent(cmYes);
     }
     TDialog::HandleEvent(event);
 }

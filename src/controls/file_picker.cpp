@@ -161,7 +161,7 @@ std::string PickFile(std::string_view pattern, std::string_view suggestion) {
         const std::string base = parts.Dir.empty() ? BaseDirOf(fs, parts.Mask, saved) : parts.Dir;
         result = WithBackslash(base) + chosen;
     }
-    fs.ChDir(saved);
+    static_cast<void>(fs.ChDir(saved));  // back to where it was, a directory that exists
     // A path cut to fit would name another file, or none.
     if (result.size() > kMaxPath) {
         MessageBox("%s cannot be taken: a path may have at most %d characters.",

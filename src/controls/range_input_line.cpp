@@ -4,8 +4,8 @@
 #include <string>
 
 #include "controls/message_box.h"
-#include "controls/number_text.h"
 #include "platform/tv/pstring.h"
+#include "text/number_text.h"
 
 TRangeInputLine::TRangeInputLine(const TRect& bounds, int maxLen, int32_t min, int32_t max)
     : TInputLine(bounds, maxLen), Min(min), Max(max) {}

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "catalog/drawing.h"
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -76,22 +76,11 @@ const TUtf8Table& Utf8() {
     return table;
 }
 
-// What each byte asks of a field, looked up rather than compared: an export reads every byte
-// of the catalogue's texts. The signs are ASCII, the same in CP437 and UTF-8.
-enum TByteUse : uint8_t {
-    Plain = 0,      // goes out as it is
-    Converted = 1,  // a control code or a letter beyond ASCII, through the table
-    Quoting = 2,    // calls for quotes around its field
-    Doubled = 4,    // the quote itself, written twice
-};
-constexpr std::array<uint8_t, 256> kByteUse = [] {
-    std::array<uint8_t, 256> use{};
-    for (int code = 0; code < 256; ++code)
-        use[static_cast<size_t>(code)] = code < 0x20 || code >= 0x7F ? Converted : Plain;
-    use[','] = Quoting;
-    use['"'] = Quoting | Doubled;
-    return use;
-}();
+// Whether a byte goes out as it is: printable ASCII but the comma and the quote. The signs are
+// ASCII, the same in CP437 and UTF-8.
+bool IsPlain(char c) {
+    return c >= 0x20 && c < 0x7F && c != ',' && c != '"';
+}
 
 // A spreadsheet takes a cell beginning with one of these for a formula, and runs it.
 bool StartsLikeAFormula(std::string_view text) {
@@ -112,14 +101,13 @@ void AppendCsvField(std::string& out, std::string_view text, bool number) {
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const uint8_t use = kByteUse[static_cast<uint8_t>(c)];
-        if (use == Plain)
+        if (IsPlain(c))
             continue;
-        quoted |= (use & Quoting) != 0;
-        if (use == Quoting)
+        quoted |= c == ',' || c == '"';
+        if (c == ',')
             continue;
         out.append(text.data() + run, i - run);
-        if (use & Doubled)
+        if (c == '"')
             out += "\"\"";
         else
             utf8.Append(out, c);

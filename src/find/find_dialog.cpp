@@ -7,6 +7,7 @@
 #include "catalog/chooser.h"
 #include "catalog/drawing_dialog.h"
 #include "controls/message_box.h"
+#include "find/find_dialog.h"
 #include "find/find_index.h"
 #include "find/found_row.h"
 #include "platform/tv/dialog.h"
@@ -18,7 +19,6 @@
 #include "platform/tv/scrollbar.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "slides/display.h"
 
 namespace {

@@ -12,8 +12,7 @@
 #include "platform/dos/error.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/process.h"
-#include "platform/tv/cp437.h"
-#include "program/procedures.h"
+#include "text/cp437.h"
 
 namespace {
 

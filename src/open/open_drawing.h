@@ -7,5 +7,5 @@ class TDrawing;
 // open it with, and a program that cannot start or ends at once with an error are told.
 void OpenDrawingFile(const TDrawing& drawing);
 
-// OpenDrawing(), the menu command, is declared with the other menu procedures: it picks
-// drawings as Display does and opens each.
+// "Open a drawing", the whole command: it picks drawings as Display does and opens each.
+void OpenDrawing();

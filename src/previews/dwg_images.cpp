@@ -47,7 +47,7 @@ bool Better(const ImageEntry& a, const ImageEntry& b) {
 
 }  // namespace
 
-std::vector<ImageEntry> DwgImageEntries(ByteSource& source) {
+std::vector<ImageEntry> DwgImageEntries(dos::ByteSource& source) {
     const auto head = source.Read(0, kSeekerAt + 4);
     if (!head || !HasImageBlock(*head))
         return {};

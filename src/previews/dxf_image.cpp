@@ -1,5 +1,7 @@
 #include "previews/preview.h"
 
+#include "text/hex.h"
+
 namespace previews {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr size_t kMaxImageBytes = 4096u * 4096u * 4u + 2048u;
 // The lines of a text file read chunk by chunk, so that only one chunk is held.
 class LineReader {
   public:
-    explicit LineReader(ByteSource& source) : source_(source) {}
+    explicit LineReader(dos::ByteSource& source) : source_(source) {}
 
     // The next line without its end and surrounding blanks; false at the end or on a fault.
     bool Next(std::string& line) {
@@ -47,38 +49,28 @@ class LineReader {
         return true;
     }
 
-    ByteSource& source_;
+    dos::ByteSource& source_;
     uint64_t offset_ = 0;
     std::string chunk_;
     size_t at_ = 0;
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool AppendHex(std::string_view text, std::string& bytes) {
     if (text.size() % 2 != 0 || bytes.size() + text.size() / 2 > kMaxImageBytes)
         return false;
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
+        const auto high = HexDigitValue(text[i]);
+        const auto low = HexDigitValue(text[i + 1]);
+        if (!high || !low)
             return false;
-        bytes += static_cast<char>(high << 4 | low);
+        bytes += static_cast<char>(*high << 4 | *low);
     }
     return true;
 }
 
 }  // namespace
 
-std::optional<EncodedImage> DxfImage(ByteSource& source) {
+std::optional<EncodedImage> DxfImage(dos::ByteSource& source) {
     LineReader lines(source);
     std::string code, value;
     bool inThumbnail = false;

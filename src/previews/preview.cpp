@@ -6,7 +6,7 @@
 namespace previews {
 namespace {
 
-bool LooksLikeDwg(ByteSource& source) {
+bool LooksLikeDwg(dos::ByteSource& source) {
     const auto start = source.ReadSome(0, 2);
     return start && *start == "AC";
 }
@@ -17,7 +17,7 @@ std::optional<vga::RgbImage> DecodeImage(const EncodedImage& image) {
     return image.Kind == ImageKind::Png ? DecodePreviewPng(image.Bytes) : DecodeBmp(image.Bytes);
 }
 
-std::optional<vga::RgbImage> ReadPreview(ByteSource& source) {
+std::optional<vga::RgbImage> ReadPreview(dos::ByteSource& source) {
     if (!LooksLikeDwg(source)) {
         const auto image = DxfImage(source);
         return image ? DecodeImage(*image) : std::nullopt;
@@ -33,7 +33,7 @@ std::optional<vga::RgbImage> ReadPreview(ByteSource& source) {
 }
 
 std::optional<vga::RgbImage> ReadPreviewFile(const std::string& path) {
-    const auto source = FileSource::Open(path);
+    const auto source = dos::FileSource::Open(path);
     if (!source)
         return std::nullopt;
     return ReadPreview(*source);

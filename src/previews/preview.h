@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/byte_source.h"
 #include "platform/vga/image.h"
-#include "previews/byte_source.h"
 
 namespace previews {
 
@@ -30,16 +30,16 @@ struct ImageEntry {
 // The pictures a .dwg of release 13 or later lists in its image block, the best first (PNG
 // before BMP, the larger before the smaller); WMF and the header entry are left out. Empty for
 // an older release, no block, or a block that does not check out. Reads the block's head only.
-std::vector<ImageEntry> DwgImageEntries(ByteSource& source);
+std::vector<ImageEntry> DwgImageEntries(dos::ByteSource& source);
 // The picture of a .dxf's THUMBNAILIMAGE section, its hexadecimal lines decoded; nullopt
 // when there is none or its text is damaged.
-std::optional<EncodedImage> DxfImage(ByteSource& source);
+std::optional<EncodedImage> DxfImage(dos::ByteSource& source);
 
 std::optional<vga::RgbImage> DecodeImage(const EncodedImage& image);
 
 // The drawing's preview: the first of its pictures that decodes; nullopt when there is none.
 // Tells a .dwg from a .dxf by its first bytes.
-std::optional<vga::RgbImage> ReadPreview(ByteSource& source);
-std::optional<vga::RgbImage> ReadPreviewFile(const std::string& path);
+std::optional<vga::RgbImage> ReadPreview(dos::ByteSource& source);
+[[nodiscard]] std::optional<vga::RgbImage> ReadPreviewFile(const std::string& path);
 
 }  // namespace previews

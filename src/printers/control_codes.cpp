@@ -3,19 +3,11 @@
 #include <cstddef>
 #include <optional>
 
+#include "text/hex.h"
+
 namespace {
 
 constexpr size_t kMaxTypedLength = 20;
-
-std::optional<int> HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -23,8 +15,8 @@ std::string DecodeControlString(std::string_view typed) {
     typed = typed.substr(0, kMaxTypedLength);
     std::string bytes;
     for (size_t k = 0; k + 1 < typed.size(); k += 2) {
-        const auto high = HexValue(typed[k]);
-        const auto low = HexValue(typed[k + 1]);
+        const auto high = HexDigitValue(typed[k]);
+        const auto low = HexDigitValue(typed[k + 1]);
         if (!high || !low)
             return {};
         bytes += static_cast<char>(*high * 16 + *low);

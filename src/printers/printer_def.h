@@ -80,10 +80,10 @@ class TPrinterCollection : public TSortedCollection<TPrinterDef>, public TStream
     std::string ItemText(int index) const override;
 
     // A new definition from the record, at its place; refused when the name is defined.
-    PrinterEditResult Add(const TPrinterData& data);
+    [[nodiscard]] PrinterEditResult Add(const TPrinterData& data);
     // Gives def the record's values and moves it to the place of its (new) name; refused, with
     // def unchanged, when another definition has that name. def stays valid either way.
-    PrinterEditResult Update(TPrinterDef& def, const TPrinterData& data);
+    [[nodiscard]] PrinterEditResult Update(TPrinterDef& def, const TPrinterData& data);
     // The definition with that name, or null.
     TPrinterDef* FindByName(std::string_view name) const;
 

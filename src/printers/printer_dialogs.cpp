@@ -12,7 +12,6 @@
 #include "platform/tv/statictext.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 std::unique_ptr<TAddPrinterDialog> AddPrinterDialog;
 
@@ -38,9 +37,7 @@ bool IsBlank(const std::string& text) {
 }
 
 void TurnInto(TEvent& event, uint16_t command) {
-    event = TEvent{};
-    event.What = evCommand;
-    event.Message.Command = command;
+    event = CommandEvent(command);
 }
 
 uint64_t Now() {

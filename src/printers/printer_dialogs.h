@@ -76,3 +76,7 @@ class TPrinterChooser : public TDialog {
     bool rightPressHeld_ = false;
     uint64_t rightPressTime_ = 0;
 };
+
+// The printer chooser, run for the settings dialog; requester: the view that asked (the event's
+// InfoPtr), told the name of the printer chosen; it outlives the call.
+void ChoosePrinter(TView* requester);

@@ -5,7 +5,6 @@
 #include "platform/dos/file_system.h"
 #include "platform/dos/temporary_names.h"
 #include "printers/control_codes.h"
-#include "printers/printer_dialogs.h"
 #include "storage/save_lock.h"
 #include "storage/stream_file.h"
 
@@ -156,12 +155,4 @@ std::string SavePrinters() {
 void RegisterPrinterTypes() {
     RegisterType({PrinterDefStreamType, &TPrinterDef::Load});
     RegisterType({PrinterCollectionStreamType, &TPrinterCollection::Load});
-}
-
-std::string InitPrinterUnit() {
-    RegisterPrinterTypes();
-    CurrentPrinter = StartPrinterData();
-    std::string message = LoadPrinters();
-    BuildAddPrinterDialog();
-    return message;
 }

@@ -31,16 +31,12 @@ void DecodeControls(TPrinterData& data);
 // list. A damaged one gives the definitions read whole and is copied aside before anything can
 // overwrite it. Gives what the user must be told, to show once the screen runs; empty when all
 // went well.
-std::string LoadPrinters();
+[[nodiscard]] std::string LoadPrinters();
 
 // Writes PrinterList to the file, safely: the old file stays whole unless the new one is
 // complete. Gives what the user must be told (a failure names the file and its reason; the list
 // in memory stays as it was); empty when all went well.
-std::string SavePrinters();
+[[nodiscard]] std::string SavePrinters();
 
 // Declares TPrinterDef and TPrinterCollection to the stream registry.
 void RegisterPrinterTypes();
-
-// The printer subsystem's start-up step: declares its stored types, gives CurrentPrinter its
-// start values and reads the definitions. Gives LoadPrinters' message.
-std::string InitPrinterUnit();

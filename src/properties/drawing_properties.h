@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 // The properties a drawing keeps about itself (the CAD program's drawing properties: summary and
 // custom), read from the drawing's file alone and only the bytes that hold them.
@@ -52,7 +52,7 @@ struct PropertiesResult {
 };
 
 // Chooses by content: a .dwg by its version string, else a .dxf in text.
-[[nodiscard]] PropertiesResult ReadDrawingProperties(previews::ByteSource& source);
+[[nodiscard]] PropertiesResult ReadDrawingProperties(dos::ByteSource& source);
 // The same for a host file; CannotRead with the reason when it cannot be opened.
 [[nodiscard]] PropertiesResult ReadDrawingPropertiesFile(const std::string& hostPath);
 

@@ -54,7 +54,7 @@ PropertiesResult Failed(Problem problem, std::string_view version) {
     return {problem.Status, std::move(problem.Reason), std::string(version), {}};
 }
 
-PropertiesResult ReadSummary(previews::ByteSource& source, std::string_view head, int number,
+PropertiesResult ReadSummary(dos::ByteSource& source, std::string_view head, int number,
                              std::string_view version) {
     if (head.size() < kSecurityAt + 4)
         return Failed(Damaged("the file header is cut short"), version);
@@ -85,7 +85,7 @@ PropertiesResult ReadSummary(previews::ByteSource& source, std::string_view head
 
 }  // namespace
 
-PropertiesResult ReadDwgProperties(previews::ByteSource& source, std::string_view head) {
+PropertiesResult ReadDwgProperties(dos::ByteSource& source, std::string_view head) {
     const std::string_view version = head.substr(0, 6);
     const auto number = ReleaseNumber(version);
     if (!number)

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 namespace properties {
 
@@ -15,7 +15,7 @@ std::string_view TrimBlanks(std::string_view text);
 // only one chunk is held and only what is walked is read.
 class DxfGroups {
   public:
-    DxfGroups(previews::ByteSource& source, uint64_t from) : source_(source), offset_(from) {}
+    DxfGroups(dos::ByteSource& source, uint64_t from) : source_(source), offset_(from) {}
 
     enum class Next { Group, End, Broken };
     // The next pair: the code, and the value without its line end, valid until the next Read.
@@ -36,7 +36,7 @@ class DxfGroups {
     static constexpr size_t kFirstRead = 4 * 1024;
     static constexpr size_t kLastRead = 64 * 1024;
 
-    previews::ByteSource& source_;
+    dos::ByteSource& source_;
     uint64_t offset_;      // of the chunk's end in the file
     uint64_t lineAt_ = 0;  // of the last line read, for the problem's text
     std::string chunk_;

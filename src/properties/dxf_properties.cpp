@@ -47,6 +47,18 @@ Problem Broken(const DxfGroups& groups) {
     return Damaged(groups.Problem());
 }
 
+// The next group of a part of the file (its header, its objects); the problem when the file is
+// broken there or ends before the part does.
+std::optional<Problem> ReadGroupOf(std::string_view part, DxfGroups& groups, int& code,
+                                   std::string_view& value) {
+    const auto next = groups.Read(code, value);
+    if (next == DxfGroups::Next::Broken)
+        return Broken(groups);
+    if (next == DxfGroups::Next::End)
+        return Damaged("the file ends inside " + std::string(part));
+    return std::nullopt;
+}
+
 // A header variable that is read: the group that holds its value, and where it goes (none for
 // the custom pairs, which go together).
 struct HeaderVariable {
@@ -84,11 +96,8 @@ std::optional<Problem> ReadHeader(DxfGroups& groups, RawProperties& raw) {
     int code = 0;
     std::string_view value;
     while (true) {
-        const auto next = groups.Read(code, value);
-        if (next == DxfGroups::Next::Broken)
-            return Broken(groups);
-        if (next == DxfGroups::Next::End)
-            return Damaged("the file ends inside its header");
+        if (auto problem = ReadGroupOf("its header", groups, code, value))
+            return problem;
         if (code == 0)
             return TrimBlanks(value) == "ENDSEC"
                        ? std::nullopt
@@ -146,7 +155,7 @@ size_t ObjectsSectionStart(std::string_view buf, size_t nameLine, bool bufBegins
 // The place of the "0" line that opens the OBJECTS section, searched for from the end of the
 // file back to from, a window at a time: it comes after the drawing's entities, which then
 // need not be read.
-Outcome<std::optional<uint64_t>> FindObjectsSection(previews::ByteSource& source, uint64_t from) {
+Outcome<std::optional<uint64_t>> FindObjectsSection(dos::ByteSource& source, uint64_t from) {
     size_t window = 4 * 1024;  // grows to 64 KiB
     // How far before "OBJECTS" its section's first lines ("0", "SECTION", "2") may begin.
     constexpr size_t kReach = 256;
@@ -192,11 +201,8 @@ std::optional<Problem> ReadObject(DxfGroups& groups, std::vector<std::pair<int, 
     int code = 0;
     std::string_view value;
     while (true) {
-        const auto next = groups.Read(code, value);
-        if (next == DxfGroups::Next::Broken)
-            return Broken(groups);
-        if (next == DxfGroups::Next::End)
-            return Damaged("the file ends inside its objects");
+        if (auto problem = ReadGroupOf("its objects", groups, code, value))
+            return problem;
         if (code == 0) {
             nextType = std::string(TrimBlanks(value));
             return std::nullopt;
@@ -325,7 +331,7 @@ PropertiesResult Failed(Problem problem, const RawProperties& raw) {
 
 }  // namespace
 
-PropertiesResult ReadDxfProperties(previews::ByteSource& source) {
+PropertiesResult ReadDxfProperties(dos::ByteSource& source) {
     RawProperties raw;
     const auto bom = source.ReadSome(0, 3);
     if (!bom)

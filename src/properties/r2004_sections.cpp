@@ -45,7 +45,7 @@ struct FileHeader {
     uint32_t SectionMapId = 0;
 };
 
-Outcome<std::string> ReadExactly(previews::ByteSource& source, uint64_t at, size_t size,
+Outcome<std::string> ReadExactly(dos::ByteSource& source, uint64_t at, size_t size,
                                  const char* what) {
     if (at > source.Size() || size > source.Size() - at)
         return Damaged(std::string(what) + " lies past the end of the file");
@@ -56,7 +56,7 @@ Outcome<std::string> ReadExactly(previews::ByteSource& source, uint64_t at, size
 }
 
 // Up to size bytes from at, fewer where the file ends; Damaged when it holds fewer than least.
-Outcome<std::string> ReadUpTo(previews::ByteSource& source, uint64_t at, size_t size, size_t least,
+Outcome<std::string> ReadUpTo(dos::ByteSource& source, uint64_t at, size_t size, size_t least,
                               const char* what) {
     if (at > source.Size() || least > source.Size() - at)
         return Damaged(std::string(what) + " lies past the end of the file");
@@ -66,7 +66,7 @@ Outcome<std::string> ReadUpTo(previews::ByteSource& source, uint64_t at, size_t 
     return std::move(*bytes);
 }
 
-Outcome<FileHeader> ReadFileHeader(previews::ByteSource& source, std::string_view head) {
+Outcome<FileHeader> ReadFileHeader(dos::ByteSource& source, std::string_view head) {
     if (head.size() < kHeaderAt + kHeaderSize)
         return Damaged("the file header is cut short");
     std::string header = XorR2004Header(head.substr(kHeaderAt, kHeaderSize));
@@ -89,7 +89,7 @@ Outcome<FileHeader> ReadFileHeader(previews::ByteSource& source, std::string_vie
 
 // A page of the page map or the section map: a 20-byte header (type, sizes, compression,
 // checksum) and its data. One read takes expected bytes, which hold the whole page as a rule.
-Outcome<std::string> ReadSystemPage(previews::ByteSource& source, uint64_t at, size_t expected,
+Outcome<std::string> ReadSystemPage(dos::ByteSource& source, uint64_t at, size_t expected,
                                     uint32_t type, const char* what) {
     auto page = ReadUpTo(source, at, expected, kSystemHeaderSize, what);
     if (!page.Ok())
@@ -224,7 +224,7 @@ Outcome<std::optional<Description>> FindSection(std::string_view map, std::strin
 }
 
 // One page of a section, its header unmasked and checked; its bytes as the section holds them.
-Outcome<std::string> ReadDataPage(previews::ByteSource& source, const Description& section,
+Outcome<std::string> ReadDataPage(dos::ByteSource& source, const Description& section,
                                   const Description::Page& page, const Place& place) {
     // Compressed data may come out a little longer than the page it makes, never twice as long.
     const size_t most =
@@ -265,7 +265,7 @@ Outcome<std::string> ReadDataPage(previews::ByteSource& source, const Descriptio
     return std::move(*bytes);
 }
 
-Outcome<std::string> ReadSectionPages(previews::ByteSource& source, const Description& section,
+Outcome<std::string> ReadSectionPages(dos::ByteSource& source, const Description& section,
                                       const PageMap& pages) {
     std::string bytes;
     for (const Description::Page& page : section.Pages) {
@@ -288,7 +288,7 @@ Outcome<std::string> ReadSectionPages(previews::ByteSource& source, const Descri
 
 }  // namespace
 
-Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view head,
+Outcome<SectionFacts> ReadR2004Section(dos::ByteSource& source, std::string_view head,
                                        std::string_view name, size_t maxSize) {
     auto header = ReadFileHeader(source, head);
     if (!header.Ok())

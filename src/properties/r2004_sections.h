@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 #include "properties/outcome.h"
 
 // The sections of a .dwg of release 2004 and later (also 2010, 2013, 2018): the encrypted file
@@ -25,7 +25,7 @@ struct SectionFacts {
 // The section of that name ("AcDb:SummaryInfo"), at most maxSize bytes; Damaged when it claims
 // more, or anything on the way to it does not check out. head: the file's first 0x100 bytes (or
 // all of it, when shorter), read already.
-Outcome<SectionFacts> ReadR2004Section(previews::ByteSource& source, std::string_view head,
+Outcome<SectionFacts> ReadR2004Section(dos::ByteSource& source, std::string_view head,
                                        std::string_view name, size_t maxSize);
 
 }  // namespace properties

@@ -20,7 +20,7 @@ bool LooksLikeDxfText(std::string_view head) {
 
 }  // namespace
 
-PropertiesResult ReadDrawingProperties(previews::ByteSource& source) {
+PropertiesResult ReadDrawingProperties(dos::ByteSource& source) {
     if (source.Size() == 0)
         return {ReadStatus::Damaged, "the file is empty", "", {}};
     // The file header of a .dwg, read once for all who look at it.
@@ -38,7 +38,7 @@ PropertiesResult ReadDrawingProperties(previews::ByteSource& source) {
 
 PropertiesResult ReadDrawingPropertiesFile(const std::string& hostPath) {
     errno = 0;
-    const auto source = previews::FileSource::Open(hostPath);
+    const auto source = dos::FileSource::Open(hostPath);
     if (!source) {
         // A device or a pipe is refused without a reason of the system's own.
         const std::string why = errno != 0 ? std::strerror(errno) : "it is not a regular file";

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace properties {
 namespace {

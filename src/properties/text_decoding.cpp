@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/tv/cp437.h"
+#include "text/utf8.h"
 
 namespace properties {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "controls/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -5,20 +5,21 @@
 
 #include "catalog/catalogue.h"
 #include "catalog/chooser.h"
+#include "catalog/info_dialog.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
 #include "controls/progress_window.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
 #include "platform/dos/print_pipe.h"
-#include "platform/tv/cp437.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
 #include "program/commands.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
-#include "slides/info_dialog.h"
+#include "settings_store/settings_file.h"
+#include "text/cp437.h"
 
 namespace {
 

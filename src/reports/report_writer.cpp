@@ -7,10 +7,8 @@
 
 #include "platform/dos/names.h"
 #include "platform/dos/print_pipe.h"
-#include "platform/tv/cp437.h"
-#include "reports/finish_write.h"
-
-int16_t ReportPageLength = 64;
+#include "storage/finish_write.h"
+#include "text/cp437.h"
 
 namespace {
 

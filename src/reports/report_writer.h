@@ -8,11 +8,8 @@
 #include "platform/dos/text_file.h"
 #include "reports/report_lines.h"
 
-// Lines on a printed page; the configuration dialog sets it from the chosen printer.
-extern int16_t ReportPageLength;
-
 // A drawing's entry of 10 lines, as printed and filed reports hold it.
-dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& drawing);
+[[nodiscard]] dos::Error WriteDrawingEntry(dos::TextWriter& file, const TDrawing& drawing);
 
 // Writes the entry of every line's drawing to the file or device name, a form-feed line after
 // each page and after the last entry. Gives the message for the user when the file could not be

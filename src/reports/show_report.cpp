@@ -10,7 +10,6 @@
 #include "platform/tv/radiobuttons.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "reports/report_lines.h"
 #include "reports/report_output.h"
 

@@ -33,4 +33,6 @@ std::unique_ptr<TDialog> NewRangeDialog(TStringCollection* list, uint16_t helpCt
 // RangeFrom and RangeTo; both empty when cancelled.
 void GetRange(TStringCollection& list, uint16_t helpCtx);
 
-// ShowReport(kind), declared with the other menu procedures, is the whole command.
+// "Show by Client" (kind 1), "Product" (2), "Salesman" (3) or "Directory" (4), the whole
+// command: the range, the output, then the report.
+void ShowReport(int kind);

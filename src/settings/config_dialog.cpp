@@ -9,9 +9,7 @@
 #include "platform/tv/statictext.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
-#include "program/procedures.h"
-#include "reports/report_writer.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 

@@ -34,4 +34,7 @@ TConfigData ConfigDataFromSettings();
 // Puts a confirmed record into effect: Settings take the texts (the file type in capitals),
 // the autosave threshold and the page length of printed reports follow, and "vesk.cfg" is
 // written. Gives the message for the user when writing failed; empty when all went well.
-std::string ApplyConfiguration(const TConfigData& data);
+[[nodiscard]] std::string ApplyConfiguration(const TConfigData& data);
+
+// "Configure", the whole command.
+void ConfigureSettings();

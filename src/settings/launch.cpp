@@ -13,11 +13,10 @@
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_facts.h"
 #include "platform/dos/process.h"
-#include "platform/tv/cp437.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
-#include "program/procedures.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -26,11 +26,14 @@ struct TLaunchPlan {
 // Maps the command to the host. Gives the reason, for the user, when it cannot be run (no
 // program set, a path that leads nowhere, a directory, a file that may not be run); empty when
 // the plan is ready.
-std::string PlanLaunch(const TLaunchCommand& command, TLaunchPlan& plan);
+[[nodiscard]] std::string PlanLaunch(const TLaunchCommand& command, TLaunchPlan& plan);
 
 // Starts the program without a shell and waits for it to end. Gives the reason when it could
 // not be started; empty when it ran, whatever its exit status.
-std::string RunProgram(const TLaunchPlan& plan);
+[[nodiscard]] std::string RunProgram(const TLaunchPlan& plan);
 
 // The user's message for a program that could not be started, naming it as set.
 std::string LaunchFailureText(std::string_view setting, std::string_view reason);
+
+// "Launch", the whole command: the catalogue saved, then the program the Program setting names.
+void LaunchProgram();

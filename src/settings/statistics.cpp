@@ -9,7 +9,6 @@
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "program/banner.h"
-#include "program/procedures.h"
 
 namespace {
 

@@ -37,3 +37,6 @@ std::string MemoryText(const TStatistics& s);
 // The box with its heading, texts and OK button (the focus on it). It widens, staying centred,
 // when a figure is too long for its lines.
 std::unique_ptr<TDialog> NewStatisticsDialog(const TStatistics& s);
+
+// "Show totals", the whole command.
+void ShowStatistics();

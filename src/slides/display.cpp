@@ -4,10 +4,9 @@
 
 #include "catalog/catalogue.h"
 #include "catalog/chooser.h"
+#include "catalog/info_dialog.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
-#include "program/procedures.h"
-#include "slides/info_dialog.h"
 #include "slides/preview_screen.h"
 #include "slides/slide.h"
 #include "slides/slide_view.h"

@@ -16,3 +16,6 @@ void DisplayDrawingLoop(const DrawingChooser& choose);
 // One drawing: its slide when one can be shown, else the preview inside its file, else (or when
 // both fail on the way) the information dialog.
 void ShowDrawing(const TDrawing& drawing);
+
+// "Display a drawing", the whole command: the chooser, then DisplayDrawingLoop.
+void DisplayDrawing();

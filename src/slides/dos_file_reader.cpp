@@ -6,7 +6,7 @@
 
 namespace {
 
-class DosSource : public previews::ByteSource {
+class DosSource : public dos::ByteSource {
   public:
     DosSource(dos::File file, uint64_t size) : file_(std::move(file)), size_(size) {}
 
@@ -51,7 +51,7 @@ std::optional<std::string> ReadDosFile(const std::string& dosPath, size_t maxByt
     return data;
 }
 
-std::unique_ptr<previews::ByteSource> OpenDosSource(const std::string& dosPath) {
+std::unique_ptr<dos::ByteSource> OpenDosSource(const std::string& dosPath) {
     dos::File file;
     int64_t size = 0;
     if (file.Open(dosPath, dos::OpenMode::Read) != dos::Error::None || file.IsDevice() ||

@@ -6,8 +6,8 @@
 
 namespace {
 
-std::unique_ptr<previews::ByteSource> OpenHostSource(const std::string& path) {
-    return previews::FileSource::Open(path);
+std::unique_ptr<dos::ByteSource> OpenHostSource(const std::string& path) {
+    return dos::FileSource::Open(path);
 }
 
 PreviewSourceOpener& Opener() {
@@ -24,7 +24,7 @@ void SetPreviewSourceOpener(PreviewSourceOpener opener) {
 std::optional<vga::RgbImage> DrawingPreviewScreen(const std::string& fullPath) {
     if (!VgaPresent())
         return std::nullopt;
-    const std::unique_ptr<previews::ByteSource> source = Opener()(fullPath);
+    const std::unique_ptr<dos::ByteSource> source = Opener()(fullPath);
     if (!source)
         return std::nullopt;
     const std::optional<vga::RgbImage> preview = previews::ReadPreview(*source);

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/byte_source.h"
 #include "platform/vga/image.h"
-#include "previews/byte_source.h"
 
 // The preview inside a drawing's file, as the display shows it when the drawing has no slide.
 
 // Opens a drawing named by a DOS path for reading only; nullptr when it cannot be opened.
 using PreviewSourceOpener =
-    std::function<std::unique_ptr<previews::ByteSource>(const std::string& dosPath)>;
+    std::function<std::unique_ptr<dos::ByteSource>(const std::string& dosPath)>;
 // Replaces the opener; an empty one puts back the default, which takes the path as a host path.
 void SetPreviewSourceOpener(PreviewSourceOpener opener);
 

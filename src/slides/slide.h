@@ -21,7 +21,7 @@ using SlideFileReader =
     std::function<std::optional<std::string>(const std::string& dosPath, size_t maxBytes)>;
 // Replaces the reader; an empty one puts back the default, which takes the path as a host path.
 void SetSlideFileReader(SlideFileReader reader);
-std::optional<std::string> ReadHostFile(const std::string& path, size_t maxBytes);
+[[nodiscard]] std::optional<std::string> ReadHostFile(const std::string& path, size_t maxBytes);
 
 // The drawing's full path with its last three characters replaced by "sld".
 std::string SlideFileName(std::string_view fullPath);
@@ -50,4 +50,4 @@ ScreenPoint MapSlidePoint(int x, int y) noexcept;
 
 // A slide drawn alone on a fresh graphics screen, starting in colour 2, as a 640 x 480 PNG;
 // nothing when the bytes are not a level-2 slide. Uses a machine of its own.
-std::optional<std::string> RenderSlidePng(std::string_view slide);
+[[nodiscard]] std::optional<std::string> RenderSlidePng(std::string_view slide);

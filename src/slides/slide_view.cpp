@@ -4,10 +4,10 @@
 #include <string>
 
 #include "catalog/drawing.h"
+#include "catalog/drawing_kind.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
-#include "slides/facts.h"
 #include "slides/slide.h"
 #include "slides/vga_screen.h"
 

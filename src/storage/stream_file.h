@@ -20,15 +20,15 @@ struct TStreamFile {
     bool Opened() const noexcept { return Error == dos::Error::None; }
     // Completes the file: for a created one, puts it in place. False (with Error and Reason)
     // when the stream or the file failed.
-    bool Close();
+    [[nodiscard]] bool Close();
 };
 
 // A created file asks check, if given, just before it replaces the old one (see dos::File).
-TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode,
+[[nodiscard]] TStreamFile OpenStreamFile(std::string_view dosPath, uint16_t mode,
                            dos::File::ReplaceCheck check = {},
                            const dos::CreateOptions& options = {});
 // A file to create by its host path, one no drive need show.
-TStreamFile CreateHostStreamFile(const std::string& hostPath, const dos::CreateOptions& options);
+[[nodiscard]] TStreamFile CreateHostStreamFile(const std::string& hostPath, const dos::CreateOptions& options);
 
 // The bytes a stored list can take at most: a count can say no more than 32767 records, and
 // none is longer than largestRecord. A file that is larger holds no list of that kind.
@@ -40,11 +40,11 @@ constexpr int64_t StoredListMaxBytes(int64_t largestRecord) {
 
 // Opens a stored file for reading (stOpenRead or stOpen) only when it is no larger than maxBytes;
 // a larger one is not read and answers NotEnoughMemory, with its size in the reason.
-TStreamFile OpenStoredFile(std::string_view dosPath, uint16_t mode, int64_t maxBytes);
+[[nodiscard]] TStreamFile OpenStoredFile(std::string_view dosPath, uint16_t mode, int64_t maxBytes);
 
 // Copies a file byte for byte into a new file (created safely, and readable by no more people
 // than the file it copies); false when it failed.
-bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);
+[[nodiscard]] bool CopyDosFile(std::string_view from, std::string_view to, std::string& reason);
 
 // The permissions a copy of the file may have: the file's own, everything when it is not there.
 mode_t ModeOfDosFile(std::string_view dosPath);

@@ -13,7 +13,7 @@
 #include "catalog/catalog_file.h"
 #include "export/catalogue_export.h"
 #include "platform/dos/file_system.h"
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string drawingPath = argv[1], pngPath = argv[2];
-    const auto source = previews::FileSource::Open(drawingPath);
+    const auto source = dos::FileSource::Open(drawingPath);
     if (!source) {
         std::fprintf(stderr, "vesk-preview: cannot read %s: %s\n", drawingPath.c_str(),
                      std::strerror(errno));

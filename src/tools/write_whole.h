@@ -4,4 +4,4 @@
 
 // Writes bytes as the file path through a temporary beside it, so that a failed write leaves
 // no half file; false (errno set) when it failed.
-bool WriteWhole(const std::string& path, const std::string& bytes);
+[[nodiscard]] bool WriteWhole(const std::string& path, const std::string& bytes);

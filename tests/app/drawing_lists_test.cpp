@@ -9,8 +9,8 @@
 #include "app_shots.h"
 #include "platform/dos/temp_tree.h"
 #include "program/commands.h"
-#include "support/catalogue_bytes.h"
 #include "support/events.h"
+#include "support/stored_records.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class DrawingListsTest : public AppShotTest {
 TEST_F(DrawingListsTest, TheChooserNotesTheFocusedDrawingAndF3OpensIt) {
     RunList(cmOpenDrawing, {kbHome, kbDown});
     const int first = FirstShotHolding(" F3 Open \xB3 C:\\A.DWG  ACME");
-    ASSERT_GE(first, 0) << Dump(2);
+    ASSERT_GE(first, 0) << ShotDump(2);
     EXPECT_GT(FirstShotHolding(" F3 Open \xB3 C:\\B.DWG  BETA", static_cast<size_t>(first)), first);
     EXPECT_EQ(Opened(), HostPath("B.DWG").string() + "\n");
     EXPECT_FALSE(Driver->RanDry());
@@ -70,14 +70,14 @@ TEST_F(DrawingListsTest, FindNotesTheFocusedDrawingAndF3OpensIt) {
     RunList(cmFindDrawings, {CharKey('b'), kbDown});
     // "b" finds B.DWG alone, by its name and by its client.
     const int shown = FirstShotHolding("F3 Open  Enter Display \xB3 C:\\B.DWG  BETA");
-    ASSERT_GE(shown, 0) << Dump(2);
+    ASSERT_GE(shown, 0) << ShotDump(2);
     EXPECT_EQ(Opened(), HostPath("B.DWG").string() + "\n");
 }
 
 TEST_F(DrawingListsTest, AReportOnTheScreenNotesTheFocusedDrawingAndF3OpensIt) {
     RunList(cmShowByClient, {kbEnter, kbEnter, kbDown});  // the screen, the whole range
     const int first = FirstShotHolding(" F3 Open \xB3 C:\\A.DWG  ACME");
-    ASSERT_GE(first, 0) << Dump(3);
+    ASSERT_GE(first, 0) << ShotDump(3);
     EXPECT_GT(FirstShotHolding(" F3 Open \xB3 C:\\B.DWG  BETA", static_cast<size_t>(first)), first);
     EXPECT_EQ(Opened(), HostPath("B.DWG").string() + "\n");
 }

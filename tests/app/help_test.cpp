@@ -9,8 +9,8 @@
 #include "platform/tv/menuview.h"
 #include "program/commands.h"
 #include "support/catalogue_access.h"
-#include "support/catalogue_bytes.h"
 #include "support/events.h"
+#include "support/stored_records.h"
 
 namespace {
 
@@ -57,25 +57,31 @@ TEST(HelpTexts, EveryPlaceHasItsOwnTopicAndEveryLineFits) {
         EXPECT_LE(line.size(), HelpKeyWidth + 1 + HelpMeaningWidth) << line;
 }
 
-class HelpTest : public AppShotTest {};
+class HelpTest : public AppShotTest {
+  protected:
+    // F1, and Esc once the help is shown: each leaves its screen shot.
+    void ShowTheHelpAndCloseIt() {
+        Driver->Key(kbF1);
+        Driver->Pause();
+        Driver->Key(kbEsc);
+        Driver->Pause();
+    }
+};
 
 TEST_F(HelpTest, F1OnTheDesktopShowsItsHelpAndEscClosesItChangingNothing) {
     Start();
     Driver->Pause();
-    Driver->Key(kbF1);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();
     Driver->Key(kbAltX);
     Run();
     const int help = FirstShotHolding("Help: The desktop and its menus");
-    ASSERT_GE(help, 1) << Dump(Shots->Shots.size() - 1);
-    EXPECT_TRUE(ShotHolds(static_cast<size_t>(help), "Open a drawing")) << Dump(help);
+    ASSERT_GE(help, 1) << ShotDump(Shots->Shots.size() - 1);
+    EXPECT_TRUE(ShotHolds(static_cast<size_t>(help), "Open a drawing")) << ShotDump(help);
     // Closed, the screen is the desktop's as it was before.
     ASSERT_GT(Shots->Shots.size(), static_cast<size_t>(help + 1));
     EXPECT_TRUE(Shots->Shots[static_cast<size_t>(help) + 1] ==
                 Shots->Shots[static_cast<size_t>(help) - 1])
-        << Dump(help - 1) << Dump(help + 1);
+        << ShotDump(help - 1) << ShotDump(help + 1);
     EXPECT_FALSE(Driver->RanDry());
 }
 
@@ -83,17 +89,14 @@ TEST_F(HelpTest, F1InAnOpenMenuClosesItAndShowsTheHelpOfTheMenus) {
     Start();
     Driver->Key(AltKey('r'));
     Driver->Pause();
-    Driver->Key(kbF1);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();
     Driver->Key(kbAltX);
     Run();
     const int menu = FirstShotHolding("Show by Directory");
     ASSERT_GE(menu, 0);
     const int help = FirstShotHolding("Help: The desktop and its menus");
-    EXPECT_EQ(help, menu + 1) << Dump(menu + 1);
-    EXPECT_FALSE(ShotHolds(static_cast<size_t>(help) + 1, "Show by")) << Dump(help + 1);
+    EXPECT_EQ(help, menu + 1) << ShotDump(menu + 1);
+    EXPECT_FALSE(ShotHolds(static_cast<size_t>(help) + 1, "Show by")) << ShotDump(help + 1);
     EXPECT_FALSE(Driver->RanDry());
 }
 
@@ -103,28 +106,22 @@ TEST_F(HelpTest, F1InTheDrawingDialogShowsTheHelpOfItsLineAndTheDialogStays) {
     Driver->Post(CommandEvent(cmEditDrawing));
     Driver->Key(kbEnter);  // the chooser: A.DWG
     Driver->Pause();
-    Driver->Key(kbF1);  // on the client line
-    Driver->Pause();
-    Driver->Key(kbEsc);  // closes the help
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();  // on the client line
     Driver->Key(kbTab);
     Driver->Key(kbTab);
     Driver->Key(kbTab);
     Driver->Key(kbTab);  // the kind of drawing
-    Driver->Key(kbF1);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Driver->Pause();
+    ShowTheHelpAndCloseIt();
     Driver->Key(kbEsc);  // cancels the drawing dialog
     Driver->Key(kbAltX);
     Run();
     const int line = FirstShotHolding("Help: A client line");
-    ASSERT_GE(line, 0) << Dump(1);
-    EXPECT_TRUE(ShotHolds(static_cast<size_t>(line), "lists the names in use")) << Dump(line);
+    ASSERT_GE(line, 0) << ShotDump(1);
+    EXPECT_TRUE(ShotHolds(static_cast<size_t>(line), "lists the names in use")) << ShotDump(line);
     EXPECT_TRUE(ShotHolds(static_cast<size_t>(line) + 1, "C:\\A.DWG"));
-    EXPECT_FALSE(ShotHolds(static_cast<size_t>(line) + 1, "Help:")) << Dump(line + 1);
+    EXPECT_FALSE(ShotHolds(static_cast<size_t>(line) + 1, "Help:")) << ShotDump(line + 1);
     const int fields = FirstShotHolding("Help: A dialog's fields", static_cast<size_t>(line));
-    EXPECT_GT(fields, line) << Dump(line + 2);
+    EXPECT_GT(fields, line) << ShotDump(line + 2);
     EXPECT_FALSE(CatalogDirty());
     EXPECT_FALSE(Driver->RanDry());
 }
@@ -143,7 +140,7 @@ TEST_F(HelpTest, F1OnThePrinterLineAndInThePrinterChooserKeepsItsMeaning) {
     Driver->Key(kbAltX);
     Run();
     const int chooser = FirstShotHolding("Choose a printer");
-    ASSERT_GE(chooser, 0) << Dump(1);
+    ASSERT_GE(chooser, 0) << ShotDump(1);
     EXPECT_GE(FirstShotHolding("Add a printer", static_cast<size_t>(chooser)), chooser);
     EXPECT_EQ(FirstShotHolding("Help:"), -1);
 }

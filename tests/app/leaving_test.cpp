@@ -30,10 +30,7 @@ bool Holds(const std::vector<uint8_t>& bytes, const std::string& text) {
 }
 
 void PostCommand(THeadlessDriver& driver, uint16_t command) {
-    TEvent event;
-    event.What = evCommand;
-    event.Message.Command = command;
-    driver.Post(event);
+    driver.Post(CommandEvent(command));
 }
 
 struct LeaveCase {

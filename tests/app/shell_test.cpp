@@ -23,7 +23,7 @@ TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
     EXPECT_NE(Row(24).find(BannerText), std::string::npos);
     Driver->Key(kbAltX);
     Run();
-    App->Done();
+    EXPECT_EQ(App->Done(), "");
     App.reset();
     EXPECT_FALSE(std::filesystem::exists(HostPath("vesk.dat")));
     EXPECT_FALSE(std::filesystem::exists(HostPath("vesk.cfg")));
@@ -168,9 +168,9 @@ TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {
     Io.FailAt(FaultyIo::Step::Write, ENOSPC);
     Driver->Pause();
     Driver->Key(kbEnter);
-    App->Done();
+    EXPECT_EQ(App->Done(), "");  // the user was told, on the screen
     App.reset();
-    EXPECT_TRUE(Shown("vesk.dat could not be written"));
+    EXPECT_TRUE(ShownAnywhere("vesk.dat could not be written"));
     std::ifstream in(HostPath("vesk.dat"), std::ios::binary);
     EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), file);
 }
@@ -183,9 +183,9 @@ TEST_F(AppTest, DamageFoundAtStartIsToldOnce) {
     Driver->Key(kbEnter);
     Start();
     // The box wraps its text: look for its parts.
-    EXPECT_TRUE(Shown("vesk.dat is damaged: 0 drawings"));
-    EXPECT_TRUE(Shown("could be read."));
-    EXPECT_TRUE(Shown("vesk.dat.damaged."));
+    EXPECT_TRUE(ShownAnywhere("vesk.dat is damaged: 0 drawings"));
+    EXPECT_TRUE(ShownAnywhere("could be read."));
+    EXPECT_TRUE(ShownAnywhere("vesk.dat.damaged."));
     EXPECT_TRUE(std::filesystem::exists(HostPath("vesk.dat.damaged")));
 }
 
@@ -194,5 +194,5 @@ TEST_F(AppTest, MessagesAreShownAsWrittenEvenWithPercentSigns) {
     Driver->Pause();
     Driver->Key(kbEnter);
     App->ShowMessages({"C:\\100%s\\vesk.dat could not be read"});
-    EXPECT_TRUE(Shown("C:\\100%s\\vesk.dat could not be read"));
+    EXPECT_TRUE(ShownAnywhere("C:\\100%s\\vesk.dat could not be read"));
 }

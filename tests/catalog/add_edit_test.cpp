@@ -2,10 +2,10 @@
 #include <functional>
 
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "catalog_screen_fixture.h"
 #include "platform/tv/dialog.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "support/golden_screen.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "catalog/drawings_menu.h"
 #include "catalog_screen_fixture.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "catalog/catalog_file.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 #include "catalog_fixture.h"
 
@@ -7,34 +7,6 @@ namespace {
 
 TDrawingData Empty() {
     return TDrawingData{};
-}
-
-Bytes RecordBytes(uint16_t number, const std::string& name, const std::string& dir, int32_t size,
-                  const std::string& created, const std::string& updated,
-                  const std::string& client) {
-    Bytes b;
-    b.U16(100).U16(number).Str(name).Str(dir).I32(size).Date(created).Date(updated);
-    b.Str(client).Str(" ").Str(" ").Str(" ").U16(0);
-    return b;
-}
-
-std::vector<uint8_t> CatalogueBytes(const std::vector<Bytes>& records, uint16_t limit = 100,
-                                    uint16_t delta = 100) {
-    Bytes b;
-    b.U16(101).U16(static_cast<uint16_t>(records.size())).U16(limit).U16(delta);
-    for (const auto& r : records)
-        b.data.insert(b.data.end(), r.data.begin(), r.data.end());
-    b.U8(0);
-    return b.data;
-}
-
-std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& items) {
-    Bytes b;
-    b.U16(52).U16(static_cast<uint16_t>(items.size())).U16(4).U16(0);
-    for (const auto& s : items)
-        b.Str(s);
-    b.U8(0);
-    return b.data;
 }
 
 }  // namespace
@@ -59,17 +31,29 @@ TEST_F(CatalogTest, OneNewDrawingIsFramingPlusTheRecord) {
     LoadAtStart();
     Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\DWG\\GONE.DWG"));
     EXPECT_EQ(SaveAndClose(), "");
-    const auto expected = CatalogueBytes({RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ")});
+    const auto expected =
+        CatalogueBytes({StoredDrawingBytes({.Number = 1, .Name = "GONE.DWG", .Dir = "C:\\DWG"})});
     EXPECT_EQ(ReadHostFile("vesk.dat"), expected);
-    EXPECT_EQ(expected.size(),
-              9u + RecordBytes(1, "GONE.DWG", "C:\\DWG", 0, "", "", " ").data.size());
+    EXPECT_EQ(
+        expected.size(),
+        9u + StoredDrawingBytes({.Number = 1, .Name = "GONE.DWG", .Dir = "C:\\DWG"}).data.size());
 }
 
 TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
-    const auto file =
-        CatalogueBytes({RecordBytes(7, "A1.DWG", "C:\\DWG", 12345, "05/03/93", "06/03/93", "ACME"),
-                        RecordBytes(3, "B.DWG", "C:", 1, "01/01/01", "02/01/01", "Zed")},
-                       7, 3);
+    const auto file = CatalogueBytes({StoredDrawingBytes({.Number = 7,
+                                                          .Name = "A1.DWG",
+                                                          .Dir = "C:\\DWG",
+                                                          .Size = 12345,
+                                                          .Created = "05/03/93",
+                                                          .Updated = "06/03/93",
+                                                          .Client = "ACME"}),
+                                      StoredDrawingBytes({.Number = 3,
+                                                          .Name = "B.DWG",
+                                                          .Size = 1,
+                                                          .Created = "01/01/01",
+                                                          .Updated = "02/01/01",
+                                                          .Client = "Zed"})},
+                                     7, 3);
     WriteHostFile("vesk.dat", file);
     EXPECT_TRUE(LoadAtStart().Messages.empty());
     ASSERT_EQ(Drawings()->Count(), 2);
@@ -90,8 +74,12 @@ TEST_F(CatalogTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers)
     std::vector<Bytes> records;
     for (int i = 0; i < 3000; ++i) {
         const std::string n = std::to_string(10000 + i);
-        records.push_back(RecordBytes(static_cast<uint16_t>(i + 1), "D" + n + ".DWG",
-                                      "C:\\PROJECTS\\" + n, i, "05/03/93", "", "CLIENT " + n));
+        records.push_back(StoredDrawingBytes({.Number = static_cast<uint16_t>(i + 1),
+                                              .Name = "D" + n + ".DWG",
+                                              .Dir = "C:\\PROJECTS\\" + n,
+                                              .Size = i,
+                                              .Created = "05/03/93",
+                                              .Client = "CLIENT " + n}));
     }
     WriteHostFile("vesk.dat", CatalogueBytes(records, 3000, 100));
     ASSERT_TRUE(LoadAtStart().Messages.empty());
@@ -115,9 +103,11 @@ TEST_F(CatalogTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers)
 }
 
 TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
-    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x"),
-                                      RecordBytes(2, "B.DWG", "C:", 2, "", "", "y")});
-    const size_t recordSize = RecordBytes(1, "A.DWG", "C:", 1, "", "", "x").data.size();
+    const auto file = CatalogueBytes(
+        {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"}),
+         StoredDrawingBytes({.Number = 2, .Name = "B.DWG", .Size = 2, .Client = "y"})});
+    const size_t recordSize =
+        StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"}).data.size();
     for (size_t cut = 0; cut < file.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         std::filesystem::remove_all(root_);
@@ -147,7 +137,7 @@ TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"a settings list in place of the catalogue", SettingsBytes({"a", "b", "c", "d"})},
+        {"a settings list in place of the catalogue", SettingsFileBytes({"a", "b", "c", "d"})},
         {"an undeclared record type", Bytes().U16(101).U16(1).U16(100).U16(100).U16(777).data},
         {"a count of records that are not there", Bytes().U16(101).U16(5).U16(2).U16(100).data},
         {"a negative count", Bytes().U16(101).U16(0xFFFF).U16(100).U16(100).data},
@@ -163,9 +153,10 @@ TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
 }
 
 TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
-    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x"),
-                                      RecordBytes(2, "B.DWG", "C:", 2, "", "", "y"),
-                                      RecordBytes(3, "C.DWG", "C:", 3, "", "", "z")});
+    const auto file = CatalogueBytes(
+        {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"}),
+         StoredDrawingBytes({.Number = 2, .Name = "B.DWG", .Size = 2, .Client = "y"}),
+         StoredDrawingBytes({.Number = 3, .Name = "C.DWG", .Size = 3, .Client = "z"})});
     const auto with = [&](size_t at, std::vector<uint8_t> bytes) {
         auto changed = file;
         changed.resize(std::max(changed.size(), at + bytes.size()));
@@ -189,7 +180,9 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
         {"end flag 0x80", with(flag, {0x80}), true, 3, 100, 100},
         {"a byte after the end flag", with(flag + 1, {0}), true, 3, 100, 100},
         {"a record after the end flag",
-         with(flag + 1, RecordBytes(4, "D.DWG", "C:", 4, "", "", "w").data), true, 3, 100, 100},
+         with(flag + 1,
+              StoredDrawingBytes({.Number = 4, .Name = "D.DWG", .Size = 4, .Client = "w"}).data),
+         true, 3, 100, 100},
         {"end flag 1", with(flag, {1}), false, 3, 100, 100},
         {"limit negative", with(4, {0x64, 0x80}), false, 3, 100, 100},
         {"limit below the count", with(4, {0x01, 0x00}), false, 3, 100, 100},
@@ -228,7 +221,7 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
 }
 
 TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
-    auto file = SettingsBytes({"*.DXF", "c:\\cad.bat", "Epson", "7"});
+    auto file = SettingsFileBytes({"*.DXF", "c:\\cad.bat", "Epson", "7"});
     file.push_back(0);
     WriteHostFile("vesk.cfg", file);
     const TLoadReport report = LoadAtStart();
@@ -240,7 +233,7 @@ TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
 }
 
 TEST_F(CatalogTest, SettingsOfOtherThanFourStringsAreCompleted) {
-    WriteHostFile("vesk.cfg", SettingsBytes({"*.DXF", "c:\\cad.bat"}));
+    WriteHostFile("vesk.cfg", SettingsFileBytes({"*.DXF", "c:\\cad.bat"}));
     const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 1u);
     EXPECT_NE(report.Messages[0].find("vesk.cfg"), std::string::npos);
@@ -258,7 +251,7 @@ TEST_F(CatalogTest, AutoSaveComesFromTheSettingReadAtStart) {
         uint16_t every;
     } cases[] = {{"3", 3}, {"0", 0}, {"", 0}, {"abc", 0}, {"-4", 0}, {"99999", 65535}, {"$10", 16}};
     for (const auto& c : cases) {
-        WriteHostFile("vesk.cfg", SettingsBytes({"*.dwg", "p", "Epson", c.text}));
+        WriteHostFile("vesk.cfg", SettingsFileBytes({"*.dwg", "p", "Epson", c.text}));
         LoadAtStart();
         EXPECT_EQ(AutoSaveEvery, c.every) << "autosave text \"" << c.text << '"';
         EXPECT_EQ(SettingText(AutoSaveSetting), c.text);
@@ -267,7 +260,8 @@ TEST_F(CatalogTest, AutoSaveComesFromTheSettingReadAtStart) {
 }
 
 TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
-    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x")});
+    const auto file = CatalogueBytes(
+        {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"})});
     WriteHostFile("vesk.dat", file);
     io_.ReadOnlyName = "/vesk.dat";
     const TLoadReport report = LoadAtStart();
@@ -281,7 +275,8 @@ TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
 }
 
 TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
-    const auto file = CatalogueBytes({RecordBytes(1, "A.DWG", "C:", 1, "", "", "x")});
+    const auto file = CatalogueBytes(
+        {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"})});
     WriteHostFile("vesk.dat", file);
     LoadAtStart();
     Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\B.DWG"));

@@ -18,9 +18,9 @@
 #include "catalog/catalogue.h"
 #include "platform/dos/failing_host_io.h"
 #include "platform/dos/file_system.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "support/catalogue_access.h"
-#include "support/file_bytes.h"
+#include "support/stored_records.h"
 #include "support/temp_drive.h"
 
 // A temporary directory that is drive C: and the current directory, with a catalogue of the

@@ -12,31 +12,9 @@
 #include "catalog/drawing_dialog.h"
 #include "catalog_fixture.h"
 #include "platform/tv/tv_test_support.h"
-#include "settings/store/settings_file.h"
-
-// The screen's rows, one line each, for a failure's message.
-inline std::string ScreenText(const TScreenBuffer& screen) {
-    std::string text;
-    for (const std::string& row : ScreenDump(screen))
-        text += row + '\n';
-    return text;
-}
-
-// Keeps every screen shown, so a test can look at a dialog that has closed since.
-class TShotDriver : public THeadlessDriver {
-  public:
-    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override {
-        THeadlessDriver::Flush(screen, cursor, cursorVisible);
-        Shots.push_back(ScreenText(screen));
-    }
-    bool EverShown(const std::string& text) const {
-        for (const std::string& shot : Shots)
-            if (shot.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> Shots;
-};
+#include "settings_store/settings_file.h"
+#include "support/drawing_data.h"
+#include "support/headless_screen.h"
 
 // What the catalogue told its listener, in order.
 enum class TTold { Changed, CountChanged, Replaced, WorkBegins, WorkStep, WorkEnds };
@@ -59,12 +37,9 @@ class TRecordingListener : public TCatalogueListener {
 
 // A catalogue on a temporary drive C: (the current directory is C:\) and a program on a
 // headless screen to run the catalogue's dialogs. What the catalogue tells is recorded.
-class CatalogScreenTest : public CatalogTest {
+class CatalogScreenTest : public CatalogTest, protected THeadlessScreen<> {
   protected:
     CatalogScreenTest() {
-        auto driver = std::make_unique<THeadlessDriver>(80, 25);
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
@@ -80,11 +55,7 @@ class CatalogScreenTest : public CatalogTest {
     // Puts a driver that keeps every screen in place of the plain one.
     TShotDriver& RecordScreens() {
         App.reset();
-        Screen.reset();
-        auto driver = std::make_unique<TShotDriver>();
-        TShotDriver& kept = *driver;
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
+        TShotDriver& kept = NewScreen<TShotDriver>();
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
@@ -121,9 +92,7 @@ class CatalogScreenTest : public CatalogTest {
 
     // Puts a record for the DOS path into the catalogue, as a confirmed dialog would.
     TDrawing* Catalogue(const std::string& path, const std::string& client = "") {
-        TDrawingData data;
-        data.Client.Assign(client);
-        auto drawing = std::make_unique<TDrawing>(data, path);
+        auto drawing = std::make_unique<TDrawing>(DrawingData(client), path);
         TDrawing* kept = drawing.get();
         TheCatalogue().AddNames(*drawing);
         EXPECT_EQ(Drawings()->Insert(std::move(drawing)), CollectionResult::Ok) << path;
@@ -140,18 +109,8 @@ class CatalogScreenTest : public CatalogTest {
         return texts;
     }
 
-    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
-    std::string Shown(int x, int y, int w) const {
-        return ScreenRowPart(Driver->Flushed(), y, x, w);
-    }
-    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
-    bool ShownAnywhere(const std::string& text) const {
-        return ScreenContains(Driver->Flushed(), text);
-    }
     int Told(TTold what) const { return Listener.Count(what); }
 
     TRecordingListener Listener;
-    THeadlessDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TTestApp> App;
 };

@@ -14,6 +14,7 @@
 #include "catalog_fixture.h"
 #include "platform/dos/file_lock.h"
 #include "storage/save_lock.h"
+#include "support/drawing_data.h"
 
 namespace {
 
@@ -30,30 +31,20 @@ void PrintTo(const Entry& e, std::ostream* out) {
 }
 
 std::vector<uint8_t> FileOf(const Entries& entries) {
-    Bytes b;
-    b.U16(101).U16(static_cast<uint16_t>(entries.size())).U16(100).U16(100);
-    for (const auto& [name, e] : entries) {
-        b.U16(100).U16(e.Number).Str(name).Str("C:").I32(0).Date("").Date("");
-        b.Str(e.Client).Str(" ").Str(" ").Str(" ").U16(0);
-    }
-    b.U8(0);
-    return b.data;
-}
-
-TDrawingData WithClient(const std::string& client) {
-    TDrawingData data;
-    data.Client.Assign(client);
-    return data;
+    std::vector<TStoredDrawing> stored;
+    for (const auto& [name, e] : entries)
+        stored.push_back({.Number = e.Number, .Name = name, .Client = e.Client});
+    return CatalogueBytes(stored);
 }
 
 // This session's changes, made as the drawing commands make them.
 void Add(const std::string& name, const std::string& client) {
-    Drawings()->Insert(std::make_unique<TDrawing>(WithClient(client), "C:\\" + name));
+    Drawings()->Insert(std::make_unique<TDrawing>(DrawingData(client), "C:\\" + name));
 }
 void Edit(const std::string& name, const std::string& client) {
     int index = 0;
     ASSERT_TRUE(Drawings()->Search(name, index)) << name;
-    Drawings()->At(index)->ApplyData(WithClient(client));
+    Drawings()->At(index)->ApplyData(DrawingData(client));
 }
 void Remove(const std::string& name) {
     int index = 0;

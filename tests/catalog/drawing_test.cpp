@@ -5,20 +5,9 @@
 #include <ctime>
 
 #include "catalog_fixture.h"
+#include "support/drawing_data.h"
 
 namespace {
-
-TDrawingData Data(const std::string& client, const std::string& product = "",
-                  const std::string& salesman = "", const std::string& comments = "",
-                  uint16_t kind = 0) {
-    TDrawingData data;
-    data.Client.Assign(client);
-    data.Product.Assign(product);
-    data.Salesman.Assign(salesman);
-    data.Comments.Assign(comments);
-    data.Kind = kind;
-    return data;
-}
 
 void StampFile(const std::filesystem::path& path, int year, int month, int day) {
     std::tm tm{};
@@ -40,7 +29,7 @@ class DrawingTest : public CatalogTest {
 TEST_F(DrawingTest, NewRecordTakesFileFactsAndPlaceholders) {
     WriteHostFile("DWG/A1.DWG", std::string(1234, 'x'));
     StampFile(HostPath("DWG/A1.DWG"), 1993, 3, 5);
-    TDrawing d(Data("ACME", "", "Joe"), "C:\\DWG\\A1.DWG");
+    TDrawing d(DrawingData("ACME", "", "Joe"), "C:\\DWG\\A1.DWG");
     EXPECT_EQ(d.Number, 1);
     EXPECT_EQ(d.Name(), "A1.DWG");
     EXPECT_EQ(d.Dir(), "C:\\DWG");
@@ -62,25 +51,25 @@ TEST_F(DrawingTest, NewRecordTakesFileFactsAndPlaceholders) {
 TEST_F(DrawingTest, RootDirectoryAndMissingFiles) {
     WriteHostFile("ROOT.DWG", std::string(10, 'x'));
     StampFile(HostPath("ROOT.DWG"), 2001, 1, 7);
-    TDrawing root(Data(""), "C:\\ROOT.DWG");
+    TDrawing root(DrawingData(""), "C:\\ROOT.DWG");
     EXPECT_EQ(root.Dir(), "C:");
     EXPECT_EQ(root.FullPath(), "C:\\ROOT.DWG");
     EXPECT_EQ(root.Created.Str(), "07/01/01");
 
-    TDrawing missing(Data(""), "C:\\NOWHERE\\GONE.DWG");
+    TDrawing missing(DrawingData(""), "C:\\NOWHERE\\GONE.DWG");
     EXPECT_EQ(missing.Size, 0);
     EXPECT_EQ(missing.Created.Str(), "");
 
     // A file that has gone leaves size and date as they were.
     std::filesystem::remove(HostPath("ROOT.DWG"));
-    root.ApplyData(Data("X"));
+    root.ApplyData(DrawingData("X"));
     EXPECT_EQ(root.Size, 10);
     EXPECT_EQ(root.Updated.Str(), "07/01/01");
 }
 
 TEST_F(DrawingTest, NameListsSkipThePlaceholderAndKeepCase) {
     for (const char* client : {"acme", "ACME", "acme", ""}) {
-        TDrawing d(Data(client, "Gear"), "C:\\X.DWG");
+        TDrawing d(DrawingData(client, "Gear"), "C:\\X.DWG");
         TheCatalogue().AddNames(d);
     }
     ASSERT_EQ(Clients()->Count(), 2);
@@ -91,11 +80,11 @@ TEST_F(DrawingTest, NameListsSkipThePlaceholderAndKeepCase) {
 }
 
 TEST_F(DrawingTest, CatalogueRefusesASecondEntryOfTheSameName) {
-    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Data("a"), "C:\\ONE\\A.DWG")),
+    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(DrawingData("a"), "C:\\ONE\\A.DWG")),
               CollectionResult::Ok);
-    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Data("b"), "C:\\TWO\\A.DWG")),
+    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(DrawingData("b"), "C:\\TWO\\A.DWG")),
               CollectionResult::Duplicate);
-    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(Data("c"), "C:\\TWO\\a.DWG")),
+    EXPECT_EQ(Drawings()->Insert(std::make_unique<TDrawing>(DrawingData("c"), "C:\\TWO\\a.DWG")),
               CollectionResult::Ok);
     ASSERT_EQ(Drawings()->Count(), 2);
     EXPECT_EQ(Drawings()->At(0)->Name(), "A.DWG");
@@ -106,11 +95,11 @@ TEST_F(DrawingTest, NumbersPastTheLimitTakeTheLowestFreeOne) {
     TheCatalogue().SetLastNumber(65534);
     EXPECT_EQ(TheCatalogue().NextNumber(), 65535);
     for (uint16_t n : {1, 2, 4}) {
-        auto d = std::make_unique<TDrawing>(Data(""), "C:\\F" + std::to_string(n));
+        auto d = std::make_unique<TDrawing>(DrawingData(""), "C:\\F" + std::to_string(n));
         d->Number = n;
         Drawings()->Insert(std::move(d));
     }
     EXPECT_EQ(TheCatalogue().NextNumber(), 3);
-    auto d = std::make_unique<TDrawing>(Data(""), "C:\\NEXT");
+    auto d = std::make_unique<TDrawing>(DrawingData(""), "C:\\NEXT");
     EXPECT_EQ(d->Number, 3);
 }

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "catalog/drawing_dialog.h"
+#include "catalog/drawings_menu.h"
 #include "catalog/weed.h"
 #include "catalog_screen_fixture.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "support/golden_screen.h"
 
 namespace {
@@ -546,7 +546,7 @@ TEST_F(RemoveWeedTest, AWeedThatFindsNothingToChangeSaysSo) {
     CatalogueExisting({"A.DWG", "B.DWG"});
     Weed({});
     EXPECT_FALSE(CatalogDirty());
-    EXPECT_TRUE(shots.EverShown("All 2 drawings were checked")) << shots.Shots.back();
+    EXPECT_TRUE(shots.EverShown("All 2 drawings were checked")) << ScreenText(shots.Shots.back());
     EXPECT_TRUE(shots.EverShown("nothing was changed."));
     // A pass that changed something, or asked, says nothing more.
     for (int i = 0; i < 2; ++i) {

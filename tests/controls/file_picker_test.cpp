@@ -122,7 +122,7 @@ TEST_F(FilePickerTest, AnotherDrivesPatternLeavesTheCurrentDriveAndDirectory) {
     EXPECT_EQ(Dir(), "C:\\WORK");
     // Only the current drive's directory is put back; D:'s own stays where the pattern led.
     std::string dDir;
-    fs_->GetDir('D', dDir);
+    ASSERT_EQ(fs_->GetDir('D', dDir), dos::Error::None);
     EXPECT_EQ(dDir, "D:\\dwg");
 }
 

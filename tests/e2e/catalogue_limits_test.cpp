@@ -11,11 +11,6 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int Stored16(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8;
 }
@@ -62,7 +57,7 @@ TEST(LimitsEndToEnd, ACatalogueOverTheLimitIsReadAsFarAsItFitsAndOpensReadOnly) 
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
-    EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat"), file) << "nothing was dropped";
+    EXPECT_EQ(FileBytes(dir.Path() / "vesk.dat"), file) << "nothing was dropped";
 
     // Told what would be lost, the user may go on: a save then writes what was read, and the
     // whole file is kept aside first.
@@ -71,23 +66,14 @@ TEST(LimitsEndToEnd, ACatalogueOverTheLimitIsReadAsFarAsItFitsAndOpensReadOnly) 
         ASSERT_TRUE(vesk->WaitForText("Catalogue too large")) << vesk->Screen();
         vesk->SendKeys("M-g");
         ASSERT_TRUE(vesk->WaitForText("16380 drawings")) << vesk->Screen();
-        vesk->SendKeys("M-d");
-        ASSERT_TRUE(vesk->WaitForText("Remove a drawing")) << vesk->Screen();
-        vesk->SendKeys("r");
-        ASSERT_TRUE(vesk->WaitForText("Choose")) << vesk->Screen();
-        vesk->SendKeys("Enter");
-        ASSERT_TRUE(vesk->WaitForText("Do you really want to delete")) << vesk->Screen();
-        vesk->SendKeys("Enter");
-        ASSERT_TRUE(vesk->WaitForText("is now deleted")) << vesk->Screen();
-        vesk->SendKeys("Enter");
-        ASSERT_TRUE(vesk->WaitForText("16379 drawings")) << vesk->Screen();
+        ASSERT_NO_FATAL_FAILURE(RemoveFirstDrawing(*vesk, "16379 drawings"));
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk.dat.damaged")) << vesk->Screen();
         vesk->SendKeys("Enter");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
-    EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat.damaged"), file);
-    const std::vector<uint8_t> saved = ReadFile(dir.Path() / "vesk.dat");
+    EXPECT_EQ(FileBytes(dir.Path() / "vesk.dat.damaged"), file);
+    const std::vector<uint8_t> saved = FileBytes(dir.Path() / "vesk.dat");
     ASSERT_GE(saved.size(), 8u);
     EXPECT_EQ(Stored16(saved, 2), 16379);
 }
@@ -131,7 +117,7 @@ TEST(LimitsEndToEnd, AFullListWithDeltaZeroTakesTheNextDrawingAndIsSavedWithADel
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
-    const std::vector<uint8_t> saved = ReadFile(dir.Path() / "vesk.dat");
+    const std::vector<uint8_t> saved = FileBytes(dir.Path() / "vesk.dat");
     ASSERT_GE(saved.size(), 8u);
     EXPECT_EQ(Stored16(saved, 2), 4);
     EXPECT_GE(Stored16(saved, 4), 4);
@@ -176,7 +162,7 @@ TEST(LimitsEndToEnd, AFullPrinterListWithDeltaZeroTakesANewPrinter) {
     vesk->SendKeys("Enter");
     vesk->SendKeys("M-x");
     ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
-    const std::vector<uint8_t> saved = ReadFile(dir.Path() / "PRINTERS" / "kavelor.dat");
+    const std::vector<uint8_t> saved = FileBytes(dir.Path() / "PRINTERS" / "kavelor.dat");
     ASSERT_GE(saved.size(), 8u);
     EXPECT_EQ(Stored16(saved, 2), 2) << "both printers";
     EXPECT_EQ(Stored16(saved, 6), 20) << "a Delta that grows the list";

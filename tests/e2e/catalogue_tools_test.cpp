@@ -16,16 +16,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A length-prefixed text as the catalogue stores it.
-std::string Stored(const std::string& text) {
-    return std::string(1, static_cast<char>(text.size())) + text;
-}
-
 // A drawing file of size bytes, dated 5 March 1993 at noon local time.
 void MakeDrawing(const std::filesystem::path& path, size_t size) {
     WriteFile(path, std::string(size, 'x'));
@@ -46,7 +36,7 @@ TToolRun RunExport(const TTempDir& scratch, const std::string& arguments) {
     const std::string command = std::string(VESK_EXPORT_BINARY) + " " + arguments + " >" +
                                 out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
-    return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
+    return {WEXITSTATUS(status), FileText(out), FileText(err)};
 }
 
 class CatalogueToolsEndToEnd : public ::testing::Test {
@@ -89,7 +79,7 @@ TEST_F(CatalogueToolsEndToEnd, AFolderTreeIsAddedInOnePassAndSavedAtOnce) {
     EXPECT_TRUE(vesk_->WaitForText("Added: 2")) << vesk_->Screen();
     EXPECT_TRUE(vesk_->WaitForText("Already in the catalogue: 0")) << vesk_->Screen();
     // Autosave is on (every 5 changes): the batch is written before the summary shows.
-    const std::string saved = ReadFile(Catalogue());
+    const std::string saved = FileText(Catalogue());
     vesk_->SendKeys("M-l");
     EXPECT_TRUE(vesk_->WaitForText("C:\\SUB\\A.DWG: the catalogue holds a drawing of that"))
         << vesk_->Screen();
@@ -103,20 +93,22 @@ TEST_F(CatalogueToolsEndToEnd, AFolderTreeIsAddedInOnePassAndSavedAtOnce) {
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     Quit();
 
-    const std::string left = ReadFile(Catalogue());
+    const std::string left = FileText(Catalogue());
     EXPECT_EQ(left, saved);  // nothing changed after the save
     ASSERT_GE(left.size(), 4u);
     EXPECT_EQ(left.substr(0, 4), std::string("\x65\x00\x02\x00", 4));
     // Number 1, A.DWG in C:, 100 bytes, created and updated 05/03/93, no texts, a drawing.
     const std::string dates = std::string(1, 8) + "05/03/93" + std::string(1, 8) + "05/03/93";
-    const std::string none = Stored(" ");
-    EXPECT_NE(left.find(std::string("\x64\x00\x01\x00", 4) + Stored("A.DWG") + Stored("C:") +
-                        std::string("\x64\x00\x00\x00", 4) + dates + none + none + none + none +
-                        std::string(2, '\0')),
+    EXPECT_NE(left.find(StoredDrawingBytes({.Number = 1,
+                                            .Name = "A.DWG",
+                                            .Size = 100,
+                                            .Created = "05/03/93",
+                                            .Updated = "05/03/93"})
+                            .Text()),
               std::string::npos);
-    EXPECT_NE(left.find(std::string("\x64\x00\x02\x00", 4) + Stored("B.DWG") + Stored("C:\\SUB") +
-                        std::string("\xC8\x00\x00\x00", 4) + dates),
-              std::string::npos);
+    EXPECT_NE(
+        left.find(Bytes().U16(100).U16(2).Str("B.DWG").Str("C:\\SUB").I32(200).Text() + dates),
+        std::string::npos);
     EXPECT_EQ(left.find("NOTES.TXT"), std::string::npos);
 }
 
@@ -149,9 +141,9 @@ TEST_F(CatalogueToolsEndToEnd, FindNarrowsEditsThroughTheStatusLineKeyAndDisplay
     ASSERT_TRUE(vesk_->WaitForText("F10 Menu")) << vesk_->Screen();
     Quit();
 
-    const std::string left = ReadFile(Catalogue());
-    EXPECT_NE(left.find(Stored("C:\\SUB") + std::string("\xC8\x00\x00\x00", 4)), std::string::npos);
-    EXPECT_NE(left.find(Stored("Caf\x82 Nord")), std::string::npos);
+    const std::string left = FileText(Catalogue());
+    EXPECT_NE(left.find(Bytes().Str("C:\\SUB").I32(200).Text()), std::string::npos);
+    EXPECT_NE(left.find(Bytes().Str("Caf\x82 Nord").Text()), std::string::npos);
 }
 
 TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
@@ -159,7 +151,7 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
     ASSERT_TRUE(vesk_->WaitForText("Added: 2")) << vesk_->Screen();
     vesk_->SendKeys("Enter");
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
-    const std::string saved = ReadFile(Catalogue());
+    const std::string saved = FileText(Catalogue());
     vesk_->SendKeys("M-r");
     ASSERT_TRUE(vesk_->WaitForText("Export to a CSV file")) << vesk_->Screen();
     vesk_->SendKeys("e");
@@ -168,14 +160,14 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
     ASSERT_TRUE(vesk_->WaitForText("2 drawings written to vesk.csv.")) << vesk_->Screen();
     vesk_->SendKeys("Enter");
     Quit();
-    EXPECT_EQ(ReadFile(Catalogue()), saved);
+    EXPECT_EQ(FileText(Catalogue()), saved);
 
     const std::string csv =
         "Number,File name,Directory,Full path,Kind,Size,Created,Updated,Client,Product,Salesman,"
         "Comments\r\n"
         "1,A.DWG,C:,C:\\A.DWG,Drawing,100,05/03/93,05/03/93,,,,\r\n"
         "2,B.DWG,C:\\SUB,C:\\SUB\\B.DWG,Drawing,200,05/03/93,05/03/93,,,,\r\n";
-    EXPECT_EQ(ReadFile(dir_.Path() / "vesk.csv"), "\xEF\xBB\xBF" + csv);
+    EXPECT_EQ(FileText(dir_.Path() / "vesk.csv"), "\xEF\xBB\xBF" + csv);
 
     TTempDir scratch;
     const TToolRun plain = RunExport(scratch, dir_.Path().string());
@@ -189,7 +181,7 @@ TEST_F(CatalogueToolsEndToEnd, TheCsvFileAndTheToolShowTheSameCatalogue) {
         json.Out.find("\"number\": 2, \"file_name\": \"B.DWG\", \"directory\": \"C:\\\\SUB\""),
         std::string::npos)
         << json.Out;
-    EXPECT_EQ(ReadFile(Catalogue()), saved);
+    EXPECT_EQ(FileText(Catalogue()), saved);
 }
 
 TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
@@ -200,10 +192,8 @@ TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
     EXPECT_NE(missing.Err.find("vesk.dat does not exist"), std::string::npos) << missing.Err;
 
     // One whole record, then the second cut short: nothing of it is written.
-    std::string bytes = std::string("\x65\x00\x02\x00\x64\x00\x64\x00", 8);
-    const std::string record = std::string("\x64\x00\x01\x00", 4) + Stored("A.DWG") + Stored("C:") +
-                               std::string(4 + 18, '\0') + Stored(" ") + Stored(" ") + Stored(" ") +
-                               Stored(" ") + std::string(2, '\0');
+    std::string bytes = Bytes().U16(101).U16(2).U16(100).U16(100).Text();
+    const std::string record = StoredDrawingBytes({}).Text();
     bytes += record + record.substr(0, 10);
     WriteFile(dir.Path() / "vesk.dat", bytes);
     for (const std::string options : {"", "--json "}) {
@@ -212,7 +202,7 @@ TEST(ExportToolEndToEnd, AMissingOrDamagedCatalogueIsToldWithNoOutput) {
         EXPECT_EQ(damaged.Out, "") << options;
         EXPECT_NE(damaged.Err.find("vesk.dat is damaged"), std::string::npos) << damaged.Err;
     }
-    EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat"), bytes);  // read only: no copy, no change
+    EXPECT_EQ(FileText(dir.Path() / "vesk.dat"), bytes);  // read only: no copy, no change
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "vesk.dat.damaged"));
 
     const TToolRun wrong = RunExport(scratch, "--csv");
@@ -249,8 +239,7 @@ TEST(TypeAheadEndToEnd, TypingInTheDrawingChooserJumpsToTheName) {
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
-    const std::string left = ReadFile(dir.Path() / "vesk.dat");
+    const std::string left = FileText(dir.Path() / "vesk.dat");
     EXPECT_EQ(left.substr(0, 4), std::string("\x65\x00\x04\x00", 4));
-    EXPECT_NE(left.find(std::string("\x64\x00\x03\x00", 4) + Stored("BRAVO.DWG")),
-              std::string::npos);
+    EXPECT_NE(left.find(Bytes().U16(100).U16(3).Str("BRAVO.DWG").Text()), std::string::npos);
 }

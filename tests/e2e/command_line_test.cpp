@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/printable.h"
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
+#include "text/printable.h"
 
 namespace {
 

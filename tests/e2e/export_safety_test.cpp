@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A text that a spreadsheet runs, and texts that would act in the terminal showing them: a
 // colour change, a window title with a bell, and a NUL.
 void WriteHostileCatalogue(const TTempDir& dir) {
@@ -58,7 +53,7 @@ TEST(ExportSafetyEndToEnd, TheCsvFileQuotesFormulasAndShowsControlCodesAsGlyphs)
     vesk->SendKeys("Enter");
     vesk->SendKeys("M-x");
     ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
-    const std::string csv = ReadFile(dir.Path() / "vesk.csv");
+    const std::string csv = FileText(dir.Path() / "vesk.csv");
     EXPECT_NE(csv.find(kSafeCsvRow), std::string::npos) << csv;
     EXPECT_FALSE(HoldsByteBelow32(csv)) << csv;
 }
@@ -82,7 +77,7 @@ TEST(ExportSafetyEndToEnd, TheToolInATerminalShowsTheTextsAndTheyDoNothing) {
     EXPECT_NE(screen.find("\xe2\x86\x90[31mred"), std::string::npos) << screen;
     EXPECT_NE(screen.find("\xe2\x86\x90]2;OWNED\xe2\x80\xa2"), std::string::npos) << screen;
     EXPECT_NE(screen.find("\"comments\": \"x y\""), std::string::npos) << screen;
-    const std::string csv = ReadFile(dir.Path() / "out.csv");
+    const std::string csv = FileText(dir.Path() / "out.csv");
     EXPECT_NE(csv.find(kSafeCsvRow), std::string::npos) << csv;
     EXPECT_FALSE(HoldsByteBelow32(csv)) << csv;
 }
@@ -101,8 +96,8 @@ TEST(ExportSafetyEndToEnd, TheToolRefusesACatalogueOverTheLimitNamingWhy) {
                                 (dir.Path() / "err").string();
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadFile(dir.Path() / "out"), "");
-    EXPECT_NE(ReadFile(dir.Path() / "err").find("holds 16400 drawings, more than the 16380"),
+    EXPECT_EQ(FileText(dir.Path() / "out"), "");
+    EXPECT_NE(FileText(dir.Path() / "err").find("holds 16400 drawings, more than the 16380"),
               std::string::npos)
-        << ReadFile(dir.Path() / "err");
+        << FileText(dir.Path() / "err");
 }

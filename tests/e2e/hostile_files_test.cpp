@@ -19,11 +19,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Whether the program under test was built with AddressSanitizer, which needs more address
 // space than any sensible limit leaves.
 constexpr bool kSanitized =
@@ -62,7 +57,7 @@ struct FileFacts {
 FileFacts FactsOf(const std::filesystem::path& path) {
     struct stat st {};
     stat(path.c_str(), &st);
-    return {ReadText(path), st.st_mode & 07777};
+    return {FileText(path), st.st_mode & 07777};
 }
 
 bool IsLinkTo(const std::filesystem::path& link, const std::filesystem::path& target) {
@@ -206,9 +201,9 @@ TEST(HostileFilesEndToEnd, ALockFileThatIsNoLockIsAskedAboutOnce) {
         ASSERT_TRUE(WaitForWords(*vesk, "cannot be read as a lock")) << vesk->Screen();
         vesk->SendKeys("M-t");
         ASSERT_TRUE(vesk->WaitForText("0 drawings")) << vesk->Screen();
-        EXPECT_EQ(ReadText(dir.Path() / "VESK.LCK").rfind("VESK lock\n", 0), 0u);
+        EXPECT_EQ(FileText(dir.Path() / "VESK.LCK").rfind("VESK lock\n", 0), 0u);
         EXPECT_NE(
-            ReadText(dir.Path() / "VESK.LCK").find("process " + std::to_string(VeskPid(*vesk))),
+            FileText(dir.Path() / "VESK.LCK").find("process " + std::to_string(VeskPid(*vesk))),
             std::string::npos);
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();

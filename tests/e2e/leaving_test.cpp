@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Catalogues PLAN.DWG for Acme Ltd; nothing is saved yet (the autosave comes after five).
 void AddPlan(TmuxSession& vesk) {
     ASSERT_TRUE(vesk.WaitForText("0 drawings")) << vesk.Screen();
@@ -68,7 +63,7 @@ TEST(EndToEnd, EachTerminationSignalSavesThePendingChangeAndEndsTheProgram) {
         EXPECT_TRUE(WaitUntilGone(pid)) << vesk->Screen();
         EXPECT_TRUE(vesk->WaitForText("vesk-ended-" + std::to_string(128 + c.signal)))
             << vesk->Screen();
-        const std::string saved = ReadText(dir.Path() / "vesk.dat");
+        const std::string saved = FileText(dir.Path() / "vesk.dat");
         EXPECT_NE(saved.find("Acme Ltd"), std::string::npos);
         EXPECT_NE(saved.find("PLAN.DWG"), std::string::npos);
         EXPECT_EQ(saved.find("Unconfirmed"), std::string::npos);
@@ -88,5 +83,5 @@ TEST(EndToEnd, ClosingTheTerminalSavesThePendingChange) {
     ASSERT_GT(pid, 0);
     vesk->CloseTerminal();
     EXPECT_TRUE(WaitUntilGone(pid));
-    EXPECT_NE(ReadText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
+    EXPECT_NE(FileText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
 }

@@ -9,33 +9,6 @@
 
 #include "vesk_e2e.h"
 
-namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Stored(const std::string& text) {
-    return std::string(1, static_cast<char>(text.size())) + text;
-}
-
-// vesk started in the folder DWG of dir, which is drive C:'s root: it starts in C:\DWG.
-std::unique_ptr<TmuxSession> StartVeskInFolder(const TTempDir& dir) {
-    TmuxSession::Options options;
-    options.WorkDir = dir.Path() / "DWG";
-    options.Environment = {"HOME=" + dir.Path().string(),
-                           "TERM=xterm-256color",
-                           "VESK_GRAPHICS=none",
-                           "LC_ALL=",
-                           "LC_CTYPE=",
-                           "LANG=C.UTF-8"};
-    return std::make_unique<TmuxSession>(
-        "sh -c '" + std::string(VESK_BINARY) + "; echo vesk-ended-$?; sleep 30'", options);
-}
-
-}  // namespace
-
 // A.DWG and a.dwg in one folder are two files: each is catalogued, picked from the list or
 // suggested by the hand-off file, and the weed keeps each with its own file.
 TEST(LetterCaseEndToEnd, TwoFilesSpeltApartByCaseAreCataloguedEach) {
@@ -49,7 +22,7 @@ TEST(LetterCaseEndToEnd, TwoFilesSpeltApartByCaseAreCataloguedEach) {
         CatalogueBytes(
             {{.Number = 1, .Name = "A.DWG", .Dir = "C:\\DWG", .Size = 100, .Client = "Acme"}}));
     {
-        auto vesk = StartVeskInFolder(dir);
+        auto vesk = StartVesk(dir, {}, 80, 25, "cd DWG && ");
         ASSERT_TRUE(vesk->WaitForText("1 drawings")) << vesk->Screen();
         vesk->SendKeys("M-d");
         ASSERT_TRUE(vesk->WaitForText("Add a drawing")) << vesk->Screen();
@@ -89,8 +62,8 @@ TEST(LetterCaseEndToEnd, TwoFilesSpeltApartByCaseAreCataloguedEach) {
         vesk->SendKeys("M-x");
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
-    const std::string saved = ReadFile(dir.Path() / "DWG" / "vesk.dat");
-    EXPECT_NE(saved.find(Stored("a.dwg")), std::string::npos);
-    EXPECT_EQ(saved.find(Stored("A.DWG")), std::string::npos);
-    EXPECT_NE(saved.find(Stored("Newco")), std::string::npos);
+    const std::string saved = FileText(dir.Path() / "DWG" / "vesk.dat");
+    EXPECT_NE(saved.find(Bytes().Str("a.dwg").Text()), std::string::npos);
+    EXPECT_EQ(saved.find(Bytes().Str("A.DWG").Text()), std::string::npos);
+    EXPECT_NE(saved.find(Bytes().Str("Newco").Text()), std::string::npos);
 }

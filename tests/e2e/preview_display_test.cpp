@@ -10,16 +10,11 @@
 
 #include "platform/vga/encoders.h"
 #include "previews/preview.h"
-#include "support/catalogue_bytes.h"
+#include "support/stored_records.h"
 #include "support/test_data.h"
 #include "vesk_e2e.h"
 
 namespace {
-
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A catalogue of the one drawing C:\HOUSE.DWG of 1063168 bytes.
 std::string HouseCatalogue() {
@@ -44,10 +39,10 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
     WriteFile(dir.Path() / "vesk.dat", HouseCatalogue());
     // A 2007 drawing whose image block lies at 0xD20: a 256 x 94 bitmap, shown twice its size.
     const std::string drawing =
-        ReadWhole(std::string(VESK_TEST_DATA) + "/drawings/acadsharp/sample_AC1021.dwg");
+        FileText(std::string(VESK_TEST_DATA) + "/drawings/acadsharp/sample_AC1021.dwg");
     ASSERT_FALSE(drawing.empty());
     WriteFile(dir.Path() / "house.dwg", drawing);
-    previews::MemorySource source(drawing);
+    dos::MemorySource source(drawing);
     const auto preview = previews::ReadPreview(source);
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->Width, 256);
@@ -66,7 +61,7 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(std::filesystem::exists(shot)) << vesk->Screen();
 
-    const auto frame = vga::DecodeRgbPng(ReadWhole(shot));
+    const auto frame = vga::DecodeRgbPng(FileText(shot));
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->Width, 640);
     ASSERT_EQ(frame->Height, 480);

@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ReportEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -130,7 +125,7 @@ TEST_F(ReportEndToEnd, ShowByClientToAFileWritesTheEntries) {
     EXPECT_TRUE(vesk_->WaitForText("The report of 2 drawings was")) << vesk_->Screen();
     vesk_->SendKeys("Enter");
     Quit();
-    const std::string text = ReadFile(dir_.Path() / "clients.txt");
+    const std::string text = FileText(dir_.Path() / "clients.txt");
     EXPECT_EQ(text.rfind("---------- C:\\A1.DWG ----------\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("Number:      7   Drawing Size: 0 bytes\r\nCreated:     Last updated: "
                         "\r\nClient:   ACME\r\n"),

@@ -28,11 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr uid_t kNobody = 65534;
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A catalogue of many drawings kept elsewhere, so that each save takes a while.
 std::vector<uint8_t> BigCatalogue(int count) {
     std::vector<TStoredDrawing> drawings;
@@ -251,7 +246,7 @@ TEST(SavingEndToEnd, ATermSavesOnceAndLeftoversOfEndedRunsGo) {
     EXPECT_TRUE(WaitUntilGone(pid)) << vesk->Screen();
     EXPECT_TRUE(vesk->WaitForText("vesk-ended-143")) << vesk->Screen();
     EXPECT_EQ(placed.Count(), 1) << "vesk.dat is written once";
-    EXPECT_NE(ReadText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
+    EXPECT_NE(FileText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
 }
 
 // Another VESK is saving the same catalogue (its save lock is there, its process runs): leaving
@@ -275,7 +270,7 @@ TEST(SavingEndToEnd, ASaveWaitsForAnotherAndSaysWho) {
     EXPECT_FALSE(dir.Exists("vesk.dat")) << "nothing is written while the other saves";
     std::filesystem::remove(dir.Path() / "vesk.dat.saving");
     EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
-    EXPECT_NE(ReadText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
+    EXPECT_NE(FileText(dir.Path() / "vesk.dat").find("Acme Ltd"), std::string::npos);
     EXPECT_EQ(Leftovers(dir), std::vector<std::string>{}) << Listed(Leftovers(dir));
 }
 

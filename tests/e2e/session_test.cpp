@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -123,6 +118,18 @@ class SessionEndToEnd : public ::testing::Test {
                 found.push_back(entry.path());
         return found;
     }
+    // Display shows the drawing by its slide, then, chosen below it, the next one by the box of
+    // its facts, which stays open.
+    void DisplayThenTheNext(const std::string& first) {
+        Keys("M-d", "Display a drawing");
+        Keys("d", first);
+        vesk_->SendKeys("Enter");
+        ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
+        vesk_->SendKeys("x");
+        ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
+        vesk_->SendKeys("Down");
+        Keys("Enter", "Last updated:");
+    }
     bool WaitForPng() const {
         for (int i = 0; i < 100 && Pngs().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -184,7 +191,7 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     vesk_->SendKeys("Enter");
     Gone("Set configuration");
     ASSERT_TRUE(WaitForFile("vesk.cfg"));
-    EXPECT_NE(ReadFile(Host("PRINTERS/kavelor.dat")).find("Laser"), std::string::npos);
+    EXPECT_NE(FileText(Host("PRINTERS/kavelor.dat")).find("Laser"), std::string::npos);
 
     // Three drawings through the picker; the second confirmation saves automatically.
     AddDrawing(0, "ACME", "Gearbox", "Smith", "First issue", false);
@@ -193,7 +200,7 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     AddDrawing(1, "BETA", "Valve", "Jones", "Second issue", true);
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
     ASSERT_TRUE(WaitForFile("vesk.dat"));
-    EXPECT_NE(ReadFile(Host("vesk.dat")).find("PLAN1.DWG"), std::string::npos);
+    EXPECT_NE(FileText(Host("vesk.dat")).find("PLAN1.DWG"), std::string::npos);
     AddDrawing(2, "ACME", "Pump", "", "", false);
     ASSERT_TRUE(vesk_->WaitForText("3 drawings")) << vesk_->Screen();
 
@@ -249,14 +256,7 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     Gone("System statistics");
 
     // Display: the first drawing has a slide beside it, the second only its facts.
-    Keys("M-d", "Display a drawing");
-    Keys("d", "PLAN1.DWG");
-    vesk_->SendKeys("Enter");
-    ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
-    vesk_->SendKeys("x");
-    ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
-    vesk_->SendKeys("Down");
-    Keys("Enter", "Last updated:");
+    ASSERT_NO_FATAL_FAILURE(DisplayThenTheNext("PLAN1.DWG"));
     for (const char* text :
          {"C:\\DWG\\PLAN2.DWG", "Block", "2300 bytes", "BETA", "Valve", "Jones", "Revised"})
         EXPECT_NE(vesk_->Screen().find(text), std::string::npos) << text << vesk_->Screen();
@@ -297,28 +297,28 @@ TEST_F(SlideSessionEndToEnd, AUsersWholeSessionIsFoundAsLeftTheNextTime) {
     vesk_->SendKeys("Escape");
     Leave();
 
-    const std::string catalogue = ReadFile(Host("vesk.dat"));
+    const std::string catalogue = FileText(Host("vesk.dat"));
     EXPECT_NE(catalogue.find("PLAN1.DWG"), std::string::npos);
     EXPECT_NE(catalogue.find("Revised"), std::string::npos);
     EXPECT_EQ(catalogue.find("PLAN3.DWG"), std::string::npos);
     EXPECT_NE(catalogue.find(std::string("\xE1\x10\0\0", 4)), std::string::npos);  // 4321 bytes
-    const std::string settings = ReadFile(Host("vesk.cfg"));
+    const std::string settings = FileText(Host("vesk.cfg"));
     EXPECT_NE(settings.find("C:\\DWG\\*.DWG"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Laser"), std::string::npos) << settings;
-    EXPECT_NE(ReadFile(Host("PRINTERS/kavelor.dat")).find("1B40"), std::string::npos);
+    EXPECT_NE(FileText(Host("PRINTERS/kavelor.dat")).find("1B40"), std::string::npos);
 
     // The reports written on the way.
-    const std::string clients = ReadFile(Host("clients.txt"));
+    const std::string clients = FileText(Host("clients.txt"));
     EXPECT_EQ(Count(clients, "---------- "), 3) << clients;
     EXPECT_EQ(clients.rfind("---------- C:\\DWG\\PLAN1.DWG ----------\r\n", 0), 0u) << clients;
     EXPECT_NE(clients.find("Client:   BETA\r\nProduct:  Valve\r\nSalesman: Jones\r\nRevised\r\n"),
               std::string::npos)
         << clients;
-    EXPECT_EQ(Count(ReadFile(Host("products.txt")), "---------- "), 3);
-    EXPECT_EQ(Count(ReadFile(Host("salesmen.txt")), "---------- "), 2);
-    EXPECT_EQ(Count(ReadFile(Host("dirs.txt")), "---------- "), 3);
+    EXPECT_EQ(Count(FileText(Host("products.txt")), "---------- "), 3);
+    EXPECT_EQ(Count(FileText(Host("salesmen.txt")), "---------- "), 2);
+    EXPECT_EQ(Count(FileText(Host("dirs.txt")), "---------- "), 3);
     // The chosen printer's 11 lines a page: a form feed after every entry.
-    const std::string printed = ReadFile(Host("printed.txt"));
+    const std::string printed = FileText(Host("printed.txt"));
     EXPECT_EQ(Count(printed, "---------- "), 3) << printed;
     EXPECT_EQ(Count(printed, "\f\r\n"), 3) << printed;
 }
@@ -344,14 +344,7 @@ TEST_F(SlideSessionEndToEnd, ASlideIsShownOnlyForAFullPathOfAtMost64Characters) 
     std::filesystem::copy_file(slide_, Host(host + "AB.SLD"));
     StartVesk();
     ASSERT_TRUE(vesk_->WaitForText("2 drawings")) << vesk_->Screen();
-    Keys("M-d", "Display a drawing");
-    Keys("d", "AB.DWG");
-    vesk_->SendKeys("Enter");
-    ASSERT_TRUE(WaitForPng()) << vesk_->Screen();
-    vesk_->SendKeys("x");
-    ASSERT_TRUE(vesk_->WaitForText("Choose")) << vesk_->Screen();
-    vesk_->SendKeys("Down");
-    Keys("Enter", "Last updated:");
+    ASSERT_NO_FATAL_FAILURE(DisplayThenTheNext("AB.DWG"));
     vesk_->SendKeys("Enter");
     Gone("Last updated:");
     Keys("Escape", "F10 Menu");
@@ -403,7 +396,7 @@ TEST_F(SessionEndToEnd, TheTerminalIsResizedWhileADialogWaits) {
     vesk_->SendKeys("Enter");
     Gone("Set configuration");
     Leave();
-    EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
+    EXPECT_NE(FileText(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
 }
 
 // The smallest and a large terminal: each menu opens, a dialog opens clipped and takes input,
@@ -430,6 +423,6 @@ TEST_F(SessionEndToEnd, EachMenuAndADialogOpenOnTheSmallestAndALargeTerminal) {
         Gone("File type");
         EXPECT_EQ(static_cast<int>(vesk_->Rows().size()), size.Height);
         Leave();
-        EXPECT_NE(ReadFile(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
+        EXPECT_NE(FileText(Host("vesk.cfg")).find("*.DXF"), std::string::npos);
     }
 }

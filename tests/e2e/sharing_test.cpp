@@ -12,11 +12,6 @@
 
 namespace {
 
-std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The number stored just before a drawing's name; 0 when the name is not there.
 int NumberOf(const std::vector<unsigned char>& catalogue, const std::string& name) {
     std::vector<unsigned char> part{static_cast<unsigned char>(name.size())};
@@ -72,7 +67,7 @@ TEST_F(SharingEndToEnd, TwoSessionsBothAddADrawingAndBothAreSavedWithTheirOwnNum
     second->SendKeys("Enter");
     ASSERT_TRUE(second->WaitForText("vesk-ended-0")) << second->Screen();
 
-    const auto saved = ReadFile(dir_.Path() / "vesk.dat");
+    const auto saved = FileBytes(dir_.Path() / "vesk.dat");
     const int house = NumberOf(saved, "HOUSE.DWG");
     const int plan = NumberOf(saved, "PLAN.DWG");
     EXPECT_GT(house, 0);

@@ -12,14 +12,7 @@
 
 #include "vesk_e2e.h"
 
-namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // A print command that takes the report a line a second for seven seconds (a slow printer, a
 // spooler on a far host), then the rest at once: it is never idle for the five seconds that stop
@@ -64,7 +57,7 @@ TEST(SlowPrinterEndToEnd, APrintCommandTakingTheReportSlowlyIsNotStopped) {
         << last;
     EXPECT_EQ(last.find("was stopped"), std::string::npos) << last;
     EXPECT_EQ(last.find("could not be written"), std::string::npos) << last;
-    EXPECT_NE(ReadFile(printed).find("D0599.DWG"), std::string::npos) << "the whole report";
+    EXPECT_NE(FileText(printed).find("D0599.DWG"), std::string::npos) << "the whole report";
     vesk->SendKeys("M-x");
     EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
 }

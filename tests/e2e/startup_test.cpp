@@ -9,14 +9,7 @@
 
 #include "vesk_e2e.h"
 
-namespace {
-
-std::vector<char> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(EndToEnd, MenusOpenByKeyAndClickAndAltXGivesTheTerminalBack) {
     if (!HaveTmux())
@@ -53,12 +46,12 @@ TEST(EndToEnd, ACatalogueIsCountedAndLeftAsItWas) {
     // Records whose files were never found.
     dir.Write("vesk.dat",
               CatalogueBytes({{.Number = 1, .Name = "A.DWG"}, {.Number = 2, .Name = "B.DWG"}}));
-    const auto before = ReadFile(dir.Path() / "vesk.dat");
+    const auto before = FileBytes(dir.Path() / "vesk.dat");
     auto vesk = StartVesk(dir);
     ASSERT_TRUE(vesk->WaitForText("2 drawings")) << vesk->Screen();
     vesk->SendKeys("M-x");
     EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
-    EXPECT_EQ(ReadFile(dir.Path() / "vesk.dat"), before);
+    EXPECT_EQ(FileBytes(dir.Path() / "vesk.dat"), before);
 }
 
 TEST(EndToEnd, ADialogOpensTakesTextAndCloses) {
@@ -81,7 +74,7 @@ TEST(EndToEnd, ADialogOpensTakesTextAndCloses) {
         << screen;
     vesk->SendKeys("M-x");
     EXPECT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
-    const auto settings = ReadFile(dir.Path() / "vesk.cfg");
+    const auto settings = FileBytes(dir.Path() / "vesk.cfg");
     const std::string text(settings.begin(), settings.end());
     EXPECT_NE(text.find("*.DXF"), std::string::npos);
 }

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/catalogue_bytes.h"
 #include "support/processes.h"
+#include "support/stored_records.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "tmux_session.h"
@@ -57,13 +57,32 @@ inline std::string Flowing(const std::string& screen) {
     return text;
 }
 
-// Waits until the screen's words (Flowing) hold text.
-inline bool WaitForWords(const TmuxSession& session, const std::string& text,
+// Waits until the screen's words (Flowing) hold text; screen takes the last screen seen.
+inline bool WaitForWords(const TmuxSession& session, const std::string& text, std::string& screen,
                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    std::string screen;
     return session.WaitFor(
         [&](const std::string& s) { return Flowing(s).find(text) != std::string::npos; }, screen,
         limit);
+}
+inline bool WaitForWords(const TmuxSession& session, const std::string& text,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string screen;
+    return WaitForWords(session, text, screen, limit);
+}
+
+// Drawings > Remove a drawing: the chooser's first drawing, the removal confirmed and its notice
+// closed; count is what the status line shows after.
+inline void RemoveFirstDrawing(TmuxSession& vesk, const std::string& count) {
+    vesk.SendKeys("M-d");
+    ASSERT_TRUE(vesk.WaitForText("Remove a drawing")) << vesk.Screen();
+    vesk.SendKeys("r");
+    ASSERT_TRUE(vesk.WaitForText("Choose")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("Do you really want to delete")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("is now deleted")) << vesk.Screen();
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
 }
 
 // Drawings > Add a drawing: picks the nth file of the list, once first is shown in it, types
@@ -109,28 +128,14 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 
 // A settings file whose Program setting is program.
 inline std::string SettingsWithProgram(const std::string& program) {
-    std::string bytes = {52, 0, 4, 0, 4, 0, 0, 0};
-    for (const std::string& text :
-         {std::string("*.DWG"), program, std::string("Epson"), std::string("5")}) {
-        bytes += static_cast<char>(text.size());
-        bytes += text;
-    }
-    bytes += '\0';
-    return bytes;
+    const std::vector<uint8_t> bytes = SettingsFileBytes({"*.DWG", program, "Epson", "5"});
+    return {bytes.begin(), bytes.end()};
 }
 
 // The one drawing C:\PLAN.DWG, of 12345 bytes, with its facts filled in, and its slide: a real
 // one of the test data, named in lower case (the drives find it without regard to case).
 inline void WriteOneDrawingWithSlide(const TTempDir& dir, const std::string& slide) {
-    dir.Write("vesk.dat", CatalogueBytes({{.Number = 42,
-                                           .Name = "PLAN.DWG",
-                                           .Size = 12345,
-                                           .Created = "01/02/93",
-                                           .Updated = "24/12/95",
-                                           .Client = "Acme Ltd",
-                                           .Product = "Gearbox",
-                                           .Salesman = "J. Smith",
-                                           .Comments = "First issue"}}));
+    dir.Write("vesk.dat", CatalogueBytes({PlanDrawing()}));
     std::filesystem::copy_file(TestData("slides/" + slide), dir.Path() / "plan.sld");
 }
 

@@ -10,29 +10,6 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The screen's text as one line of words, so that a message a box wraps reads as written.
-std::string Words(const std::string& screen) {
-    std::string text;
-    for (const char c : screen) {
-        const bool blank = c == '\n' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
-        if (!blank)
-            text += c;
-        else if (!text.empty() && text.back() != ' ')
-            text += ' ';
-    }
-    return text;
-}
-
-bool WaitForWords(const TmuxSession& vesk, const std::string& words, std::string& last) {
-    return vesk.WaitFor(
-        [&](const std::string& s) { return Words(s).find(words) != std::string::npos; }, last);
-}
-
 // General > Update/weed, answered Yes.
 void StartWeed(TmuxSession& vesk) {
     vesk.SendKeys("M-g");
@@ -64,7 +41,7 @@ TEST(WeedShareEndToEnd, ADirectoryThatHoldsNoneOfItsDrawingsIsAskedAboutOnceAndK
     ASSERT_TRUE(
         WaitForWords(*vesk, "C:\\SHARE holds none of its 4 drawings: is a drive or share", last))
         << last;
-    EXPECT_NE(Words(last).find("not mounted? Do you want to delete them"), std::string::npos)
+    EXPECT_NE(Flowing(last).find("not mounted? Do you want to delete them"), std::string::npos)
         << last;
     vesk->SendKeys("Enter");  // No, the default
     // No other question follows: A.DWG was refreshed, the share's drawings stay.
@@ -75,7 +52,7 @@ TEST(WeedShareEndToEnd, ADirectoryThatHoldsNoneOfItsDrawingsIsAskedAboutOnceAndK
     EXPECT_TRUE(vesk->WaitForText("5 drawings")) << vesk->Screen();
     vesk->SendKeys("M-x");
     ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
-    const std::vector<uint8_t> saved = ReadFile(dir.Path() / "vesk.dat");
+    const std::vector<uint8_t> saved = FileBytes(dir.Path() / "vesk.dat");
     ASSERT_GE(saved.size(), 4u);
     EXPECT_EQ(saved[2], 5) << "every drawing kept";
 }
@@ -94,12 +71,12 @@ TEST(WeedShareEndToEnd, AWeedThatFindsNothingToChangeSaysSo) {
     EXPECT_TRUE(vesk->WaitFor(
         [](const std::string& s) { return s.find("you want?") == std::string::npos; }, last))
         << last;
-    EXPECT_EQ(Words(vesk->Screen()).find("nothing was changed"), std::string::npos)
+    EXPECT_EQ(Flowing(vesk->Screen()).find("nothing was changed"), std::string::npos)
         << vesk->Screen();
     StartWeed(*vesk);
     ASSERT_TRUE(WaitForWords(*vesk, "All 1 drawings were checked: every file is there", last))
         << last;
-    EXPECT_NE(Words(last).find("nothing was changed."), std::string::npos) << last;
+    EXPECT_NE(Flowing(last).find("nothing was changed."), std::string::npos) << last;
     vesk->SendKeys("Enter");
     vesk->SendKeys("M-x");
     ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();

@@ -16,11 +16,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool Holds(const std::vector<unsigned char>& bytes, const std::string& text) {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
@@ -98,7 +93,7 @@ TEST(EndToEnd, TheWeedRemovesNothingItCouldNotCheckAndSaysWhy) {
         ASSERT_TRUE(vesk->WaitForText("vesk-ended-0")) << vesk->Screen();
     }
     chmod((dir.Path() / "SECRET").c_str(), 0755);
-    const auto saved = ReadFile(dir.Path() / "vesk.dat");
+    const auto saved = FileBytes(dir.Path() / "vesk.dat");
     ASSERT_GE(saved.size(), 4u);
     EXPECT_EQ(saved[2], 3);  // the count
     EXPECT_TRUE(Holds(saved, "S1.DWG"));

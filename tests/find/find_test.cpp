@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "catalog/catalog_screen_fixture.h"
+#include "find/find_dialog.h"
 #include "find/found_row.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 
 namespace {
 
@@ -120,9 +120,7 @@ TEST_F(FindTest, EnterDisplaysTheDrawingUnderTheBar) {
 }
 
 TEST_F(FindTest, TheEditKeyOpensTheDrawingDialogAndTheListFollowsTheChange) {
-    TEvent edit;
-    edit.What = evCommand;
-    edit.Message.Command = cmFindEdit;
+    const TEvent edit = CommandEvent(cmFindEdit);
     Driver->Type("acme");
     Driver->Post(edit);
     Driver->Pause();
@@ -140,9 +138,7 @@ TEST_F(FindTest, TheEditKeyOpensTheDrawingDialogAndTheListFollowsTheChange) {
 }
 
 TEST_F(FindTest, NothingFoundLeavesEnterAndEditWithNothingToDo) {
-    TEvent edit;
-    edit.What = evCommand;
-    edit.Message.Command = cmFindEdit;
+    const TEvent edit = CommandEvent(cmFindEdit);
     Driver->Type("nothing like it");
     Driver->Key(kbEnter);
     Driver->Post(edit);

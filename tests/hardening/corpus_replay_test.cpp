@@ -5,16 +5,12 @@
 #include <iterator>
 
 #include "fuzz/entries/fuzz_entries.h"
+#include "support/temp_dir.h"
 #include "support/test_data.h"
 
 namespace {
 
 const std::filesystem::path kFuzzDir = VESK_FUZZ_DIR;
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Feeds every file below fuzz/<folder>/<target>/ to that target's entry; how many there were.
 int Replay(const std::string& folder) {
@@ -33,7 +29,7 @@ int Replay(const std::string& folder) {
             if (!file.is_regular_file())
                 continue;
             ++files;
-            EXPECT_EQ(target->Entry(ReadFile(file.path())), "") << file.path();
+            EXPECT_EQ(target->Entry(FileBytes(file.path())), "") << file.path();
         }
     }
     return files;
@@ -55,7 +51,7 @@ TEST(FuzzCorpus, TheRealSlidesReadCleanly) {
             if (extension != ".sld" && extension != ".slb")
                 continue;
             ++files;
-            EXPECT_EQ(target->Entry(ReadFile(file.path())), "") << name << " " << file.path();
+            EXPECT_EQ(target->Entry(FileBytes(file.path())), "") << name << " " << file.path();
         }
         EXPECT_EQ(files, 5) << name;
     }
@@ -67,7 +63,7 @@ TEST(FuzzCorpus, TheCommittedSeedsAreWhatTheProgramWrites) {
         EXPECT_FALSE(seeds.empty()) << target.Name << " has no seeds";
         for (const fuzz::TSeed& seed : seeds) {
             const auto path = kFuzzDir / "corpus" / target.Name / seed.Name;
-            EXPECT_EQ(ReadFile(path), seed.Bytes) << path << " is stale: run scripts/fuzz seeds";
+            EXPECT_EQ(FileBytes(path), seed.Bytes) << path << " is stale: run scripts/fuzz seeds";
         }
     }
 }

@@ -13,8 +13,9 @@
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/objstream.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 #include "support/catalogue_access.h"
+#include "support/stored_bytes.h"
 #include "support/temp_drive.h"
 
 // A temporary directory as drive C: and the current directory, reached through host calls that
@@ -53,16 +54,6 @@ class HardeningDrive : public ::testing::Test,
     }
     std::set<std::string> Names() const { return dir_.Names(); }
 };
-
-// What Put writes for an object.
-inline std::vector<uint8_t> StoredBytes(const TStreamable* object) {
-    auto device = std::make_unique<TMemoryDevice>();
-    const TMemoryDevice* memory = device.get();  // lifetime: owned by the stream below
-    TBufStream stream(std::move(device));
-    stream.Put(object);
-    EXPECT_EQ(stream.Close(), stOk);
-    return memory->Bytes();
-}
 
 // How a file's contents differ from those wanted, for a failure message; empty when alike.
 inline std::string Difference(const std::optional<std::vector<uint8_t>>& got,

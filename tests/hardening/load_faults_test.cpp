@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "catalog/drawing.h"
+#include "support/drawing_data.h"
 #include "write_faults.h"
 
 namespace {
@@ -15,9 +16,8 @@ class LoadFaults : public WriteFaultTest {
         for (int i = 0; i < 40; ++i) {
             char path[32];
             std::snprintf(path, sizeof path, "C:\\DWG\\D%03d.DWG", i);
-            TDrawingData data;
-            data.Client.Assign("Client " + std::to_string(i % 5));
-            data.Comments.Assign(std::string(40, 'c'));
+            const TDrawingData data =
+                DrawingData("Client " + std::to_string(i % 5), "", "", std::string(40, 'c'));
             Drawings()->Insert(std::make_unique<TDrawing>(data, path));
         }
         Settings->AtPut(ProgramSetting, "d:\\cad\\start.bat");
@@ -80,8 +80,8 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
         }
         // The user goes on working and both files are saved; a file read whole may be replaced.
         Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        (void)TheCatalogue().Save();
-        SaveSettings();
+        static_cast<void>(TheCatalogue().Save());  // whether it may replace the file: the disk tells
+        static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         if (!catalogueWhole) {
             EXPECT_TRUE(Kept(catalogue_)) << "the catalogue's bytes are nowhere on the disk";
         }
@@ -112,8 +112,8 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         io_.FailAt(FaultyIo::Step::None, 0);
         EXPECT_TRUE(Told(report, c.file));
         Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        (void)TheCatalogue().Save();
-        SaveSettings();
+        static_cast<void>(TheCatalogue().Save());  // whether it may replace the file: the disk tells
+        static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         EXPECT_TRUE(Kept(c.file == CatalogFileName ? catalogue_ : settings_));
     }
 }

@@ -8,19 +8,8 @@
 
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
+#include "support/printer_data.h"
 #include "write_faults.h"
-
-inline TPrinterData PrinterOf(const std::string& name, const std::string& normal,
-                              const std::string& compressed, const std::string& eject,
-                              int32_t lines) {
-    TPrinterData data;
-    data.Name.Assign(name);
-    data.Normal.Assign(normal);
-    data.Compressed.Assign(compressed);
-    data.Eject.Assign(eject);
-    data.LinesPerPage.Set(lines);
-    return data;
-}
 
 // The definitions file in the root of the drive (KAVELOR unset), the printer subsystem started
 // afresh around each test.
@@ -51,9 +40,9 @@ class PrinterFaultTest : public WriteFaultTest {
     }
 
     static std::vector<TPrinterData> ThreePrinters() {
-        return {PrinterOf("Epson", "1B40", "0F", "0C", 66),
-                PrinterOf("Laser", "1B45", "", "0c", 60),
-                PrinterOf(std::string(20, 'W'), std::string(20, '1'), "0F", "", 255)};
+        return {PrinterData("Epson", "1B40", "0F", "0C", 66),
+                PrinterData("Laser", "1B45", "", "0c", 60),
+                PrinterData(std::string(20, 'W'), std::string(20, '1'), "0F", "", 255)};
     }
 
   private:

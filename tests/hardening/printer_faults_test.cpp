@@ -15,7 +15,7 @@ std::vector<std::string> PrinterNames(const TPrinterCollection& list) {
 
 void LoadAndAdd() {
     EXPECT_EQ(LoadPrinters(), "");
-    ASSERT_EQ(PrinterList->Add(PrinterOf("Star", "1B40", "", "0C", 72)), PrinterEditResult::Ok);
+    ASSERT_EQ(PrinterList->Add(PrinterData("Star", "1B40", "", "0C", 72)), PrinterEditResult::Ok);
 }
 
 TEST_F(PrinterFaultTest, AFailedSaveKeepsTheOldFileAndTheNewDefinition) {
@@ -40,10 +40,10 @@ TEST_F(PrinterFaultTest, AFileUnreadAtStartIsNeverReplacedWithoutACopy) {
     const auto prepare = [&] {
         Lay(kFile, old);
         io_.FailAt(FaultyIo::Step::Open, EIO);
-        LoadPrinters();
+        static_cast<void>(LoadPrinters());  // what it tells is the next test's
         io_.FailAt(FaultyIo::Step::None, 0);
         ASSERT_EQ(PrinterList->Count(), 0);
-        PrinterList->Add(PrinterOf("Star", "", "", "", 66));
+        EXPECT_EQ(PrinterList->Add(PrinterData("Star", "", "", "", 66)), PrinterEditResult::Ok);
     };
     const auto run = [&](std::optional<WriteFault> fault) {
         ClearDrive();
@@ -81,7 +81,7 @@ TEST_F(PrinterFaultTest, AFileUnreadAtStartIsNeverReplacedWithoutACopy) {
         EXPECT_TRUE(copiesOnly()) << "a part of a copy is left";
         ASSERT_EQ(PrinterList->Count(), 1);
         // The next save, with nothing failing, still keeps a copy before replacing the file.
-        SavePrinters();
+        static_cast<void>(SavePrinters());  // it tells of the copy, which the disk shows
         EXPECT_EQ(Difference(Read(kFile), expected), "");
         EXPECT_TRUE(copiesOnly());
         EXPECT_GE(Names().size(), 2u) << "the old file has no copy";
@@ -122,8 +122,8 @@ TEST_F(PrinterFaultTest, AFailureWhileLoadingNeverCostsTheFile) {
                 EXPECT_NE(message.find(kFile), std::string::npos)
                     << "a list not read whole is told";
             }
-            PrinterList->Add(PrinterOf("Star", "", "", "", 66));
-            SavePrinters();
+            EXPECT_EQ(PrinterList->Add(PrinterData("Star", "", "", "", 66)), PrinterEditResult::Ok);
+            static_cast<void>(SavePrinters());  // whether it may replace the file: the disk tells
             if (!readWhole) {
                 EXPECT_TRUE(kept(*file)) << "the file's bytes are nowhere on the disk";
             }
@@ -182,14 +182,11 @@ TEST_F(PrinterFaultTest, AFileCutAnywhereLoadsTheDefinitionsBeforeTheCut) {
 
 // The add dialog's OK saves the list: a save that fails is shown in a message box naming the
 // file, and the definition added or changed stays in the list for the next save.
-class PrinterDialogFaults : public PrinterFaultTest {
+class PrinterDialogFaults : public PrinterFaultTest, protected THeadlessScreen<> {
   protected:
     static constexpr TPoint kAddOK{27, 17};  // the OK button on the screen
 
     PrinterDialogFaults() {
-        auto driver = std::make_unique<THeadlessDriver>(80, 25);
-        driver_ = driver.get();
-        screen_ = std::make_unique<TScreen>(std::move(driver));
         BuildAddPrinterDialog();
         app_ = std::make_unique<TTestApp>();
         app_->Init();
@@ -198,28 +195,26 @@ class PrinterDialogFaults : public PrinterFaultTest {
     ~PrinterDialogFaults() override {
         app_.reset();
         AddPrinterDialog.reset();
-        screen_.reset();
+        Screen.reset();
     }
 
     // Runs the add dialog with the keys script gives and OK; what a message box said after, as
     // the screen showed it, empty when none came.
     std::string RunDialog(TPrinterDef* def, const std::function<void(THeadlessDriver&)>& script) {
         TView::InputEnded = false;
-        driver_->ClearRanDry();
-        script(*driver_);
-        driver_->Click(kAddOK);
+        Driver->ClearRanDry();
+        script(*Driver);
+        Driver->Click(kAddOK);
         TPrinterData data;
         const bool confirmed = EditPrinter(def, data);
         // A message box waits for a key the script does not give: the run ends there.
-        if (!driver_->RanDry()) {
+        if (!Driver->RanDry()) {
             EXPECT_TRUE(confirmed);
             return {};
         }
-        std::string shown;
-        for (int y = 0; y < driver_->Flushed().Height(); ++y)
-            shown += ScreenRow(driver_->Flushed(), y) + "\n";
+        const std::string shown = ScreenText(Driver->Flushed());
         TView::InputEnded = false;
-        driver_->ClearRanDry();
+        Driver->ClearRanDry();
         return shown;
     }
 
@@ -249,8 +244,6 @@ class PrinterDialogFaults : public PrinterFaultTest {
                shown.find("could not be written") != std::string::npos;
     }
 
-    THeadlessDriver* driver_;  // owned by screen_
-    std::unique_ptr<TScreen> screen_;
     std::unique_ptr<TTestApp> app_;
 };
 

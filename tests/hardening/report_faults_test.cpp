@@ -7,6 +7,7 @@
 #include "platform/dos/temp_tree.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/drawing_data.h"
 #include "write_faults.h"
 
 namespace {
@@ -23,9 +24,8 @@ class ReportFaults : public WriteFaultTest {
         for (int i = 0; i < kDrawings; ++i) {
             char path[32];
             std::snprintf(path, sizeof path, "C:\\DWG\\R%03d.DWG", i);
-            TDrawingData data;
-            data.Client.Assign("Client " + std::to_string(i % 9));
-            data.Comments.Assign(std::string(40, 'a' + i % 26));
+            const TDrawingData data = DrawingData("Client " + std::to_string(i % 9), "", "",
+                                                  std::string(40, static_cast<char>('a' + i % 26)));
             Drawings()->Insert(std::make_unique<TDrawing>(data, path));
         }
         lines_ = std::make_unique<TReportCollection>();

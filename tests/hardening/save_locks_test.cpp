@@ -45,7 +45,7 @@ TEST_F(SaveLocks, SettingsAndPrinterDefinitionsWaitForAnotherSave) {
         {kFile,
          [] {
              EXPECT_EQ(LoadPrinters(), "");
-             ASSERT_EQ(PrinterList->Add(PrinterOf("Star", "1B40", "", "0C", 72)),
+             ASSERT_EQ(PrinterList->Add(PrinterData("Star", "1B40", "", "0C", 72)),
                        PrinterEditResult::Ok);
          },
          SavePrinters},

@@ -2,19 +2,15 @@
 
 #include "catalog/drawing.h"
 #include "hardening_drive.h"
+#include "support/drawing_data.h"
 
 namespace {
 
 constexpr size_t kHeaderSize = 8;  // type number, Count, Limit, Delta
 
 TDrawingData DataOf(const std::string& client, const std::string& product, uint16_t kind) {
-    TDrawingData data;
-    data.Client.Assign(client);
-    data.Product.Assign(product);
-    data.Salesman.Assign(client.empty() ? "" : "Jones");
-    data.Comments.Assign(std::string(client.size(), '-'));
-    data.Kind = kind;
-    return data;
+    return DrawingData(client, product, client.empty() ? "" : "Jones",
+                       std::string(client.size(), '-'), kind);
 }
 
 class Truncation : public HardeningDrive {

@@ -2,18 +2,13 @@
 #include <cstdio>
 
 #include "catalog/drawing.h"
+#include "support/drawing_data.h"
 #include "write_faults.h"
 
 namespace {
 
 TDrawingData DataOf(const std::string& client, const std::string& comments, uint16_t kind) {
-    TDrawingData data;
-    data.Client.Assign(client);
-    data.Product.Assign("Pump housing");
-    data.Salesman.Assign("Smith");
-    data.Comments.Assign(comments);
-    data.Kind = kind;
-    return data;
+    return DrawingData(client, "Pump housing", "Smith", comments, kind);
 }
 
 // Enough drawings that the catalogue takes several buffers to write.

@@ -1,20 +1,37 @@
-# A copy of src/ where the catalogue includes the application, and one where a platform folder
-# includes the catalogue: the layer check must refuse both.
-foreach(case "catalog/drawing.cpp|app/drawing_app.h" "platform/tv/view.cpp|catalog/drawing.h")
+# Copies of src/ that the layer check must refuse, naming what it found. KIND picks the cases:
+# "include", an include that reaches up (the catalogue including the application, a platform
+# folder including the catalogue); "library", a library nested in the folder of another, and the
+# text folder building on the framework. Each case: the file or folder | its change | the words.
+set(cases
+    "include|catalog/drawing.cpp|app/drawing_app.h|catalog/drawing.cpp includes app/drawing_app.h"
+    "include|platform/tv/view.cpp|catalog/drawing.h|platform/tv/view.cpp includes catalog/drawing.h"
+    "library|settings/store|vesk_library(vesk_nested vesk_tv)|settings/store is a library nested in the folder of settings"
+    "library|text|vesk_library(vesk_text vesk_tv)|text is the bottom, but builds on platform/tv")
+foreach(case IN LISTS cases)
     string(REPLACE "|" ";" parts "${case}")
-    list(GET parts 0 file)
-    list(GET parts 1 header)
+    list(GET parts 0 kind)
+    list(GET parts 1 path)
+    list(GET parts 2 change)
+    list(GET parts 3 told)
+    if(NOT kind STREQUAL KIND)
+        continue()
+    endif()
     file(REMOVE_RECURSE ${WORK})
     file(COPY ${SOURCE}/src DESTINATION ${WORK})
-    file(APPEND ${WORK}/src/${file} "#include \"${header}\"\n")
+    if(kind STREQUAL "include")
+        file(APPEND ${WORK}/src/${path} "#include \"${change}\"\n")
+    else()
+        file(MAKE_DIRECTORY ${WORK}/src/${path})
+        file(WRITE ${WORK}/src/${path}/CMakeLists.txt "${change}\n")
+    endif()
     execute_process(COMMAND ${PYTHON} ${SOURCE}/scripts/check-layers ${WORK}/src
                     RESULT_VARIABLE status OUTPUT_VARIABLE output)
     if(status EQUAL 0)
-        message(FATAL_ERROR "the layer check let ${file} include ${header}")
+        message(FATAL_ERROR "the layer check let ${path} take ${change}")
     endif()
-    string(FIND "${output}" "${file} includes ${header}" at)
+    string(FIND "${output}" "${told}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "the layer check failed without naming the include: ${output}")
+        message(FATAL_ERROR "the layer check failed without saying \"${told}\": ${output}")
     endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK})

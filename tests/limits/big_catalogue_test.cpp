@@ -11,7 +11,7 @@
 #include "limits_fixture.h"
 #include "platform/dos/free_memory.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 
@@ -284,11 +284,7 @@ TEST_F(DistinctClientsTest, TheRangesPickListOffersEveryClient) {
     Driver->Key(kbEnd);
     Driver->Pause();
     Driver->Key(kbHome);
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByClient);
+    ReportToScreen(cmShowByClient);
     EXPECT_FALSE(Driver->RanDry());
     EXPECT_TRUE(AnyShotHolds("Client 15999")) << LastShot();
     const int report = LastShotHolding("Show by client");

@@ -7,7 +7,7 @@
 #include "controls/file_picker.h"
 #include "limits_fixture.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 
@@ -85,11 +85,7 @@ TEST_F(LengthsTest, ReportLinesAndEntriesHoldTheLongestTextsWhole) {
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
     // Show by client on the screen, then to a file.
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByClient);
+    ReportToScreen(cmShowByClient);
     const int report = LastShotHolding("Show by client");
     ASSERT_GE(report, 0) << LastShot();
     const std::string line = "65535 " + kClient + std::string(17, ' ') + kName;
@@ -118,11 +114,7 @@ TEST_F(LengthsTest, ALongDirectoryIsReportedWithTheDefaultRangeOrOneTypedPastIt)
     const std::string dir = DirForPathOf(79);
     WriteHostFile("vesk.dat", CatalogueBytes({Longest(dir)}));
     Start();
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByDirectory);
+    ReportToScreen(cmShowByDirectory);
     const int byDefault = LastShotHolding("Show by directory");
     ASSERT_GE(byDefault, 0) << LastShot();
     EXPECT_NE(ShotDump(byDefault).find("65535 " + dir.substr(0, 60)), std::string::npos)
@@ -247,27 +239,13 @@ TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
     EXPECT_EQ(Drawings()->At(0)->FullPath(), dir + "\\B.DWG");
 }
 
-namespace {
-
-std::vector<uint8_t> SettingsBytes(const std::vector<std::string>& texts) {
-    std::vector<uint8_t> b = {52, 0, 4, 0, 4, 0, 0, 0};
-    for (const auto& t : texts) {
-        b.push_back(static_cast<uint8_t>(t.size()));
-        b.insert(b.end(), t.begin(), t.end());
-    }
-    b.push_back(0);
-    return b;
-}
-
-}  // namespace
-
 TEST_F(LengthsTest, TheConfigurationDialogShowsTheLongestSettingsWhole) {
     const std::string fileType = "C:\\DRAWINGS\\CLIENTS\\ACMELTD\\ISSUE2\\*.DWG";  // 40
     const std::string program = "C:\\PROGRAMS\\ACAD\\ACAD.BAT /NOLOGO /SAFE1";     // 40
     const std::string printer = "LaserJet 4 Plus Dept";                            // 20
     ASSERT_EQ(fileType.size(), 40u);
     ASSERT_EQ(program.size(), 40u);
-    WriteHostFile("vesk.cfg", SettingsBytes({fileType, program, printer, "65535"}));
+    WriteHostFile("vesk.cfg", SettingsFileBytes({fileType, program, printer, "65535"}));
     Start();
     Driver->Pause();
     Driver->Key(kbEnter);

@@ -7,75 +7,32 @@
 #include <string>
 #include <vector>
 
-#include "app/drawing_app.h"
-#include "catalog/catalog_file.h"
-#include "platform/tv/headless_driver.h"
-#include "platform/tv/screen.h"
+#include "support/app_screen.h"
 #include "support/catalogue_access.h"
-#include "support/catalogue_bytes.h"
-#include "support/temp_drive.h"
-
-// A headless driver that keeps every screen it shows, so a test can look back at each dialog.
-class TShotDriver : public THeadlessDriver {
-  public:
-    using THeadlessDriver::THeadlessDriver;
-    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override {
-        THeadlessDriver::Flush(screen, cursor, cursorVisible);
-        Shots.push_back(ScreenDump(screen));
-    }
-    std::vector<std::vector<std::string>> Shots;
-};
+#include "support/stored_records.h"
 
 // The whole application on a headless screen of any size, a temporary directory as drive C:
 // and the current directory.
-class LimitsTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
+class LimitsTest : public TAppScreenTest<TDrawingApp, TShotDriver> {
   protected:
-    LimitsTest() : TTempDrive(nullptr, "vesk-limits") { InitSettingsStore(); }
-    ~LimitsTest() override { Stop(); }
+    LimitsTest() : TAppScreenTest("vesk-limits") {}
 
-    // A screen of the size given; call before Start.
-    void UseScreen(int width = 80, int height = 25) {
-        auto driver = std::make_unique<TShotDriver>(width, height);
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
+    // A report command run to the screen: Enter takes the range (as the keys before it left
+    // it), Enter the screen, and Esc closes the report once it has been shown.
+    void ReportToScreen(uint16_t command) {
+        Driver->Key(kbEnter);
+        Driver->Key(kbEnter);
+        Driver->Pause();
+        Driver->Key(kbEsc);
+        Command(command);
     }
-    void Start() {
-        if (!Screen)
-            UseScreen();
-        App = std::make_unique<TDrawingApp>();
-        App->Idle();
-    }
-    // Leaves the program as it does at its end (the catalogue saved when it changed).
+    // A screen of the size given in place of the 80 x 25 one; call before Start.
+    void UseScreen(int width = 80, int height = 25) { NewScreen(width, height); }
+    // Leaves the program as it does at its end; a Start after it runs on a new screen.
     void Stop() {
         if (App) {
-            App->Done();
-            App.reset();
+            TAppScreenTest::Stop();
+            NewScreen();
         }
-        Screen.reset();
-        Driver = nullptr;
     }
-    void Command(uint16_t command) { Message(App.get(), evCommand, command, nullptr); }
-
-    // The screens shown so far: whether one holds the text, and the last one that does.
-    bool AnyShotHolds(const std::string& text) const { return LastShotHolding(text) >= 0; }
-    int LastShotHolding(const std::string& text) const {
-        for (int i = static_cast<int>(Driver->Shots.size()) - 1; i >= 0; --i)
-            for (const auto& row : Driver->Shots[static_cast<size_t>(i)])
-                if (row.find(text) != std::string::npos)
-                    return i;
-        return -1;
-    }
-    std::string ShotDump(int i) const {
-        std::string out;
-        if (i >= 0 && i < static_cast<int>(Driver->Shots.size()))
-            for (const auto& row : Driver->Shots[static_cast<size_t>(i)])
-                out += row + "\n";
-        return out;
-    }
-    std::string LastShot() const { return ShotDump(static_cast<int>(Driver->Shots.size()) - 1); }
-    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
-
-    TShotDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
-    std::unique_ptr<TDrawingApp> App;
 };

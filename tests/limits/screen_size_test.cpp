@@ -7,7 +7,7 @@
 #include "limits_fixture.h"
 #include "platform/dos/free_memory.h"
 #include "program/commands.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 namespace {
 
@@ -31,12 +31,10 @@ std::string SizeName(const ::testing::TestParamInfo<TScreenSize>& info) {
 class ScreenSizeTest : public LimitsTest, public ::testing::WithParamInterface<TScreenSize> {
   protected:
     void SetUp() override {
-        TStoredDrawing d;
-        d.Number = 7;
-        d.Name = "PLAN.DWG";
-        d.Client = "ACME";
-        d.Comments = "First issue";
-        WriteHostFile("vesk.dat", CatalogueBytes({d}));
+        WriteHostFile(
+            "vesk.dat",
+            CatalogueBytes(
+                {{.Number = 7, .Name = "PLAN.DWG", .Client = "ACME", .Comments = "First issue"}}));
         figure_ = dos::SetMemoryFigure(&AMegabyte);
         UseScreen(GetParam().Width, GetParam().Height);
         Start();
@@ -98,11 +96,7 @@ TEST_P(ScreenSizeTest, DialogsOpenClippedAndStillTakeInput) {
     Driver->Key(kbEnter);
     Driver->Key(kbEsc);
     Command(cmDisplayDrawing);
-    Driver->Key(kbEnter);
-    Driver->Key(kbEnter);
-    Driver->Pause();
-    Driver->Key(kbEsc);
-    Command(cmShowByClient);
+    ReportToScreen(cmShowByClient);
     EXPECT_FALSE(Driver->RanDry());
     ExpectEveryShotOfTheSize(width, height);
     // What fits of each dialog is drawn; the smallest screen cuts their right parts off.
@@ -134,11 +128,8 @@ struct TResizeCase {
 class ResizeTest : public LimitsTest, public ::testing::WithParamInterface<TResizeCase> {
   protected:
     void SetUp() override {
-        TStoredDrawing d;
-        d.Number = 7;
-        d.Name = "PLAN.DWG";
-        d.Client = "ACME";
-        WriteHostFile("vesk.dat", CatalogueBytes({d}));
+        WriteHostFile("vesk.dat",
+                      CatalogueBytes({{.Number = 7, .Name = "PLAN.DWG", .Client = "ACME"}}));
         WriteHostFile("PLAN.DWG", "plan");
         figure_ = dos::SetMemoryFigure(&AMegabyte);
         Start();
@@ -226,9 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Through sizes narrower and lower than the clock and the count, and back: both are whole at
 // their edges again, not cut to the smallest width they passed through.
 TEST_F(LimitsTest, TheClockAndTheCountSurviveATinyScreen) {
-    TStoredDrawing d;
-    d.Number = 7;
-    WriteHostFile("vesk.dat", CatalogueBytes({d}));
+    WriteHostFile("vesk.dat", CatalogueBytes({{.Number = 7}}));
     Start();
     const struct {
         int width, height;

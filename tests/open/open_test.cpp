@@ -12,7 +12,6 @@
 #include "open/open_command.h"
 #include "open/open_drawing.h"
 #include "platform/dos/temp_tree.h"
-#include "program/procedures.h"
 #include "support/golden_screen.h"
 
 TEST(OpenCommand, TheUsersProgramTakesThePathWhereItSaysOrLast) {

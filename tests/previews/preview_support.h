@@ -1,10 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/dos/byte_source.h"
 #include "platform/vga/image.h"
+#include "text/hex.h"
 
 // Drawing heads and pictures the preview tests (and the fuzz seeds) build.
 namespace previews_test {
@@ -80,5 +86,49 @@ inline std::string DwgHead(const std::vector<DwgEntry>& entries, std::string ver
     bytes += kStart + U32(size) + static_cast<char>(entries.size()) + table + data + kEnd;
     return bytes;
 }
+
+// The bytes as hexadecimal digits, two to a byte, as a DXF file's thumbnail holds them.
+inline std::string HexText(std::string_view bytes) {
+    std::string hex;
+    for (const char c : bytes) {
+        hex += HexDigit(static_cast<uint8_t>(c) >> 4);
+        hex += HexDigit(static_cast<uint8_t>(c));
+    }
+    return hex;
+}
+
+// A THUMBNAILIMAGE section of the bytes in lines of at most 80 digits, and a stated count.
+inline std::string DxfThumbnail(std::string_view bytes, size_t stated, const char* newline = "\n") {
+    std::string text = std::string("  0") + newline + "SECTION" + newline + "  2" + newline +
+                       "THUMBNAILIMAGE" + newline + " 90" + newline + std::to_string(stated) +
+                       newline;
+    const std::string hex = HexText(bytes);
+    for (size_t at = 0; at < hex.size(); at += 80)
+        text += std::string("310") + newline + hex.substr(at, 80) + newline;
+    return text + "  0" + newline + "ENDSEC" + newline;
+}
+
+// Reads through a memory source and notes what the reader took: how many bytes, how far into
+// the file, and whether a read came back with another size than asked.
+class CountingSource : public dos::ByteSource {
+  public:
+    explicit CountingSource(std::string_view bytes) : inner_(bytes) {}
+    uint64_t Size() const override { return inner_.Size(); }
+    std::optional<std::string> Read(uint64_t offset, size_t size) override {
+        auto bytes = inner_.Read(offset, size);
+        if (bytes) {
+            read += bytes->size();
+            furthest = std::max<uint64_t>(furthest, offset + bytes->size());
+            shortRead = shortRead || bytes->size() != size;
+        }
+        return bytes;
+    }
+    uint64_t read = 0;
+    uint64_t furthest = 0;
+    bool shortRead = false;
+
+  private:
+    dos::MemorySource inner_;
+};
 
 }  // namespace previews_test

@@ -13,43 +13,19 @@
 #include "preview_support.h"
 #include "previews/bmp.h"
 #include "previews/png_decoder.h"
+#include "support/test_data.h"
 
 namespace {
 
 using namespace previews_test;
-using previews::MemorySource;
+using dos::MemorySource;
 using vga::Rgb;
 using vga::RgbImage;
-
-std::string DataFile(const std::string& name) {
-    std::ifstream in(std::string(VESK_TEST_DATA) + "/drawings/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::optional<RgbImage> Preview(const std::string& bytes) {
     MemorySource source(bytes);
     return previews::ReadPreview(source);
 }
-
-// Counts what the reader takes from a file.
-class CountingSource : public previews::ByteSource {
-  public:
-    explicit CountingSource(std::string_view bytes) : inner_(bytes) {}
-    uint64_t Size() const override { return inner_.Size(); }
-    std::optional<std::string> Read(uint64_t offset, size_t size) override {
-        auto bytes = inner_.Read(offset, size);
-        if (bytes) {
-            read += bytes->size();
-            furthest = std::max<uint64_t>(furthest, offset + bytes->size());
-        }
-        return bytes;
-    }
-    uint64_t read = 0;
-    uint64_t furthest = 0;
-
-  private:
-    MemorySource inner_;
-};
 
 TEST(PreviewSamples, EachRealDrawingGivesItsPictureInItsColoursOrNone) {
     struct Probe {
@@ -80,7 +56,7 @@ TEST(PreviewSamples, EachRealDrawingGivesItsPictureInItsColoursOrNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string bytes = DataFile(c.file);
+        const std::string bytes = SampleDrawing(c.file);
         ASSERT_FALSE(bytes.empty());
         const auto preview = Preview(bytes);
         const auto fromFile =
@@ -104,7 +80,7 @@ TEST(PreviewSamples, OnlyTheImageBlockIsReadNeverTheDrawing) {
     for (const char* file : {"acadsharp/sample_AC1021.dwg", "ezdxf/807_1.dwg",
                              "acadsharp/sample_AC1032.dwg", "acadsharp/BLOCKPOLARPARAMETER.dwg"}) {
         SCOPED_TRACE(file);
-        const std::string head = DataFile(file);
+        const std::string head = SampleDrawing(file);
         const std::string whole = head + std::string(4 << 20, '\x5A');
         CountingSource source(whole);
         previews::ReadPreview(source);
@@ -270,27 +246,6 @@ std::string Dxf(const std::string& thumbnail, const char* newline = "\n") {
     return text;
 }
 
-std::string Hex(std::string_view bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (char c : bytes) {
-        hex += kDigits[static_cast<uint8_t>(c) >> 4];
-        hex += kDigits[static_cast<uint8_t>(c) & 15];
-    }
-    return hex;
-}
-
-// A THUMBNAILIMAGE section of the bytes in lines of at most 80 digits, and a stated count.
-std::string Thumbnail(std::string_view bytes, size_t stated, const char* newline = "\n") {
-    std::string text = std::string("  0") + newline + "SECTION" + newline + "  2" + newline +
-                       "THUMBNAILIMAGE" + newline + " 90" + newline + std::to_string(stated) +
-                       newline;
-    const std::string hex = Hex(bytes);
-    for (size_t at = 0; at < hex.size(); at += 80)
-        text += std::string("310") + newline + hex.substr(at, 80) + newline;
-    return text + "  0" + newline + "ENDSEC" + newline;
-}
-
 TEST(PreviewDxf, TheThumbnailLinesAreDecodedWhateverTheCountSays) {
     const RgbImage picture = Telling(30, 7);
     const std::string bmp = Bmp24(picture);
@@ -299,18 +254,19 @@ TEST(PreviewDxf, TheThumbnailLinesAreDecodedWhateverTheCountSays) {
         std::string dxf;
         bool shown;
     } cases[] = {
-        {"count right", Dxf(Thumbnail(bmp, bmp.size())), true},
-        {"count too small", Dxf(Thumbnail(bmp, 10)), true},
-        {"count too large", Dxf(Thumbnail(bmp, bmp.size() * 100)), true},
-        {"lines ending CR LF", Dxf(Thumbnail(bmp, bmp.size(), "\r\n"), "\r\n"), true},
+        {"count right", Dxf(DxfThumbnail(bmp, bmp.size())), true},
+        {"count too small", Dxf(DxfThumbnail(bmp, 10)), true},
+        {"count too large", Dxf(DxfThumbnail(bmp, bmp.size() * 100)), true},
+        {"lines ending CR LF", Dxf(DxfThumbnail(bmp, bmp.size(), "\r\n"), "\r\n"), true},
         {"with the bitmap's file header",
-         Dxf(Thumbnail("BM" + std::string(12, '\0') + bmp, bmp.size() + 14)), true},
+         Dxf(DxfThumbnail("BM" + std::string(12, '\0') + bmp, bmp.size() + 14)), true},
         {"no thumbnail", Dxf(""), false},
         {"odd digits",
-         Dxf("  0\nSECTION\n  2\nTHUMBNAILIMAGE\n310\n" + Hex(bmp) + "A\n  0\nENDSEC\n"), false},
+         Dxf("  0\nSECTION\n  2\nTHUMBNAILIMAGE\n310\n" + HexText(bmp) + "A\n  0\nENDSEC\n"),
+         false},
         {"not a digit", Dxf("  0\nSECTION\n  2\nTHUMBNAILIMAGE\n310\n28G0\n  0\nENDSEC\n"), false},
-        {"bitmap cut short", Dxf(Thumbnail(bmp.substr(0, bmp.size() - 3), bmp.size())), false},
-        {"thumbnail after the end", Dxf("") + Thumbnail(bmp, bmp.size()), false},
+        {"bitmap cut short", Dxf(DxfThumbnail(bmp.substr(0, bmp.size() - 3), bmp.size())), false},
+        {"thumbnail after the end", Dxf("") + DxfThumbnail(bmp, bmp.size()), false},
         {"a file of one endless line", std::string(200000, 'x'), false},
     };
     for (const Case& c : cases) {

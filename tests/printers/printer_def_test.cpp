@@ -4,18 +4,9 @@
 
 #include "platform/tv/collection_stream.h"
 #include "printer_fixture.h"
+#include "support/stored_bytes.h"
 
 namespace {
-
-// Stores an object into memory and gives the bytes.
-std::vector<uint8_t> StoredBytes(const TStreamable& object) {
-    auto memory = std::make_unique<TMemoryDevice>();
-    TMemoryDevice* device = memory.get();  // owned by stream
-    TBufStream stream(std::move(memory));
-    stream.Put(&object);
-    EXPECT_EQ(stream.Flush(), stOk);
-    return device->Bytes();
-}
 
 template <class T>
 std::unique_ptr<T> LoadedFrom(const std::vector<uint8_t>& bytes, int expectedStatus = stOk) {

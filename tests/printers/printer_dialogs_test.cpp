@@ -1,4 +1,5 @@
 #include "printers/printer_dialogs.h"
+#include "printers/printer_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 #include "platform/tv/tv_test_support.h"
 #include "printer_fixture.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "support/golden_screen.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -63,13 +64,10 @@ constexpr TPoint ChooserItem(int i) {
 
 // A drive of its own, the definitions given, the add dialog built before the program as at
 // start-up, and a program on a headless screen.
-class PrinterDialogTest : public PrinterTest {
+class PrinterDialogTest : public PrinterTest, protected THeadlessScreen<> {
   protected:
     PrinterDialogTest() {
-        auto driver = std::make_unique<THeadlessDriver>(80, 25);
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
-        LoadPrinters();
+        EXPECT_EQ(LoadPrinters(), "");
         BuildAddPrinterDialog();
         App = std::make_unique<TChooserApp>();
         App->Init();
@@ -101,19 +99,8 @@ class PrinterDialogTest : public PrinterTest {
         }
     }
 
-    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
-    bool ShownAnywhere(const std::string& text) const {
-        for (int y = 0; y < Driver->Flushed().Height(); ++y) {
-            if (ShownRow(y).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
     std::vector<uint8_t> FileBytes() const { return ReadHostFile("kavelor.dat"); }
 
-    THeadlessDriver* Driver;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TChooserApp> App;
 };
 

@@ -1,4 +1,5 @@
 #include "printers/printer_store.h"
+#include "printers/printer_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(PrinterTest, NoFileGivesAnEmptyListAndTheStartPrinterWithoutAMessage) {
 
 TEST_F(PrinterTest, OneEpsonInAnEmptyListIsStoredAsTheseBytes) {
     UseDirectory("C:\\PRN", "PRN");
-    InitPrinterUnit();
+    EXPECT_EQ(InitPrinterUnit(), "");
     ASSERT_EQ(PrinterList->Add(PrinterData("Epson", "1B40", "0F", "0C", 66)),
               PrinterEditResult::Ok);
     EXPECT_EQ(SavePrinters(), "");
@@ -151,10 +152,10 @@ TEST_F(PrinterTest, OneEpsonInAnEmptyListIsStoredAsTheseBytes) {
 
 TEST_F(PrinterTest, DefinitionsComeBackFromTheFileInNameOrder) {
     UseDirectory("C:\\PRN", "PRN");
-    InitPrinterUnit();
+    EXPECT_EQ(InitPrinterUnit(), "");
     for (const char* name : {"epson", "Epson", "EPSON", "Ep"})
-        PrinterList->Add(PrinterData(name, "", "", "", 255));
-    PrinterList->Add(PrinterData("Plain", "", "", "", 0));
+        EXPECT_EQ(PrinterList->Add(PrinterData(name, "", "", "", 255)), PrinterEditResult::Ok);
+    EXPECT_EQ(PrinterList->Add(PrinterData("Plain", "", "", "", 0)), PrinterEditResult::Ok);
     EXPECT_EQ(SavePrinters(), "");
     PrinterList.reset();
     EXPECT_EQ(InitPrinterUnit(), "");
@@ -170,7 +171,7 @@ TEST_F(PrinterTest, TheChosenPrinterHoldsBytesWhileTheDefinitionKeepsTheTypedTex
     UseDirectory("C:\\PRN", "PRN");
     const SampleFile sample;
     WriteHostFile("PRN/kavelor.dat", sample.bytes);
-    InitPrinterUnit();
+    EXPECT_EQ(InitPrinterUnit(), "");
     const TPrinterDef* epson = PrinterList->FindByName("Epson");  // owned by PrinterList
     ASSERT_NE(epson, nullptr);
     epson->GetData(CurrentPrinter);
@@ -250,8 +251,8 @@ TEST_F(PrinterTest, AFailedSaveNamesTheFileAndLeavesTheOldFileAndTheList) {
     UseDirectory("C:\\PRN", "PRN");
     const SampleFile sample;
     WriteHostFile("PRN/kavelor.dat", sample.bytes);
-    InitPrinterUnit();
-    PrinterList->Add(PrinterData("New"));
+    EXPECT_EQ(InitPrinterUnit(), "");
+    EXPECT_EQ(PrinterList->Add(PrinterData("New")), PrinterEditResult::Ok);
     io_.DiskFull = true;
     const std::string message = SavePrinters();
     io_.DiskFull = false;
@@ -275,7 +276,7 @@ TEST_F(PrinterTest, AReadOnlyFileIsReadButNeverReplaced) {
     io_.ReadOnlyName = "/kavelor.dat";
     EXPECT_EQ(InitPrinterUnit(), "");
     EXPECT_EQ(PrinterNames(), sample.names);
-    PrinterList->Add(PrinterData("New"));
+    EXPECT_EQ(PrinterList->Add(PrinterData("New")), PrinterEditResult::Ok);
     const std::string message = SavePrinters();
     EXPECT_TRUE(Contains(message, "C:\\PRN\\kavelor.dat could not be written (access denied"))
         << message;
@@ -291,7 +292,7 @@ TEST_F(PrinterTest, AFileThatCannotBeOpenedIsNeverReplacedByAnEmptyList) {
     const std::string told = InitPrinterUnit();
     EXPECT_TRUE(Contains(told, "C:\\PRN\\kavelor.dat could not be read")) << told;
     EXPECT_EQ(PrinterList->Count(), 0);
-    PrinterList->Add(PrinterData("New"));
+    EXPECT_EQ(PrinterList->Add(PrinterData("New")), PrinterEditResult::Ok);
     const std::string message = SavePrinters();
     EXPECT_TRUE(Contains(message, "C:\\PRN\\kavelor.dat was not written")) << message;
     EXPECT_EQ(ReadHostFile("PRN/kavelor.dat"), sample.bytes);

@@ -66,7 +66,7 @@ TEST(DwgProperties, OtherReleasesSayWhyTheyGiveNone) {
          "release 2007 (AC1021) stores its sections in a way VESK does not read"},
     };
     for (const Case& c : cases) {
-        const std::string bytes = ReadTestFile(kDrawings + "/" + c.file);
+        const std::string bytes = FileText(kDrawings + "/" + c.file);
         CountingSource source(bytes);
         const PropertiesResult result = properties::ReadDrawingProperties(source);
         EXPECT_EQ(result.Status, c.status) << c.file;
@@ -322,7 +322,7 @@ TEST(DwgProperties, AFileThatCannotBeOpenedOrReadIsSaidSo) {
     EXPECT_EQ(device.Reason, "the file cannot be opened: it is not a regular file");
 
     // A source that fails once the header is read.
-    class FailingSource : public previews::MemorySource {
+    class FailingSource : public dos::MemorySource {
       public:
         using MemorySource::MemorySource;
         std::optional<std::string> Read(uint64_t offset, size_t size) override {

@@ -18,7 +18,7 @@ const std::string kDrawings = std::string(VESK_TEST_DATA) + "/drawings";
 // The one real .dxf names who saved it last in its header; its objects hold no DWGPROPS. The
 // 220 KB of entities between the two are not read.
 TEST(DxfProperties, TheRealSampleGivesWhoSavedItLast) {
-    const std::string bytes = ReadTestFile(kDrawings + "/ezdxf/text_fonts.dxf");
+    const std::string bytes = FileText(kDrawings + "/ezdxf/text_fonts.dxf");
     ASSERT_EQ(bytes.size(), 301744u);
     CountingSource source(bytes);
     const PropertiesResult result = properties::ReadDrawingProperties(source);

@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/tv/cp437.h"
 #include "properties/drawing_properties.h"
 #include "properties/r2004_codec.h"
+#include "support/temp_dir.h"
+#include "text/utf8.h"
 
 namespace properties {
 // Properties as a test failure shows them.
@@ -33,7 +34,7 @@ inline void PrintTo(const DrawingProperties& p, std::ostream* os) {
 namespace properties_test {
 
 // Counts what the reader takes from a file.
-class CountingSource : public previews::MemorySource {
+class CountingSource : public dos::MemorySource {
   public:
     using MemorySource::MemorySource;
     std::optional<std::string> Read(uint64_t offset, size_t size) override {
@@ -46,7 +47,7 @@ class CountingSource : public previews::MemorySource {
 };
 
 inline properties::PropertiesResult ReadBytes(const std::string& bytes) {
-    previews::MemorySource source(bytes);
+    dos::MemorySource source(bytes);
     return properties::ReadDrawingProperties(source);
 }
 
@@ -429,14 +430,9 @@ inline std::string MakeDxf(const DxfDrawing& d) {
 
 // A real sample made whole again: the repository keeps its head (up to its previews and summary
 // information) and its tail (its section and page maps); what lies between is zeros.
-inline std::string ReadTestFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 inline std::string WholeSample(const std::string& dataDir, const std::string& name, size_t size) {
-    std::string bytes = ReadTestFile(dataDir + "/" + name + ".dwg");
-    const std::string tail = ReadTestFile(dataDir + "/" + name + ".tail");
+    std::string bytes = FileText(dataDir + "/" + name + ".dwg");
+    const std::string tail = FileText(dataDir + "/" + name + ".tail");
     if (bytes.size() + tail.size() > size)
         return {};
     bytes.resize(size - tail.size(), '\0');

@@ -11,32 +11,21 @@
 #include <vector>
 
 #include "platform/dos/file_system.h"
-#include "platform/tv/headless_driver.h"
-#include "platform/tv/screen.h"
 #include "platform/tv/tv_test_support.h"
 #include "reports/show_report.h"
 #include "support/catalogue_access.h"
+#include "support/drawing_data.h"
+#include "support/headless_screen.h"
 #include "support/temp_drive.h"
-
-// A headless driver that keeps every screen it was shown: one for each Pause in the script
-// (and more once the script has run dry), so a test can look back at each dialog in turn.
-class TRecordingDriver : public THeadlessDriver {
-  public:
-    void Flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override {
-        THeadlessDriver::Flush(screen, cursor, cursorVisible);
-        Shots.push_back(ScreenDump(screen));
-    }
-    std::vector<std::vector<std::string>> Shots;
-};
 
 // A program on a headless screen over a temporary drive C: (the current directory), with an
 // empty catalogue and empty name lists.
-class ReportDialogTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
+class ReportDialogTest : public ::testing::Test,
+                         protected TTempDrive,
+                         protected TTestCatalogue,
+                         protected THeadlessScreen<TShotDriver> {
   protected:
     ReportDialogTest() : TTempDrive(nullptr, "vesk-rd") {
-        auto driver = std::make_unique<TRecordingDriver>();
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
@@ -52,10 +41,7 @@ class ReportDialogTest : public ::testing::Test, protected TTempDrive, protected
     // A catalogued drawing with the number and texts given, its names in the name lists.
     TDrawing& AddDrawing(uint16_t number, const std::string& path, const std::string& client,
                          const std::string& product = " ") {
-        TDrawingData data;
-        data.Client.Assign(client);
-        data.Product.Assign(product);
-        auto d = std::make_unique<TDrawing>(data, path);
+        auto d = std::make_unique<TDrawing>(DrawingData(client, product), path);
         d->Number = number;
         TDrawing& added = *d;
         Drawings()->Insert(std::move(d));
@@ -77,36 +63,5 @@ class ReportDialogTest : public ::testing::Test, protected TTempDrive, protected
         return paths;
     }
 
-    // Screen shot i, row y, columns x to x+w-1.
-    std::string Shot(size_t i, int x, int y, int w) const {
-        if (i >= Driver->Shots.size())
-            return "<no shot " + std::to_string(i) + ">";
-        return Driver->Shots[i][static_cast<size_t>(y)].substr(static_cast<size_t>(x),
-                                                               static_cast<size_t>(w));
-    }
-    bool ShotHolds(size_t i, const std::string& text) const {
-        if (i >= Driver->Shots.size())
-            return false;
-        for (const auto& row : Driver->Shots[i])
-            if (row.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    bool AnyShotHolds(const std::string& text) const {
-        for (size_t i = 0; i < Driver->Shots.size(); ++i)
-            if (ShotHolds(i, text))
-                return true;
-        return false;
-    }
-    std::string ShotDump(size_t i) const {
-        std::string out;
-        if (i < Driver->Shots.size())
-            for (const auto& row : Driver->Shots[i])
-                out += row + "\n";
-        return out;
-    }
-
-    TRecordingDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TTestApp> App;
 };

@@ -6,10 +6,11 @@
 
 #include "platform/tv/program.h"
 #include "program/commands.h"
-#include "program/procedures.h"
 #include "report_dialog_fixture.h"
 #include "reports/report_output.h"
 #include "reports/report_writer.h"
+#include "reports/show_report.h"
+#include "settings_store/settings_file.h"
 #include "support/golden_screen.h"
 
 namespace {

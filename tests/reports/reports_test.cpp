@@ -5,11 +5,12 @@
 #include <iterator>
 #include <memory>
 
+#include "export/export_file.h"
 #include "platform/dos/file_system.h"
-#include "reports/export_file.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
 #include "support/catalogue_access.h"
+#include "support/drawing_data.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -17,10 +18,7 @@ namespace {
 std::unique_ptr<TDrawing> MakeDrawing(uint16_t number, const std::string& path,
                                       const std::string& client, uint16_t kind = 0,
                                       int32_t size = 0) {
-    TDrawingData data;
-    data.Client.Assign(client);
-    data.Kind = kind;
-    auto d = std::make_unique<TDrawing>(data, path);
+    auto d = std::make_unique<TDrawing>(DrawingData(client, "", "", "", kind), path);
     d->Number = number;
     d->Size = size;
     return d;

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/drawing_app.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_io.h"
-#include "platform/tv/headless_driver.h"
-#include "platform/tv/screen.h"
 #include "printers/printer_store.h"
 #include "program/commands.h"
-#include "reports/report_writer.h"
-#include "settings/store/settings_file.h"
-#include "support/catalogue_access.h"
-#include "support/temp_drive.h"
+#include "settings_store/settings_file.h"
+#include "support/app_screen.h"
+#include "support/stored_records.h"
 
 // A headless driver that notes how the terminal is handed over and back.
 class TRecordingDriver : public THeadlessDriver {
@@ -79,36 +75,25 @@ class TSettingsApp : public TDrawingApp {
 
 // The whole application on a headless screen, a temporary directory as drive C: and the
 // current directory, and the settings' globals at known values.
-class SettingsTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
+class SettingsTest : public TAppScreenTest<TSettingsApp, TRecordingDriver> {
   protected:
     SettingsTest() {
         fs_->SetIo(&io_);
-        auto driver = std::make_unique<TRecordingDriver>();
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
-        Renew();
-        InitSettingsStore();
         CurrentPrinter = StartPrinterData();
         ReportPageLength = 10;
         AutoSaveEvery = 99;
     }
     ~SettingsTest() override {
-        if (App) {
-            App->Done();
-            App.reset();
-        }
-        Screen.reset();
+        Stop();
         fs_->SetIo(nullptr);  // the fixture's io goes before the drive
     }
 
     void Start() {
-        App = std::make_unique<TSettingsApp>();
-        App->Idle();
+        TAppScreenTest::Start();
         App->Chosen.Name = "Laser";
         App->Chosen.LinesPerPage.Set(72);
         AutoSaveEvery = 99;  // loading set it from the stored text
     }
-    void Command(uint16_t command) { Message(App.get(), evCommand, command, nullptr); }
     // Moves from the file type line to the line'th line of the configuration dialog.
     void TabTo(int line) {
         for (int i = 0; i < line; ++i)
@@ -125,15 +110,6 @@ class SettingsTest : public ::testing::Test, protected TTempDrive, protected TTe
         for (int i = 0; Settings && i < Settings->Count(); ++i)
             texts.push_back(Settings->At(i));
         return texts;
-    }
-
-    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
-    std::string Shown(int x, int y, int w) const {
-        return ScreenRowPart(Driver->Flushed(), y, x, w);
-    }
-    std::string ShownRow(int y) const { return ScreenRow(Driver->Flushed(), y); }
-    bool ShownAnywhere(const std::string& text) const {
-        return ScreenContains(Driver->Flushed(), text);
     }
 
     // The words on the shown screen, frames and shades left out, one blank between words: a
@@ -153,20 +129,5 @@ class SettingsTest : public ::testing::Test, protected TTempDrive, protected TTe
         return words;
     }
 
-    TRecordingDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
-    std::unique_ptr<TSettingsApp> App;
     TFullDiskIo io_;
 };
-
-// The bytes of a settings file holding the texts.
-inline std::vector<uint8_t> SettingsFileBytes(const std::vector<std::string>& texts) {
-    const auto count = static_cast<uint8_t>(texts.size());
-    std::vector<uint8_t> bytes = {52, 0, count, 0, count, 0, 0, 0};
-    for (const auto& text : texts) {
-        bytes.push_back(static_cast<uint8_t>(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    bytes.push_back(0);
-    return bytes;
-}

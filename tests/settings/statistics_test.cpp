@@ -11,6 +11,7 @@
 #include "settings_fixture.h"
 #include "support/catalogue_access.h"
 #include "support/golden_screen.h"
+#include "support/stored_records.h"
 
 namespace {
 
@@ -40,26 +41,14 @@ struct Record {
 };
 
 std::vector<uint8_t> CatalogueOf(const std::vector<Record>& records) {
-    const auto count = static_cast<uint8_t>(records.size());
-    std::vector<uint8_t> b = {101, 0, count, 0, 100, 0, 100, 0};
-    auto str = [&](const std::string& s) {
-        b.push_back(static_cast<uint8_t>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    };
-    uint8_t number = 1;
-    for (const auto& r : records) {
-        b.insert(b.end(), {100, 0, number++, 0});
-        str(r.name);
-        str("C:");
-        b.insert(b.end(), 4 + 18, 0);  // size, then both dates never found
-        str(r.client);
-        str(r.product);
-        str(r.salesman);
-        str(" ");
-        b.insert(b.end(), {0, 0});
-    }
-    b.push_back(0);
-    return b;
+    std::vector<TStoredDrawing> stored;
+    for (const auto& r : records)
+        stored.push_back({.Number = static_cast<uint16_t>(stored.size() + 1),
+                          .Name = r.name,
+                          .Client = r.client,
+                          .Product = r.product,
+                          .Salesman = r.salesman});
+    return CatalogueBytes(stored);
 }
 
 }  // namespace

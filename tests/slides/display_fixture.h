@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/drawing_app.h"
+#include "support/catalogue_access.h"
+#include "catalog/catalog_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/driver.h"
 #include "platform/tv/screen.h"
@@ -21,9 +22,9 @@
 #include "slides/dos_file_reader.h"
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
-#include "support/catalogue_access.h"
+#include "support/app_screen.h"
+#include "support/drawing_data.h"
 #include "support/events.h"
-#include "support/temp_drive.h"
 
 namespace display_test {
 
@@ -133,23 +134,17 @@ inline bool BlackCell(const vga::IndexedImage& frame, int row, int column) {
 
 // The application on a scripted screen, drive C: a temporary directory, slides read through
 // the DOS drives, and an emulated VGA whose presenter records what it is shown.
-class DisplayTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
+class DisplayTest : public TAppScreenTest<TDrawingApp, ScriptDriver> {
   protected:
-    DisplayTest() : TTempDrive(nullptr, "vesk-display") {
-        auto driver = std::make_unique<ScriptDriver>();
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
+    DisplayTest() : TAppScreenTest("vesk-display") {
         fontPath_ = WriteHostFile("font.psf", TellingFont());
         UseMachine(true);
         SetSlideFileReader(ReadDosFile);
-        InitSettingsStore();
-        App = std::make_unique<TDrawingApp>();
-        App->Idle();
+        Start();
     }
     ~DisplayTest() override {
         TheCatalogue().ForgetChanges();  // the test's records are not for keeping
-        App->Done();
-        App.reset();
+        Stop();
         SetSlideFileReader({});
         machineScope_.reset();
         Machine.reset();
@@ -173,13 +168,8 @@ class DisplayTest : public ::testing::Test, protected TTempDrive, protected TTes
     // A catalogued drawing at a DOS path, with every fact set.
     TDrawing& AddDrawing(const std::string& path, uint16_t number = 7, int32_t size = 12345,
                          uint16_t kind = 0) {
-        TDrawingData data{};
-        data.Client.Assign("Acme Ltd");
-        data.Product.Assign("Gearbox");
-        data.Salesman.Assign("J. Smith");
-        data.Comments.Assign("Second issue");
-        data.Kind = kind;
-        auto drawing = std::make_unique<TDrawing>(data, path);
+        auto drawing = std::make_unique<TDrawing>(
+            DrawingData("Acme Ltd", "Gearbox", "J. Smith", "Second issue", kind), path);
         drawing->Number = number;
         drawing->Size = size;
         drawing->Created.Assign("01/02/93");
@@ -189,13 +179,8 @@ class DisplayTest : public ::testing::Test, protected TTempDrive, protected TTes
         return added;
     }
 
-    std::string Row(int y) const { return Screen->Buffer().RowText(y); }
-
-    ScriptDriver* Driver = nullptr;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     vga_test::PresenterLog Log;
     std::unique_ptr<vga::Machine> Machine;
-    std::unique_ptr<TDrawingApp> App;
 
   private:
     std::string fontPath_;

@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "catalog/info_dialog.h"
 #include "display_fixture.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
 #include "slides/display.h"
-#include "slides/info_dialog.h"
 #include "slides/slide_view.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "slides/dos_file_reader.h"
 #include "slides/preview_screen.h"
 #include "slides/slide_view.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ using display_test::DisplayTest;
 using slides_test::SlideBuilder;
 using slides_test::SlideX;
 using slides_test::SlideY;
-
-std::string Sample(const std::string& name) {
-    std::ifstream in(std::string(VESK_TEST_DATA) + "/drawings/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The display with drawings whose previews are read through the drives, as the program does.
 class PreviewDisplay : public DisplayTest {
@@ -69,9 +65,9 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
         SCOPED_TRACE(c.sample);
         Log = {};
         tops.clear();
-        const std::string bytes = Sample(c.sample);
+        const std::string bytes = SampleDrawing(c.sample);
         WriteHostFile("HOUSE.DWG", bytes);
-        previews::MemorySource source(bytes);
+        dos::MemorySource source(bytes);
         const auto preview = previews::ReadPreview(source);
         ASSERT_TRUE(preview);
         TDrawing& house = AddDrawing("C:\\HOUSE.DWG");
@@ -108,7 +104,7 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
 }
 
 TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationBox) {
-    WriteHostFile("HOUSE.DWG", Sample("acadsharp/sample_AC1018.dwg"));
+    WriteHostFile("HOUSE.DWG", SampleDrawing("acadsharp/sample_AC1018.dwg"));
     WriteHostFile(
         "HOUSE.sld",
         SlideBuilder().Vector(SlideX(100), SlideY(400), SlideX(200), SlideY(400)).End().Bytes());
@@ -124,8 +120,8 @@ TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationB
         const char* what;
         std::optional<std::string> bytes;  // the drawing's file; none when missing
     } cases[] = {
-        {"a header entry only", Sample("acadsharp/BLOCKPOLARPARAMETER.dwg")},
-        {"a damaged block", Sample("acadsharp/sample_AC1018.dwg").substr(0, 5000)},
+        {"a header entry only", SampleDrawing("acadsharp/BLOCKPOLARPARAMETER.dwg")},
+        {"a damaged block", SampleDrawing("acadsharp/sample_AC1018.dwg").substr(0, 5000)},
         {"no file", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -147,7 +143,7 @@ TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationB
 
 TEST_F(PreviewDisplay, WithoutAVgaThePreviewIsNeverRead) {
     UseMachine(false);
-    WriteHostFile("HOUSE.DWG", Sample("acadsharp/sample_AC1018.dwg"));
+    WriteHostFile("HOUSE.DWG", SampleDrawing("acadsharp/sample_AC1018.dwg"));
     TDrawing& house = AddDrawing("C:\\HOUSE.DWG");
     Driver->Key(kbEnter);
     ShowDrawing(house);
@@ -157,7 +153,7 @@ TEST_F(PreviewDisplay, WithoutAVgaThePreviewIsNeverRead) {
 }
 
 TEST_F(PreviewDisplay, DrawingsAreOpenedThroughTheDrivesForReadingOnly) {
-    const std::string bytes = Sample("acadsharp/sample_AC1032.dwg");
+    const std::string bytes = SampleDrawing("acadsharp/sample_AC1032.dwg");
     const std::string host = WriteHostFile("House.Dwg", bytes);
     std::filesystem::permissions(host, std::filesystem::perms::owner_read);
     const auto source = OpenDosSource("C:\\HOUSE.DWG");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "catalog/catalogue.h"
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 // The run's catalogue as tests reach it: what it holds, by the names the program gives them.
 inline TCatalogue& TheCatalogue() {

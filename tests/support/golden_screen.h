@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tv/cp437.h"
 #include "platform/tv/geometry.h"
 #include "platform/tv/headless_driver.h"
+#include "text/cp437.h"
 
 // Golden screens: the text of a rectangle of the screen compared whole with a block written in
 // the test as the screen reads, frames and shades in their Unicode forms:

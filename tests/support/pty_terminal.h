@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/printable.h"
+#include "text/printable.h"
 
 // The terminal's end of a pseudo-terminal, with a child process on the other end: the test reads
 // everything the child writes to its terminal and types or answers as a terminal would.
@@ -76,6 +76,9 @@ class TPtyTerminal {
             ReadSome(50);
             if (::waitpid(pid_, &status_, WNOHANG) == pid_)
                 ended_ = true;
+        }
+        // What it wrote between the last read and its end is still on its way.
+        while (ended_ && ReadSome(50)) {
         }
         return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }

@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// The whole of a file, as text or as bytes; empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
+    const std::string text = FileText(path);
+    return {text.begin(), text.end()};
+}
+
 // A fresh directory of its own under the system's temporary directory, removed with the object.
 // Tests run in parallel processes, so each gets a new name.
 class TTempDir {
@@ -54,10 +64,9 @@ class TTempDir {
         return Write(relative, std::string(bytes.begin(), bytes.end()));
     }
     std::optional<std::string> Read(const std::string& relative) const {
-        std::ifstream in(root_ / relative, std::ios::binary);
-        if (!in)
+        if (!std::ifstream(root_ / relative, std::ios::binary))
             return std::nullopt;
-        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return FileText(root_ / relative);
     }
     std::optional<std::vector<uint8_t>> ReadBytes(const std::string& relative) const {
         const auto text = Read(relative);

@@ -29,6 +29,6 @@ enum class Error : uint16_t {
 std::string_view ErrorText(Error error) noexcept;
 
 // The DOS error closest to a host errno; `writing` tells an I/O error on output from one on input.
-Error ErrorFromErrno(int err, bool writing = false) noexcept;
+[[nodiscard]] Error ErrorFromErrno(int err, bool writing = false) noexcept;
 
 }  // namespace dos

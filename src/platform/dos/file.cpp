@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/dos/host_path.h"
 #include "platform/dos/names.h"
 #include "platform/dos/temporary_names.h"
 #include "platform/dos/write_place.h"
@@ -15,11 +16,6 @@ namespace dos {
 namespace {
 
 constexpr int kTempAttempts = 100;
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
 
 // A write past the process's file size limit (ulimit -f) is then a failed write, told like a
 // full disk, where the signal's default would end the program with the changes unsaved.

@@ -47,24 +47,24 @@ class File {
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    Error Open(std::string_view dosPath, OpenMode mode);
-    Error Create(std::string_view dosPath, const CreateOptions& options = {});
+    [[nodiscard]] Error Open(std::string_view dosPath, OpenMode mode);
+    [[nodiscard]] Error Create(std::string_view dosPath, const CreateOptions& options = {});
     // The same for a host path, a file no drive need show (a copy kept in the home directory).
-    Error CreateHost(const std::string& hostPath, const CreateOptions& options = {});
+    [[nodiscard]] Error CreateHost(const std::string& hostPath, const CreateOptions& options = {});
 
     // Reads up to size bytes; got is 0 at the end of the file.
-    Error Read(void* buffer, size_t size, size_t& got);
+    [[nodiscard]] Error Read(void* buffer, size_t size, size_t& got);
     // Writes all of size bytes or fails.
-    Error Write(const void* buffer, size_t size);
-    Error Seek(int64_t position);
-    Error Size(int64_t& size) const;
+    [[nodiscard]] Error Write(const void* buffer, size_t size);
+    [[nodiscard]] Error Seek(int64_t position);
+    [[nodiscard]] Error Size(int64_t& size) const;
     // The permission bits of the open file; 0 when none is open.
     mode_t Mode() const noexcept;
 
     // Releases the file. A created file is flushed, synced and renamed over the old one here,
     // and kept only if all of that succeeded; the printer device waits for its command. A file
     // that is not open answers InvalidHandle, and Reason() still tells why it did not open.
-    Error Close();
+    [[nodiscard]] Error Close();
 
     // For a created file: asked just before it takes the old file's place, which it does only
     // if the answer is true; false fails the Close with AccessDenied and the reason given.
@@ -80,10 +80,10 @@ class File {
   private:
     enum class Kind { None, Existing, Created };
 
-    Error CreateAt(const std::string& hostPath, const CreateOptions& options);
-    Error PutInPlace();
-    Error Fail(Error error, std::string_view detail = {});
-    Error FailErrno(bool writing);
+    [[nodiscard]] Error CreateAt(const std::string& hostPath, const CreateOptions& options);
+    [[nodiscard]] Error PutInPlace();
+    [[nodiscard]] Error Fail(Error error, std::string_view detail = {});
+    [[nodiscard]] Error FailErrno(bool writing);
     void Discard() noexcept;
     void Reset() noexcept;
 

@@ -27,8 +27,8 @@ struct FileIdentity {
 };
 
 // The identity of the file a DOS path names now; a missing file answers None with Exists false.
-Error IdentifyFile(std::string_view dosPath, FileIdentity& identity,
-                   FileSystem& fs = FileSystem::Instance());
+[[nodiscard]] Error IdentifyFile(std::string_view dosPath, FileIdentity& identity,
+                                 FileSystem& fs = FileSystem::Instance());
 
 // Whether now is the same file, unchanged, as seen was.
 bool SameFile(const FileIdentity& seen, const FileIdentity& now) noexcept;

@@ -13,6 +13,8 @@
 #include "platform/dos/process_identity.h"
 #include "platform/dos/temporary_names.h"
 
+#include "platform/dos/host_path.h"
+
 namespace dos {
 namespace {
 

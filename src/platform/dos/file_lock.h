@@ -65,13 +65,13 @@ class FileLock {
 
     // Tries to take the lock file at dosPath. Held: holder tells who has it. Failed: no lock
     // could be made, Reason() says why.
-    LockOutcome Acquire(std::string_view dosPath, LockHolder& holder);
+    [[nodiscard]] LockOutcome Acquire(std::string_view dosPath, LockHolder& holder);
     // The same, waiting while the lock is held, as wait says.
-    LockOutcome AcquireWaiting(std::string_view dosPath, LockHolder& holder, const LockWait& wait);
+    [[nodiscard]] LockOutcome AcquireWaiting(std::string_view dosPath, LockHolder& holder, const LockWait& wait);
     // After Acquire answered Held by someone unknown (a lock file that cannot be read as a lock:
     // damaged, or made by another program): takes the lock over, if its file is still the one
     // that could not be read. Held (holder tells who) when a real lock has come in its place.
-    LockOutcome TakeOverUnreadable(LockHolder& holder);
+    [[nodiscard]] LockOutcome TakeOverUnreadable(LockHolder& holder);
     // Removes the lock file, if it is still the one this lock made.
     void Release() noexcept;
 
@@ -82,11 +82,11 @@ class FileLock {
     enum class Made { Made, Exists, Failed };
     // Forgets any earlier lock and finds where this one goes; false (with the reason) when the
     // path cannot be reached.
-    bool Start(std::string_view dosPath);
-    LockOutcome Try(LockHolder& holder, time_t staleAfter);
-    Made MakeByLink();
-    Made MakeExclusive();
-    bool ReadLock(const std::string& path, std::string& text, struct stat& st);
+    [[nodiscard]] bool Start(std::string_view dosPath);
+    [[nodiscard]] LockOutcome Try(LockHolder& holder, time_t staleAfter);
+    [[nodiscard]] Made MakeByLink();
+    [[nodiscard]] Made MakeExclusive();
+    [[nodiscard]] bool ReadLock(const std::string& path, std::string& text, struct stat& st);
     bool IsStale(const LockHolder& holder, const struct stat& st, time_t staleAfter) const;
     void TakeOver(const std::string& staleText);
 

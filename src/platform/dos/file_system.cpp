@@ -12,8 +12,9 @@
 #include <memory>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/host_path.h"
 #include "platform/dos/names.h"
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace dos {
 namespace {
@@ -87,14 +88,6 @@ std::string RealOrNormalised(std::string_view path, bool& exists) {
     std::unique_ptr<char, decltype(&free)> real(realpath(normal.c_str(), nullptr), &free);
     exists = real != nullptr;
     return real ? std::string(real.get()) : normal;
-}
-
-std::string JoinHost(const std::string& dir, std::string_view name) {
-    std::string out = dir;
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
 }
 
 // The parts of host path below root, or none when root does not hold it.
@@ -350,7 +343,7 @@ Error FileSystem::GetDir(char drive, std::string& dir) const {
 
 std::string FileSystem::CurrentDir() const {
     std::string dir;
-    GetDir(0, dir);
+    static_cast<void>(GetDir(0, dir));  // the current drive is always one of the map
     return dir;
 }
 

@@ -80,26 +80,26 @@ class FileSystem {
     bool IsDrive(char drive) const noexcept;
 
     char CurrentDrive() const noexcept { return current_; }
-    Error SetCurrentDrive(char drive) noexcept;
+    [[nodiscard]] Error SetCurrentDrive(char drive) noexcept;
     // "C:\WORK", or "C:\" at a root; drive 0 is the current drive.
-    Error GetDir(char drive, std::string& dir) const;
+    [[nodiscard]] Error GetDir(char drive, std::string& dir) const;
     std::string CurrentDir() const;
     // Changes a drive's directory; a drive letter in the path also makes that drive current.
-    Error ChDir(std::string_view path);
+    [[nodiscard]] Error ChDir(std::string_view path);
 
     // The host path of a DOS path whose last component may not exist yet.
-    Error ToHostPath(std::string_view dosPath, std::string& hostPath);
+    [[nodiscard]] Error ToHostPath(std::string_view dosPath, std::string& hostPath);
     // The DOS path of a host path through the drive with the longest matching root.
-    Error ToDosPath(std::string_view hostPath, std::string& dosPath) const;
+    [[nodiscard]] Error ToDosPath(std::string_view hostPath, std::string& dosPath) const;
 
     // The entry a DOS path names (the root answers with an empty name and kDirectory).
-    Error Stat(std::string_view dosPath, DirEntry& entry);
+    [[nodiscard]] Error Stat(std::string_view dosPath, DirEntry& entry);
 
     // Searches "dir\mask" (or "mask" in the current directory). Plain files always match; hidden,
     // system and directory entries only when attrMask holds their bits. "." and ".." come first
     // in a directory below a root. Answers NoMoreFiles when nothing (more) matches.
-    Error FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
-    Error FindNext(SearchRec& rec) const;
+    [[nodiscard]] Error FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+    [[nodiscard]] Error FindNext(SearchRec& rec) const;
 
     // How often a whole directory was read to look a name up without regard to case; a name
     // the host spells exactly as asked never needs it, nor does a directory read before.
@@ -118,7 +118,7 @@ class FileSystem {
         bool exists = false;
         struct stat st {};
     };
-    Error Resolve(std::string_view dosPath, Want want, Resolved& out);
+    [[nodiscard]] Error Resolve(std::string_view dosPath, Want want, Resolved& out);
 
   private:
     struct DirIndex {
@@ -126,8 +126,8 @@ class FileSystem {
         timespec dirMtime{};
         timespec builtAt{};
     };
-    Error LookUp(const std::string& hostDir, std::string_view name, std::string& hostName,
-                 std::string& dosName, struct stat& st);
+    [[nodiscard]] Error LookUp(const std::string& hostDir, std::string_view name,
+                               std::string& hostName, std::string& dosName, struct stat& st);
     const std::string* FindFolded(const std::string& hostDir, std::string_view name);
     DirIndex& IndexOf(const std::string& hostDir, bool rebuild);
     std::string DosPathOf(char drive, const std::vector<std::string>& parts) const;

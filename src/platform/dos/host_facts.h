@@ -16,11 +16,11 @@ struct THostFileFacts {
 };
 
 // 0 and the facts, or the errno that stopped the look-up.
-int ReadHostFileFacts(const std::string& path, THostFileFacts& facts) noexcept;
+[[nodiscard]] int ReadHostFileFacts(const std::string& path, THostFileFacts& facts) noexcept;
 // 0 when the names of the directory can be read, else the errno.
-int CheckHostDirListable(const std::string& path) noexcept;
+[[nodiscard]] int CheckHostDirListable(const std::string& path) noexcept;
 // 0 and whether the directory holds any entry but "." and "..", or the errno.
-int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept;
+[[nodiscard]] int CheckHostDirHoldsAnything(const std::string& path, bool& holds) noexcept;
 
 // Whether anything (a file, a directory, a link, even one that leads nowhere) has that name.
 bool HostNameTaken(const std::string& path) noexcept;

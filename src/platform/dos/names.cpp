@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace dos {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "platform/dos/process.h"
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace dos {
 namespace {

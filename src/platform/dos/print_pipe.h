@@ -44,10 +44,10 @@ class PrintPipe {
     PrintPipe& operator=(const PrintPipe&) = delete;
 
     // Starts the command (host form); a missing command fails here, with reason.
-    Error Start(const std::string& command, std::string& reason);
-    Error Write(const void* buffer, size_t size, std::string& reason);
+    [[nodiscard]] Error Start(const std::string& command, std::string& reason);
+    [[nodiscard]] Error Write(const void* buffer, size_t size, std::string& reason);
     // Ends the input and waits: a command that fails or is killed is an error, with reason.
-    Error Finish(std::string& reason);
+    [[nodiscard]] Error Finish(std::string& reason);
     // Open until Finish, also after the print was stopped (the reason waits for Finish).
     bool IsOpen() const noexcept { return pid_ > 0 || !failure_.empty(); }
 

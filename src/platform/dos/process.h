@@ -22,7 +22,7 @@ struct TSpawnOptions {
 };
 
 // Starts the program; 0 and its pid, or the errno that stopped it.
-int SpawnProcess(const TSpawnOptions& options, pid_t& pid);
+[[nodiscard]] int SpawnProcess(const TSpawnOptions& options, pid_t& pid);
 
 // How a program started apart from the caller fared in its first moments.
 struct TDetachedStart {
@@ -42,7 +42,7 @@ struct TDetachedStart {
 // it reaches the caller's terminal, and waits up to waitMs for it to end. One that goes on
 // running is left to run; it is reaped later by ReapDetached (also called here), so that it
 // never lingers as a zombie.
-TDetachedStart StartDetached(const std::vector<std::string>& argv, int waitMs);
+[[nodiscard]] TDetachedStart StartDetached(const std::vector<std::string>& argv, int waitMs);
 // Reaps the programs started by StartDetached that have ended since; never waits.
 void ReapDetached();
 

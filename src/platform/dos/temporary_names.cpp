@@ -8,6 +8,7 @@
 #include <charconv>
 #include <memory>
 
+#include "platform/dos/host_path.h"
 #include "platform/dos/process_identity.h"
 
 namespace dos {
@@ -17,16 +18,6 @@ constexpr std::string_view kMarker = ".vesk-";
 // With the marker, the host and three numbers the name stays within the host's 255 bytes.
 constexpr size_t kBaseLength = 160;
 constexpr size_t kHostLength = 32;
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The host as a part of a file name: no slash, no blank.
 std::string HostPart() {

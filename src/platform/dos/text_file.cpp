@@ -84,7 +84,7 @@ Error ReadFirstLine(std::string_view dosPath, std::string& line, FileSystem& fs,
         filled += got;
     }
     text.resize(filled);
-    file.Close();
+    static_cast<void>(file.Close());  // only read: closing loses nothing
     if (failure != Error::None)
         return failure;
     line = text.substr(0, std::min(text.find_first_of(std::string_view("\n\x1A", 2)), filled));

@@ -16,16 +16,16 @@ class TextReader {
     // Lifetime: fs must outlive the reader.
     explicit TextReader(FileSystem& fs = FileSystem::Instance()) : file_(fs) {}
 
-    Error Open(std::string_view dosPath);
+    [[nodiscard]] Error Open(std::string_view dosPath);
     // The next line without its end; false at the end of the text or on a failure, which
     // Failure() then tells (None at a clean end).
-    bool ReadLine(std::string& line);
+    [[nodiscard]] bool ReadLine(std::string& line);
     Error Failure() const noexcept { return failure_; }
     const std::string& Reason() const noexcept { return file_.Reason(); }
-    Error Close() { return file_.Close(); }
+    [[nodiscard]] Error Close() { return file_.Close(); }
 
   private:
-    bool Fill();
+    [[nodiscard]] bool Fill();
 
     File file_;
     std::string buffer_;
@@ -37,7 +37,7 @@ class TextReader {
 // The first line of a text file, as the hand-off file "c:\vesk.$$$" is read: no more than
 // maxBytes of the file are read, whatever its size, and a longer line comes back cut there.
 inline constexpr size_t FirstLineBytes = 1024;
-Error ReadFirstLine(std::string_view dosPath, std::string& line,
+[[nodiscard]] Error ReadFirstLine(std::string_view dosPath, std::string& line,
                     FileSystem& fs = FileSystem::Instance(), size_t maxBytes = FirstLineBytes);
 
 class TextWriter {
@@ -53,7 +53,7 @@ class TextWriter {
     // Writes what is held back and closes; the old file is replaced only if all went well.
     // The first failure of the create, of any write or of the close is the answer, so a
     // caller that tests only here still learns of a printer that could not be started.
-    Error Close();
+    [[nodiscard]] Error Close();
     const std::string& Reason() const noexcept { return file_.Reason(); }
 
   private:

@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/dos/host_path.h"
 #include "platform/dos/names.h"
 
 namespace dos {
@@ -26,15 +27,6 @@ void PushParts(std::deque<std::string>& pending, const std::string& path) {
         }
     }
     pending.insert(pending.begin(), parts.begin(), parts.end());
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 std::string OwnerName(uid_t uid) {
@@ -79,7 +71,7 @@ Error FindWritePlace(const std::string& hostPath, WritePlace& place, std::string
             current = ParentOf(current);
             continue;
         }
-        const std::string next = Join(current, name);
+        const std::string next = JoinHost(current, name);
         struct stat st {};
         if (lstat(next.c_str(), &st) != 0) {
             if (errno == ENOENT && pending.empty()) {

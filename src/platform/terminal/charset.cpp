@@ -9,23 +9,11 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace term {
 namespace {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // A character's stand-ins: in the VT100 line-drawing set (0 for none) and in ASCII.
 struct TStandIn {

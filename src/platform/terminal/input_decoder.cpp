@@ -4,7 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace term {
 namespace {
@@ -251,11 +252,7 @@ void TInputDecoder::FlushAltPrefix() {
 
 void TInputDecoder::Key(uint16_t code, uint16_t shifts) {
     FlushAltPrefix();
-    TEvent event;
-    event.What = evKeyDown;
-    event.KeyDown.KeyCode = code;
-    event.KeyDown.ControlKeyState = shifts;
-    events_.push_back(event);
+    events_.push_back(KeyEvent(code, shifts));
 }
 
 void TInputDecoder::Printable(uint8_t cp437) {

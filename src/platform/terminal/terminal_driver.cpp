@@ -373,9 +373,7 @@ bool TTerminalDriver::HandleWakeups(TEvent& event) {
     if (!resizePending_)
         return false;
     resizePending_ = false;
-    event = TEvent{};
-    event.What = evCommand;
-    event.Message.Command = cmScreenResized;
+    event = CommandEvent(cmScreenResized);
     return true;
 }
 

@@ -75,11 +75,7 @@ void TButton::Press() {
         Message(Owner, evBroadcast, Command, this);
         return;
     }
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = Command;
-    e.Message.InfoPtr = this;
-    PutEvent(e);
+    PutEvent(CommandEvent(Command, this));
 }
 
 void TButton::MakeDefault(bool enable) {

@@ -20,10 +20,7 @@ void TDialog::HandleEvent(TEvent& event) {
     TWindow::HandleEvent(event);
     if (event.What == evKeyDown) {
         if (event.KeyDown.KeyCode == kbEsc) {
-            TEvent cancel;
-            cancel.What = evCommand;
-            cancel.Message.Command = cmCancel;
-            PutEvent(cancel);
+            PutEvent(CommandEvent(cmCancel));
             ClearEvent(event);
         } else if (event.KeyDown.KeyCode == kbEnter) {
             TEvent enter;

@@ -64,7 +64,7 @@ class TDriver {
     virtual void Invalidate() {}
 
     // Hands the terminal to another program (Suspend) and takes it back (Resume).
-    virtual bool Suspend() { return true; }
+    [[nodiscard]] virtual bool Suspend() { return true; }
     virtual void Resume() {}
 
     // Raw bytes for the terminal, sent at once (graphics protocols).

@@ -101,3 +101,30 @@ struct TEvent {
     TKeyDownEvent KeyDown;
     TMessageEvent Message;
 };
+
+// Events as the driver delivers them: a key (the PC's 16-bit code and the shift state) and a
+// mouse event at a screen point.
+inline TEvent KeyEvent(uint16_t key, uint16_t shifts = 0) noexcept {
+    TEvent e;
+    e.What = evKeyDown;
+    e.KeyDown.KeyCode = key;
+    e.KeyDown.ControlKeyState = shifts;
+    return e;
+}
+inline TEvent MouseEvent(uint16_t what, TPoint where, uint8_t buttons = mbLeftButton) noexcept {
+    TEvent e;
+    e.What = what;
+    e.Mouse.Where = where;
+    e.Mouse.Buttons = buttons;
+    return e;
+}
+
+// A command, as a button, a menu or the status line makes it; info: what it concerns (a view,
+// for cmClose and cmZoom).
+inline TEvent CommandEvent(uint16_t command, void* info = nullptr) noexcept {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = command;
+    e.Message.InfoPtr = info;
+    return e;
+}

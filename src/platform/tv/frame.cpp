@@ -118,22 +118,14 @@ void TFrame::HandleEvent(TEvent& event) {
     if (p.y == 0) {
         if (active && (w->Flags & wfClose) && p.x >= CloseIconX && p.x < CloseIconX + 3) {
             if (TrackIcon(event, CloseIconX)) {
-                TEvent close;
-                close.What = evCommand;
-                close.Message.Command = cmClose;
-                close.Message.InfoPtr = w;
-                PutEvent(close);
+                PutEvent(CommandEvent(cmClose, w));
             }
             ClearEvent(event);
             return;
         }
         if (active && (w->Flags & wfZoom) && p.x >= Size.x - 5 && p.x < Size.x - 2) {
             if (TrackIcon(event, Size.x - 5)) {
-                TEvent zoom;
-                zoom.What = evCommand;
-                zoom.Message.Command = cmZoom;
-                zoom.Message.InfoPtr = w;
-                PutEvent(zoom);
+                PutEvent(CommandEvent(cmZoom, w));
             }
             ClearEvent(event);
             return;

@@ -50,18 +50,14 @@ bool THeadlessDriver::WaitEvent(TEvent& event, int timeoutMs) {
             return false;
         // Dry: the input has ended for good.
         ranDry_ = true;
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmInputEnded;
+        event = CommandEvent(cmInputEnded);
         return true;
     }
     Step s = script_.front();
     script_.pop_front();
     if (s.What == Kind::Resize) {
         size_ = s.Size;
-        event = TEvent{};
-        event.What = evCommand;
-        event.Message.Command = cmScreenResized;
+        event = CommandEvent(cmScreenResized);
         return true;
     }
     event = s.Event;
@@ -79,10 +75,7 @@ bool THeadlessDriver::KeyPending() {
 }
 
 void THeadlessDriver::RequestLeave(TLeaveRequest request) {
-    Step s;
-    s.What = Kind::Leave;
-    s.Leave = request;
-    script_.push_back(s);
+    script_.push_back({.What = Kind::Leave, .Leave = request});
 }
 
 TLeaveRequest THeadlessDriver::LeaveRequested() {
@@ -94,17 +87,11 @@ TLeaveRequest THeadlessDriver::LeaveRequested() {
 }
 
 void THeadlessDriver::Post(const TEvent& event) {
-    Step s;
-    s.Event = event;
-    script_.push_back(s);
+    script_.push_back({.Event = event});
 }
 
 void THeadlessDriver::Key(uint16_t keyCode, uint16_t shift) {
-    TEvent e;
-    e.What = evKeyDown;
-    e.KeyDown.KeyCode = keyCode;
-    e.KeyDown.ControlKeyState = shift;
-    Post(e);
+    Post(KeyEvent(keyCode, shift));
 }
 
 void THeadlessDriver::Type(const std::string& text) {
@@ -116,26 +103,15 @@ void THeadlessDriver::Type(const std::string& text) {
 }
 
 void THeadlessDriver::MouseDown(TPoint where, uint8_t buttons) {
-    TEvent e;
-    e.What = evMouseDown;
-    e.Mouse.Where = where;
-    e.Mouse.Buttons = buttons;
-    Post(e);
+    Post(MouseEvent(evMouseDown, where, buttons));
 }
 
 void THeadlessDriver::MouseUp(TPoint where) {
-    TEvent e;
-    e.What = evMouseUp;
-    e.Mouse.Where = where;
-    Post(e);
+    Post(MouseEvent(evMouseUp, where, 0));
 }
 
 void THeadlessDriver::MouseMove(TPoint where, uint8_t buttons) {
-    TEvent e;
-    e.What = evMouseMove;
-    e.Mouse.Where = where;
-    e.Mouse.Buttons = buttons;
-    Post(e);
+    Post(MouseEvent(evMouseMove, where, buttons));
 }
 
 void THeadlessDriver::Click(TPoint where, uint8_t buttons) {
@@ -150,23 +126,15 @@ void THeadlessDriver::DoubleClick(TPoint where, uint8_t buttons) {
 }
 
 void THeadlessDriver::Advance(uint64_t ms) {
-    Step s;
-    s.What = Kind::Advance;
-    s.Ms = ms;
-    script_.push_back(s);
+    script_.push_back({.What = Kind::Advance, .Ms = ms});
 }
 
 void THeadlessDriver::Pause() {
-    Step s;
-    s.What = Kind::Pause;
-    script_.push_back(s);
+    script_.push_back({.What = Kind::Pause});
 }
 
 void THeadlessDriver::Resize(int width, int height) {
-    Step s;
-    s.What = Kind::Resize;
-    s.Size = {width, height};
-    script_.push_back(s);
+    script_.push_back({.What = Kind::Resize, .Size = {width, height}});
 }
 
 std::string THeadlessDriver::Row(int y) const {

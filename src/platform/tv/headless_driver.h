@@ -64,9 +64,9 @@ class THeadlessDriver : public TDriver {
     enum class Kind { Event, Advance, Pause, Resize, Leave };
     struct Step {
         Kind What = Kind::Event;
-        TEvent Event;
+        TEvent Event{};
         uint64_t Ms = 0;
-        TPoint Size;
+        TPoint Size{};
         TLeaveRequest Leave = TLeaveRequest::None;
     };
     // Runs the clock and pause steps at the head of the script; true when an event heads it.

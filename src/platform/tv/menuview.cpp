@@ -11,13 +11,6 @@ namespace {
 
 constexpr char submenuMark = '\x10';
 
-TEvent CommandEvent(uint16_t command) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = command;
-    return e;
-}
-
 }  // namespace
 
 // --- TMenuView -------------------------------------------------------------------------------

@@ -82,11 +82,6 @@ void TStream::Error(int code, int info) noexcept {
     readEnd_ = readNext_;
 }
 
-void TStream::CopyBytes(void* to, const void* from, size_t count) noexcept {
-    if (count != 0)
-        std::memcpy(to, from, count);
-}
-
 void TStream::Reset() noexcept {
     status_ = stOk;
     errorInfo_ = 0;
@@ -214,7 +209,7 @@ TBufStream::TBufStream(std::unique_ptr<TStreamDevice> device, size_t bufferSize)
 }
 
 TBufStream::~TBufStream() {
-    Close();
+    static_cast<void>(Close());  // nobody left to tell: a caller that cares closes first
 }
 
 bool TBufStream::PlaceDevice(int64_t pos) noexcept {

@@ -36,18 +36,18 @@ class TStreamDevice {
 
     // Reads up to buffer.size() bytes at the current position: how many were read (0 at the
     // end), or -1 when the read failed.
-    virtual int64_t Read(std::span<uint8_t> buffer) noexcept = 0;
+    [[nodiscard]] virtual int64_t Read(std::span<uint8_t> buffer) noexcept = 0;
     // Writes all of data at the current position, or reports failure.
-    virtual bool Write(std::span<const uint8_t> data) noexcept = 0;
-    virtual bool Seek(int64_t pos) noexcept = 0;
+    [[nodiscard]] virtual bool Write(std::span<const uint8_t> data) noexcept = 0;
+    [[nodiscard]] virtual bool Seek(int64_t pos) noexcept = 0;
     virtual int64_t GetPos() const noexcept = 0;
     virtual int64_t GetSize() const noexcept = 0;
     // Cuts the device at the current position.
-    virtual bool Truncate() noexcept = 0;
+    [[nodiscard]] virtual bool Truncate() noexcept = 0;
     // Completes what was written (for a file: flushed, synced and put in place); false when that
     // failed. A device only read just lets go. A device destroyed without a successful Finish
     // leaves any old file as it was.
-    virtual bool Finish() noexcept = 0;
+    [[nodiscard]] virtual bool Finish() noexcept = 0;
 };
 
 // A device over bytes in memory; a capacity makes writes beyond it fail, as on a full disk.
@@ -138,11 +138,8 @@ class TStream {
         // for all the compiler knows, and it would read them back after every copy.
         const uint8_t* const next = readNext_;
         if (count <= static_cast<size_t>(readEnd_ - next)) {
-            // A length known here only by its range would be copied by a slow string move.
-            if (__builtin_constant_p(count))
+            if (count != 0)  // an empty window may have no bytes to point at
                 std::memcpy(buffer, next, count);
-            else
-                CopyBytes(buffer, next, count);
             readNext_ = next + count;
             return;
         }
@@ -154,7 +151,7 @@ class TStream {
     virtual void Seek(int64_t pos) noexcept = 0;
     virtual void Truncate() noexcept = 0;
     // Writes out what is buffered; gives Status.
-    virtual int Flush() noexcept = 0;
+    [[nodiscard]] virtual int Flush() noexcept = 0;
 
     uint8_t ReadU8() noexcept {
         uint8_t value = 0;
@@ -229,7 +226,6 @@ class TStream {
 
   protected:
     TStream() noexcept = default;
-    static void CopyBytes(void* to, const void* from, size_t count) noexcept;
     size_t RefuseFixedStr(char* field, size_t capacity) noexcept;
     size_t ReadStrUnbuffered(std::span<char, 256> room) noexcept;
     bool Good() const noexcept { return status_ == stOk; }
@@ -291,7 +287,7 @@ class TBufStream : public TStream {
     // Flushes and, when nothing failed, completes the device (Finish); a failure there is
     // stWriteError. A stream already in error is not completed, so no partial file is put in
     // place. Gives Status; later calls only repeat it.
-    int Close() noexcept;
+    [[nodiscard]] int Close() noexcept;
 
     // Lives as long as the stream; null when it could not be opened.
     TStreamDevice* Device() const noexcept { return device_.get(); }
@@ -319,9 +315,9 @@ class TBufStream : public TStream {
         TBufStream& stream_;  // lifetime: a hold lives inside one call of the stream
     };
 
-    bool FlushWriteBuffer() noexcept;
-    bool FillReadBuffer() noexcept;
-    bool PlaceDevice(int64_t pos) noexcept;
+    [[nodiscard]] bool FlushWriteBuffer() noexcept;
+    [[nodiscard]] bool FillReadBuffer() noexcept;
+    [[nodiscard]] bool PlaceDevice(int64_t pos) noexcept;
 
     std::unique_ptr<TStreamDevice> device_;
     std::vector<uint8_t> buffer_;

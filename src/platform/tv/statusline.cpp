@@ -95,9 +95,7 @@ void TStatusLine::HandleEvent(TEvent& event) {
             DrawSelect(nullptr);
             if (item != nullptr && item->Command != 0 && CommandEnabled(item->Command)) {
                 // Translated in place: the loop that asked for the event gets the command.
-                event = TEvent{};
-                event.What = evCommand;
-                event.Message.Command = item->Command;
+                event = CommandEvent(item->Command);
             } else {
                 ClearEvent(event);
             }
@@ -108,9 +106,7 @@ void TStatusLine::HandleEvent(TEvent& event) {
                 for (const TStatusItem& item : def->Items) {
                     if (item.KeyCode != 0 && item.KeyCode == event.KeyDown.KeyCode &&
                         item.Command != 0 && CommandEnabled(item.Command)) {
-                        event = TEvent{};
-                        event.What = evCommand;
-                        event.Message.Command = item.Command;
+                        event = CommandEvent(item.Command);
                         return;
                     }
                 }

@@ -64,10 +64,7 @@ void TWindow::HandleEvent(TEvent& event) {
             if (!(State & sfModal)) {
                 Close();
             } else {
-                TEvent cancel;
-                cancel.What = evCommand;
-                cancel.Message.Command = cmCancel;
-                PutEvent(cancel);
+                PutEvent(CommandEvent(cmCancel));
             }
         } else if (command == cmZoom && (Flags & wfZoom) && forMe) {
             Zoom();

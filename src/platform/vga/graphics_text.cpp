@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
 
 namespace vga {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/events.h"
+#include "text/printable.h"
 
 using namespace std::string_literals;
 using term::TInputDecoder;
@@ -72,22 +73,6 @@ std::vector<std::string> Decode(const std::string& input, bool expire = true,
     return a;
 }
 
-std::string Escaped(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == 0x1B) {
-            out += "ESC ";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 struct TCase {
     std::string input;
     std::vector<std::string> events;
@@ -95,7 +80,7 @@ struct TCase {
 
 void Check(const std::vector<TCase>& cases) {
     for (const auto& c : cases)
-        EXPECT_EQ(Decode(c.input), c.events) << "input: " << Escaped(c.input);
+        EXPECT_EQ(Decode(c.input), c.events) << "input: " << Printable(c.input);
 }
 
 }  // namespace
@@ -275,7 +260,7 @@ TEST(InputDecoder, SingleByteLocalesTypeTheirOwnCharacters) {
                 }
                 decoder.Expire();
                 EXPECT_EQ(Drain(decoder), eightBit ? c.eightBitAlt : c.typed)
-                    << Escaped(c.input) << (eightBit ? " eight-bit Alt" : "");
+                    << Printable(c.input) << (eightBit ? " eight-bit Alt" : "");
             }
         }
     }
@@ -386,9 +371,9 @@ TEST(InputDecoder, RepliesGoToTheirOwnQueue) {
                 decoder.Feed(input);
             }
             EXPECT_EQ(Drain(decoder), (std::vector<std::string>{Key(0x1E61), Key(0x3062)}))
-                << Escaped(reply);
+                << Printable(reply);
             std::string got;
-            ASSERT_TRUE(decoder.PopReply(got)) << Escaped(reply);
+            ASSERT_TRUE(decoder.PopReply(got)) << Printable(reply);
             EXPECT_EQ(got, reply);
             EXPECT_FALSE(decoder.HasReplies());
         }
@@ -477,7 +462,7 @@ TEST(InputDecoder, SurvivesRandomInput) {
         decoder.Feed("\x1b\\\x07q");  // an ST or BEL left from a string must not eat the key
         decoder.Expire();
         const auto events = Drain(decoder);
-        ASSERT_FALSE(events.empty()) << Escaped(input);
-        EXPECT_EQ(events.back(), Key(0x1071)) << Escaped(input);
+        ASSERT_FALSE(events.empty()) << Printable(input);
+        EXPECT_EQ(events.back(), Key(0x1071)) << Printable(input);
     }
 }

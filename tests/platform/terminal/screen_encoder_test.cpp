@@ -5,29 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/tv/cp437.h"
+#include "text/cp437.h"
+#include "text/printable.h"
 
 using term::AttributeSgr;
 using term::TColorMode;
 using term::TScreenEncoder;
 
 namespace {
-
-std::string Escaped(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == 0x1B) {
-            out += "\\e";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 // The text an output shows once its CSI sequences are taken out.
 std::string WithoutCsi(const std::string& bytes) {
@@ -105,27 +90,27 @@ TEST(ScreenEncoder, AttributesForEachColourDepth) {
         {TColorMode::Colors256, 0xE1, "\x1b[0;38;5;19;48;5;227m"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Escaped(AttributeSgr(c.attr, c.mode)), Escaped(c.sgr))
+        EXPECT_EQ(Printable(AttributeSgr(c.attr, c.mode)), Printable(c.sgr))
             << "mode " << static_cast<int>(c.mode) << " attr " << std::hex << int(c.attr);
 }
 
 TEST(ScreenEncoder, SendsOnlyWhatChanged) {
     TScreenEncoder encoder(TColorMode::Colors16);
     TScreenBuffer screen(4, 2);
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
-              Escaped("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m    \x1b[2H    "));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 0}, false)),
+              Printable("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m    \x1b[2H    "));
     EXPECT_EQ(encoder.Update(screen, {0, 0}, false), "");
 
     screen.At(1, 0) = {'X', 0x1F};
-    EXPECT_EQ(Escaped(encoder.Update(screen, {2, 0}, true)),
-              Escaped("\x1b[1;2H\x1b[97;44mX\x1b[?25h"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {2, 0}, true)),
+              Printable("\x1b[1;2H\x1b[97;44mX\x1b[?25h"));
     // Only the caret moves.
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 1}, true)), Escaped("\x1b[2H"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 1}, true)), Printable("\x1b[2H"));
     // A change while the caret shows hides it during the drawing.
     screen.At(3, 1) = {'Y', 0x1E};
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 1}, true)),
-              Escaped("\x1b[?25l\x1b[3C\x1b[93mY\x1b[2H\x1b[?25h"));
-    EXPECT_EQ(Escaped(encoder.Update(screen, {9, 9}, true)), Escaped("\x1b[?25l"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 1}, true)),
+              Printable("\x1b[?25l\x1b[3C\x1b[93mY\x1b[2H\x1b[?25h"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {9, 9}, true)), Printable("\x1b[?25l"));
 }
 
 TEST(ScreenEncoder, ShortCursorMovesAndAttributeSteps) {
@@ -137,21 +122,21 @@ TEST(ScreenEncoder, ShortCursorMovesAndAttributeSteps) {
     screen.At(4, 1) = {'b', 0x07};
     // Far apart on one row: a forward move.
     screen.At(15, 1) = {'c', 0x07};
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)), Escaped("\x1b[2;3Ha b\x1b[10Cc"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 0}, false)), Printable("\x1b[2;3Ha b\x1b[10Cc"));
 
     // Neighbouring cells in different colours change only the part that differs.
     Put(screen, 0, 2, "ABCD", 0x1F);
     screen.At(1, 2).Attr = 0x1E;
     screen.At(2, 2).Attr = 0x71;
     screen.At(3, 2).Attr = 0x79;
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
-              Escaped("\x1b[3H\x1b[97;44mA\x1b[93mB\x1b[34;47mC\x1b[94mD"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 0}, false)),
+              Printable("\x1b[3H\x1b[97;44mA\x1b[93mB\x1b[34;47mC\x1b[94mD"));
 
     // After the last column the position is unknown, so the next cell is placed absolutely.
     screen.At(19, 0) = {'e', 0x07};
     screen.At(0, 1) = {'f', 0x07};
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
-              Escaped("\x1b[1;20H\x1b[37;40me\x1b[2Hf"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 0}, false)),
+              Printable("\x1b[1;20H\x1b[37;40me\x1b[2Hf"));
 }
 
 // In direct colour too a neighbour changes only what differs, and a whole screen never sends an
@@ -163,9 +148,9 @@ TEST(ScreenEncoder, DirectColourStepsAndShortSequences) {
     Put(screen, 0, 2, "ABC", 0x1F);
     screen.At(1, 2).Attr = 0x1E;
     screen.At(2, 2).Attr = 0x7E;
-    EXPECT_EQ(Escaped(encoder.Update(screen, {0, 0}, false)),
-              Escaped("\x1b[3H\x1b[38;2;255;255;255;48;2;0;0;170mA\x1b[38;2;255;255;85mB"
-                      "\x1b[48;2;170;170;170mC"));
+    EXPECT_EQ(Printable(encoder.Update(screen, {0, 0}, false)),
+              Printable("\x1b[3H\x1b[38;2;255;255;255;48;2;0;0;170mA\x1b[38;2;255;255;85mB"
+                        "\x1b[48;2;170;170;170mC"));
 
     for (TColorMode mode : {TColorMode::Direct, TColorMode::Colors256}) {
         TScreenEncoder fresh(mode);
@@ -178,7 +163,7 @@ TEST(ScreenEncoder, DirectColourStepsAndShortSequences) {
             if (all[end] != 'm')
                 continue;
             const std::string params = all.substr(at + 2, end - at - 2);
-            EXPECT_LE(std::count(params.begin(), params.end(), ';') + 1, 10) << Escaped(params);
+            EXPECT_LE(std::count(params.begin(), params.end(), ';') + 1, 10) << Printable(params);
         }
     }
 }
@@ -210,13 +195,13 @@ TEST(ScreenEncoder, TypingOneCharacterSendsFewBytes) {
 
         screen.At(27, 8).Char = 's';  // "drawings", caret one further
         const std::string typed = encoder.Update(screen, {28, 8}, true);
-        EXPECT_LE(typed.size(), 100u) << Escaped(typed);
+        EXPECT_LE(typed.size(), 100u) << Printable(typed);
         EXPECT_NE(typed.find('s'), std::string::npos);
 
         // Typing in the middle shifts the rest of the text along.
         Put(screen, 22, 8, "Xawings", 0x1F);
         const std::string inserted = encoder.Update(screen, {23, 8}, true);
-        EXPECT_LE(inserted.size(), 100u) << Escaped(inserted);
+        EXPECT_LE(inserted.size(), 100u) << Printable(inserted);
     }
 }
 
@@ -236,8 +221,8 @@ TEST(ScreenEncoder, InvalidateAndResizeRedrawEverything) {
     // After someone else wrote, the next change is placed and coloured from scratch.
     encoder.ForgetCursor();
     smaller.At(1, 0).Char = 'z';
-    EXPECT_EQ(Escaped(encoder.Update(smaller, {0, 0}, false)),
-              Escaped("\x1b[?25l\x1b[1;2H\x1b[0;37;40mz"));
+    EXPECT_EQ(Printable(encoder.Update(smaller, {0, 0}, false)),
+              Printable("\x1b[?25l\x1b[1;2H\x1b[0;37;40mz"));
 }
 
 TEST(ScreenEncoder, ScreensOfAnotherSizeAreFittedToTheTerminal) {
@@ -294,7 +279,7 @@ TEST(ScreenEncoder, NarrowLocalesGetLineDrawingOrAsciiStandIns) {
         for (size_t i = 0; i < sizeof row; ++i)
             screen.At(static_cast<int>(i), 0) = {row[i], 0x07};
         const std::string sent = WithoutCsi(encoder.Update(screen, {0, 0}, false));
-        EXPECT_EQ(Escaped(sent), Escaped(c.text)) << c.what;
+        EXPECT_EQ(Printable(sent), Printable(c.text)) << c.what;
         // Someone else's bytes after ours find the terminal in its ordinary set.
         EXPECT_FALSE(sent.ends_with("\x1b(0")) << c.what;
         // Only the changed cell is sent again, switched in and out.
@@ -302,7 +287,7 @@ TEST(ScreenEncoder, NarrowLocalesGetLineDrawingOrAsciiStandIns) {
         const std::string again = WithoutCsi(encoder.Update(screen, {0, 0}, false));
         EXPECT_EQ(again.find_first_of("x|"),
                   again.size() - (c.charset.Glyphs[0xB3].LineDrawing ? 4 : 1))
-            << c.what << ": " << Escaped(again);
+            << c.what << ": " << Printable(again);
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(TerminalSmoke, QueriesKeepTypedKeys) {
     tmux.StartSmoke();
     ASSERT_TRUE(tmux.WaitFor("VESK terminal smoke")) << tmux.Pane();
     tmux.Keys("F3 x");
-    EXPECT_TRUE(tmux.WaitFor("Reply ^[[?")) << tmux.Pane();
+    EXPECT_TRUE(tmux.WaitFor("Reply ESC[?")) << tmux.Pane();
     EXPECT_TRUE(tmux.WaitFor("Last: Key 2D78")) << tmux.Pane();
     tmux.Keys("F5 y");
     EXPECT_TRUE(tmux.WaitFor("Pending yes")) << tmux.Pane();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/file_bytes.h"
+#include "support/stored_records.h"
 
 namespace {
 

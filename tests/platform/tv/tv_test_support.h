@@ -6,11 +6,10 @@
 #include <string>
 
 #include "platform/tv/dialog.h"
-#include "platform/tv/headless_driver.h"
 #include "platform/tv/menuview.h"
 #include "platform/tv/program.h"
-#include "platform/tv/screen.h"
 #include "platform/tv/statusline.h"
+#include "support/headless_screen.h"
 
 // A status line with the two definitions programs typically have: keys outside dialogs, a
 // label inside them, and a hint per help context.
@@ -55,25 +54,17 @@ class TTestApp : public TApplication {
 };
 
 // A headless screen and a program on it.
-class TvTest : public ::testing::Test {
+class TvTest : public ::testing::Test, protected THeadlessScreen<> {
   protected:
-    explicit TvTest(int width = 80, int height = 25) {
-        auto driver = std::make_unique<THeadlessDriver>(width, height);
-        Driver = driver.get();
-        Screen = std::make_unique<TScreen>(std::move(driver));
+    explicit TvTest(int width = 80, int height = 25) : THeadlessScreen(width, height) {
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
     }
 
-    std::string Row(int y) const { return ScreenRow(Screen->Buffer(), y); }
-    std::string Text(int x, int y, int w) const { return ScreenRowPart(Screen->Buffer(), y, x, w); }
-    uint8_t Attr(int x, int y) const { return ScreenAttr(Screen->Buffer(), x, y); }
     // The screen position of a view's local point.
     static TPoint At(const TView* v, int x, int y) { return v->MakeGlobal({x, y}); }
 
-    THeadlessDriver* Driver;  // owned by Screen
-    std::unique_ptr<TScreen> Screen;
     std::unique_ptr<TTestApp> App;
 };
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/terminal/terminal_driver.h"
-#include "support/printable.h"
+#include "text/printable.h"
 
 namespace {
 

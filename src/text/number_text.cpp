@@ -1,16 +1,8 @@
-#include "controls/number_text.h"
+#include "text/number_text.h"
+
+#include "text/hex.h"
 
 namespace {
-
-std::optional<uint32_t> HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<uint32_t>(c - 'A' + 10);
-    return std::nullopt;
-}
 
 std::optional<uint32_t> ReadHex(std::string_view digits) {
     while (digits.size() > 1 && digits.front() == '0')

@@ -36,6 +36,8 @@ class TSettingsList : public TStringCollection {
 extern std::unique_ptr<TSettingsList> Settings;
 // Confirmed drawing dialogs between two automatic saves; 0 means no autosave.
 extern uint16_t AutoSaveEvery;
+// Lines on a page of a written report; confirming the settings takes the chosen printer's.
+extern int16_t ReportPageLength;
 
 // The default of each setting.
 std::string_view DefaultSetting(int index);
@@ -52,11 +54,11 @@ void InitSettingsStore();
 // Reads "vesk.cfg" from the current directory into Settings (all four, missing ones take their
 // defaults) and AutoSaveEvery. Gives what the user must be told; empty when all went well. A
 // file that could not be read is copied aside before it can be overwritten.
-std::vector<std::string> ReadSettings();
+[[nodiscard]] std::vector<std::string> ReadSettings();
 
 // A session that may only look at the catalogue keeps its settings for the run.
 void KeepSettingsUnwritten(bool unwritten) noexcept;
 
 // Writes "vesk.cfg"; the message for the user when that failed, else empty. A setting this run
 // left as it was read takes what another session has saved since, in Settings too.
-std::string SaveSettings();
+[[nodiscard]] std::string SaveSettings();

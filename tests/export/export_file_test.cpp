@@ -1,8 +1,18 @@
-#include "reports/export_file.h"
+#include "export/export_file.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/catalogue_access.h"
 #include "platform/dos/failing_host_io.h"
-#include "program/procedures.h"
-#include "report_dialog_fixture.h"
+#include "platform/tv/tv_test_support.h"
+#include "support/headless_screen.h"
+#include "support/temp_drive.h"
 
 namespace {
 
@@ -11,19 +21,27 @@ constexpr std::string_view kHeader =
     "Number,File name,Directory,Full path,Kind,Size,Created,Updated,Client,Product,Salesman,"
     "Comments\r\n";
 
-class ExportFileTest : public ReportDialogTest {
+// A program on a headless screen over a temporary drive C: (the current directory), with a
+// catalogue of one drawing.
+class ExportFileTest : public ::testing::Test, protected TTempDrive, protected THeadlessScreen<> {
   protected:
-    ExportFileTest() {
+    ExportFileTest() : TTempDrive(nullptr, "vesk-export") {
+        App = std::make_unique<TTestApp>();
+        App->Init();
+        App->DrawView();
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100));
         TDateText date;
         date.Assign("05/03/93");
         auto d = std::make_unique<TDrawing>("C:\\DWG\\A.DWG", 10, date);
         d->SetClient("Caf\x82");
         Drawings()->Insert(std::move(d));
     }
-    std::string Host(const std::string& name) const {
-        std::ifstream in(root_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ~ExportFileTest() override {
+        TheCatalogue().SetDrawings(nullptr);
+        App.reset();
     }
+
+    std::unique_ptr<TTestApp> App;
 };
 
 }  // namespace
@@ -33,7 +51,7 @@ TEST_F(ExportFileTest, TheFileHoldsTheMarkedCsvOfTheWholeCatalogue) {
     Driver->Pause();
     Driver->Key(kbEnter);
     ExportCatalogue();
-    const std::string text = Host("vesk.csv");
+    const std::string text = HostText("vesk.csv");
     EXPECT_EQ(text, std::string(kUtf8Mark) + std::string(kHeader) +
                         "1,A.DWG,C:\\DWG,C:\\DWG\\A.DWG,Drawing,10,05/03/93,05/03/93,"
                         "Caf\xc3\xa9,,,\r\n");
@@ -63,7 +81,7 @@ TEST_F(ExportFileTest, AFailureIsToldAndAnOldFileStaysWhole) {
     fs_->SetIo(nullptr);
     EXPECT_NE(failure.find("The catalogue could not be exported to old.csv ("), std::string::npos)
         << failure;
-    EXPECT_EQ(Host("old.csv"), "kept");
+    EXPECT_EQ(HostText("old.csv"), "kept");
 
     const std::string missing = WriteCatalogueCsv("c:\\nowhere\\x.csv", *Drawings());
     EXPECT_NE(missing.find("could not be exported to c:\\nowhere\\x.csv"), std::string::npos)

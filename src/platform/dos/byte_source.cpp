@@ -1,4 +1,4 @@
-#include "previews/byte_source.h"
+#include "platform/dos/byte_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace previews {
+namespace dos {
 
 std::optional<std::string> ByteSource::ReadSome(uint64_t offset, size_t size) {
     if (offset >= Size())
@@ -57,4 +57,4 @@ std::optional<std::string> FileSource::Read(uint64_t offset, size_t size) {
     return bytes;
 }
 
-}  // namespace previews
+}  // namespace dos

@@ -9,7 +9,7 @@
 // print command's exit tells more than the broken pipe), except that closing a file that never
 // opened says only that it is not open: the create's reason stands then.
 template <typename File>
-std::string FinishWrite(File& file, dos::Error error) {
+[[nodiscard]] std::string FinishWrite(File& file, dos::Error error) {
     const std::string reason = file.Reason();
     const dos::Error closed = file.Close();
     const bool neverOpened = error != dos::Error::None && closed == dos::Error::InvalidHandle;

@@ -7,18 +7,18 @@
 #include <string>
 #include <string_view>
 
-namespace previews {
+namespace dos {
 
-// Where a drawing's bytes come from: pieces read at an offset, so that only the part a preview
-// needs is ever read.
+// Where a file's bytes come from: pieces read at an offset, so that only the part a reader needs
+// (a drawing's preview or properties) is ever read.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
     virtual uint64_t Size() const = 0;
     // size bytes from offset; nullopt when they are not all there or reading fails.
-    virtual std::optional<std::string> Read(uint64_t offset, size_t size) = 0;
+    [[nodiscard]] virtual std::optional<std::string> Read(uint64_t offset, size_t size) = 0;
     // Up to size bytes from offset, fewer at the end; nullopt when reading fails.
-    std::optional<std::string> ReadSome(uint64_t offset, size_t size);
+    [[nodiscard]] std::optional<std::string> ReadSome(uint64_t offset, size_t size);
 };
 
 class MemorySource : public ByteSource {
@@ -53,4 +53,4 @@ class FileSource : public ByteSource {
     uint64_t bytesRead_ = 0;
 };
 
-}  // namespace previews
+}  // namespace dos

@@ -19,9 +19,3 @@ std::string Cp437ToUtf8(std::string_view text, bool glyphsForControls);
 
 // UTF-8 text as CP437, or none when it is not valid UTF-8 or holds a character CP437 lacks.
 std::optional<std::string> Utf8ToCp437(std::string_view text);
-
-// Appends cp as UTF-8.
-void AppendUtf8(std::string& out, char32_t cp);
-
-// Decodes one UTF-8 sequence at pos into cp; returns its length, 0 when it is malformed or cut.
-size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp) noexcept;

@@ -1,17 +1,18 @@
-#include "settings/store/settings_file.h"
+#include "settings_store/settings_file.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "controls/number_text.h"
 #include "platform/dos/file_identity.h"
 #include "platform/tv/collection_stream.h"
 #include "storage/save_lock.h"
 #include "storage/stored_object.h"
 #include "storage/stream_file.h"
+#include "text/number_text.h"
 
 std::unique_ptr<TSettingsList> Settings;
 uint16_t AutoSaveEvery = 0;
+int16_t ReportPageLength = 64;
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "slides/info_dialog.h"
+#include "catalog/info_dialog.h"
 
 #include "catalog/drawing.h"
+#include "catalog/drawing_kind.h"
 #include "platform/tv/button.h"
 #include "platform/tv/statictext.h"
 #include "program/commands.h"
-#include "slides/facts.h"
 
 namespace {
 

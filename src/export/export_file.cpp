@@ -4,11 +4,10 @@
 #include "controls/message_box.h"
 #include "controls/progress_window.h"
 #include "export/catalogue_export.h"
+#include "export/export_file.h"
 #include "platform/dos/file.h"
 #include "platform/tv/commands.h"
-#include "program/procedures.h"
-#include "reports/export_file.h"
-#include "reports/finish_write.h"
+#include "storage/finish_write.h"
 
 namespace {
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// "Find drawings", the whole command: the dialog that narrows the catalogue as the user types.
+void FindDrawings();
