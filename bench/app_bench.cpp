@@ -5,12 +5,12 @@
 #include "app/drawing_app.h"
 #include "bench_drive.h"
 #include "bench_suites.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/terminal/local_clock.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
 #include "program/commands.h"
-#include "support/catalogue_access.h"
+#include "support/catalogue_start.h"
 
 namespace {
 

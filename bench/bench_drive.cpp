@@ -13,7 +13,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "settings_store/settings_file.h"
 #include "support/catalogue_access.h"
 #include "support/stored_records.h"

@@ -8,10 +8,10 @@
 
 #include "bench_drive.h"
 #include "bench_suites.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/tv/objstream.h"
 #include "program/commands.h"
-#include "support/catalogue_access.h"
+#include "support/catalogue_start.h"
 
 namespace {
 

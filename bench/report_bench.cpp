@@ -6,11 +6,11 @@
 
 #include "bench_drive.h"
 #include "bench_suites.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/text_file.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
-#include "support/catalogue_access.h"
+#include "support/catalogue_start.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalogue.h"
-#include "catalog/drawing.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/drawing.h"
 #include "platform/dos/file_system.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench_drive.h"
-#include "catalog/add_many.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/add_many.h"
+#include "catalogue/catalogue_file.h"
 #include "export/catalogue_export.h"
 #include "export/export_file.h"
 #include "find/find_index.h"

@@ -10,8 +10,8 @@
 
 #include "app/drawing_app.h"
 #include "bench_drive.h"
-#include "catalog/catalog_file.h"
-#include "catalog/weed.h"
+#include "catalogue/catalogue_file.h"
+#include "drawings/weed.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"

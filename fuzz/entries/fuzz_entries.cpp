@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "catalog/catalog_file.h"
-#include "catalog/catalogue.h"
-#include "catalog/drawing.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/drawing.h"
 #include "platform/tv/objstream.h"
 #include "scratch_drive.h"
 #include "settings_store/settings_file.h"
 #include "stream_checks.h"
-#include "support/catalogue_access.h"
+#include "support/catalogue_start.h"
 
 namespace fuzz {
 

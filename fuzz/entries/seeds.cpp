@@ -1,9 +1,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "catalog/catalog_file.h"
-#include "catalog/catalogue.h"
-#include "catalog/drawing.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/drawing.h"
 #include "fuzz_entries.h"
 #include "platform/tv/objstream.h"
 #include "platform/vga/encoders.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/info_views.h"
-#include "catalog/catalogue_listener.h"
+#include "catalogue/catalogue_listener.h"
 #include "platform/tv/program.h"
 
 class TMenuBar;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "platform/tv/drawbuffer.h"
 #include "platform/tv/group.h"
 #include "platform/tv/screen.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "catalog/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
 #include "controls/progress_window.h"
 #include "export/catalogue_export.h"

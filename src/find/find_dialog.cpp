@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalogue.h"
-#include "catalog/chooser.h"
-#include "catalog/drawing_dialog.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
+#include "drawings/chooser.h"
+#include "drawings/drawing_dialog.h"
 #include "find/find_dialog.h"
 #include "find/find_index.h"
 #include "find/found_row.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalogue.h"
-#include "catalog/chooser.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
+#include "drawings/chooser.h"
 #include "open/open_command.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file_system.h"

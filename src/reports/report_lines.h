@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/tv/collection.h"
 
 // What a report groups the drawings by.

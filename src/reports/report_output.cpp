@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalogue.h"
-#include "catalog/chooser.h"
-#include "catalog/info_dialog.h"
+#include "catalogue/catalogue.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
 #include "controls/progress_window.h"
+#include "drawings/chooser.h"
+#include "drawings/info_dialog.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
 #include "platform/dos/print_pipe.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "catalog/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
 #include "platform/tv/button.h"

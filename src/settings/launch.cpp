@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "catalog/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_facts.h"

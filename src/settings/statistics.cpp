@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalog/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "controls/color_text.h"
 #include "platform/dos/free_memory.h"
 #include "platform/tv/button.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "catalog/catalogue.h"
-#include "catalog/chooser.h"
-#include "catalog/info_dialog.h"
+#include "catalogue/catalogue.h"
+#include "drawings/chooser.h"
+#include "drawings/info_dialog.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "slides/preview_screen.h"

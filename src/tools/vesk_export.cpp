@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "export/catalogue_export.h"
 #include "platform/dos/file_system.h"
 #include "text/cp437.h"

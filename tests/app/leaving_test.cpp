@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/temp_tree.h"
 #include "program/commands.h"
 #include "support/catalogue_access.h"

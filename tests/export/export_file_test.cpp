@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/catalogue_access.h"
 #include "platform/dos/failing_host_io.h"
 #include "platform/tv/tv_test_support.h"
+#include "support/catalogue_access.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_screen_fixture.h"
+#include "catalogue/catalogue_screen_fixture.h"
 #include "find/find_dialog.h"
 #include "find/found_row.h"
 #include "program/commands.h"

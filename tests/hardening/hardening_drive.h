@@ -14,7 +14,7 @@
 #include "platform/dos/file_system.h"
 #include "platform/tv/objstream.h"
 #include "settings_store/settings_file.h"
-#include "support/catalogue_access.h"
+#include "support/catalogue_start.h"
 #include "support/stored_bytes.h"
 #include "support/temp_drive.h"
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 #include "write_faults.h"
 
@@ -80,7 +81,8 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
         }
         // The user goes on working and both files are saved; a file read whole may be replaced.
         Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        static_cast<void>(TheCatalogue().Save());  // whether it may replace the file: the disk tells
+        static_cast<void>(
+            TheCatalogue().Save());         // whether it may replace the file: the disk tells
         static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         if (!catalogueWhole) {
             EXPECT_TRUE(Kept(catalogue_)) << "the catalogue's bytes are nowhere on the disk";
@@ -112,7 +114,8 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         io_.FailAt(FaultyIo::Step::None, 0);
         EXPECT_TRUE(Told(report, c.file));
         Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        static_cast<void>(TheCatalogue().Save());  // whether it may replace the file: the disk tells
+        static_cast<void>(
+            TheCatalogue().Save());         // whether it may replace the file: the disk tells
         static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         EXPECT_TRUE(Kept(c.file == CatalogFileName ? catalogue_ : settings_));
     }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "printer_drive.h"
+#include "support/catalogue_start.h"
 
 // A catalogue, settings or printer file larger than any file of its kind can be is told and not
 // read (a sparse file of that size costs nothing to make), and stays as it was.

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/dos/temp_tree.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 #include "write_faults.h"
 

@@ -1,7 +1,8 @@
 #include <algorithm>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "hardening_drive.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 
 namespace {

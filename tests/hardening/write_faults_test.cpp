@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 #include "write_faults.h"
 

@@ -1,10 +1,11 @@
 # Copies of src/ that the layer check must refuse, naming what it found. KIND picks the cases:
-# "include", an include that reaches up (the catalogue including the application, a platform
-# folder including the catalogue); "library", a library nested in the folder of another, and the
+# "include", an include that reaches up (the catalogue including the application or one of its
+# own dialogs, a platform folder including the catalogue); "library", a library nested in the folder of another, and the
 # text folder building on the framework. Each case: the file or folder | its change | the words.
 set(cases
-    "include|catalog/drawing.cpp|app/drawing_app.h|catalog/drawing.cpp includes app/drawing_app.h"
-    "include|platform/tv/view.cpp|catalog/drawing.h|platform/tv/view.cpp includes catalog/drawing.h"
+    "include|catalogue/drawing.cpp|app/drawing_app.h|catalogue/drawing.cpp includes app/drawing_app.h"
+    "include|catalogue/catalogue.cpp|drawings/chooser.h|catalogue/catalogue.cpp includes drawings/chooser.h, but catalogue does not build on drawings"
+    "include|platform/tv/view.cpp|catalogue/drawing.h|platform/tv/view.cpp includes catalogue/drawing.h"
     "library|settings/store|vesk_library(vesk_nested vesk_tv)|settings/store is a library nested in the folder of settings"
     "library|text|vesk_library(vesk_text vesk_tv)|text is the bottom, but builds on platform/tv")
 foreach(case IN LISTS cases)

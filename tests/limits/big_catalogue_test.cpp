@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "limits_fixture.h"
 #include "platform/dos/free_memory.h"
 #include "program/commands.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_screen_fixture.h"
+#include "catalogue/catalogue_screen_fixture.h"
 #include "controls/message_box.h"
 #include "open/open_command.h"
 #include "open/open_drawing.h"

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/catalogue_access.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/driver.h"
 #include "platform/tv/screen.h"
@@ -23,6 +22,7 @@
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
 #include "support/app_screen.h"
+#include "support/catalogue_access.h"
 #include "support/drawing_data.h"
 #include "support/events.h"
 

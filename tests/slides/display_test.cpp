@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "catalog/info_dialog.h"
 #include "display_fixture.h"
+#include "drawings/info_dialog.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"

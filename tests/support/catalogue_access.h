@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalogue.h"
-#include "settings_store/settings_file.h"
+#include "catalogue/catalogue.h"
 
 // The run's catalogue as tests reach it: what it holds, by the names the program gives them.
 inline TCatalogue& TheCatalogue() {
@@ -30,15 +29,6 @@ inline bool CatalogDirty() {
 }
 inline uint16_t ChangeCount() {
     return TCatalogue::Instance().ChangesSinceAutoSave();
-}
-
-// Reads the catalogue and then the settings, as the program does at start: what the user is
-// told of both.
-inline TLoadReport LoadAtStart() {
-    TLoadReport report = TCatalogue::Instance().Load();
-    for (std::string& message : ReadSettings())
-        report.Messages.push_back(std::move(message));
-    return report;
 }
 
 // Writes what changed, then lets the catalogue go, as the end of a run does; the failure's

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <string>
-
-#include "catalog/catalog_share.h"
-
-// The question as a dialog on the desktop: read only (also for Esc and without a desktop) or go
-// on.
-TUnheldChoice AskAboutUnheld(const std::string& told);
