@@ -141,7 +141,7 @@ std::string CheckLoadedState() {
 std::string CheckCopiedAside(const TScratchDrive& drive, const TLoadReport& report,
                              std::span<const uint8_t> bytes) {
     for (const std::string& message : report.Messages) {
-        for (const char* name : {CatalogFileName, SettingsFileName}) {
+        for (const char* name : {CatalogueFileName, SettingsFileName}) {
             const std::string damaged = std::string(name) + " is damaged";
             if (message.rfind(damaged, 0) != 0)
                 continue;
@@ -161,7 +161,7 @@ void ReleaseLoaded() {
 }
 
 std::string LoadSaveLoad(TScratchDrive& drive, std::span<const uint8_t> bytes) {
-    drive.Write(CatalogFileName, bytes);
+    drive.Write(CatalogueFileName, bytes);
     drive.Write(SettingsFileName, bytes);
     StartCatalogue();
     const TLoadReport first = LoadAtStart();

@@ -31,5 +31,5 @@ using TAddManyProgress = std::function<bool(const TAddManyResult& sofar)>;
 // subdirs those of every directory below it, as a Drawing with no texts and the file's size
 // and date. A name the catalogue holds from another directory is refused as Add refuses it.
 // The catalogue's dirty flag is set when something was added; nothing is saved here.
-TAddManyResult AddFolderDrawings(std::string_view dir, std::string_view mask, bool subdirs,
-                                 const TAddManyProgress& progress);
+[[nodiscard]] TAddManyResult AddFolderDrawings(std::string_view dir, std::string_view mask,
+                                               bool subdirs, const TAddManyProgress& progress);

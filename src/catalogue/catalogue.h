@@ -63,18 +63,18 @@ class TCatalogue {
     void TellCountChanged();
     void TellWorkStep();
 
-    // ---- Its file, "vesk.dat" in the current directory (catalog_file.cpp, catalog_share.cpp).
+    // ---- Its file, "vesk.dat" in the current directory (catalogue_file.cpp, catalogue_share.cpp).
     // Takes the catalogue's lock and then reads it (Load). When another session holds the
     // lock, the Share question decides whether this one is read-only; either way the user
     // learns who has it. A file holding more drawings than a catalogue takes is read-only
     // unless the Unheld question says go on. A lock file that cannot be read is asked about
     // once: taken over, it is this session's lock from then on. Files that ended runs of VESK
     // on this host left half-made beside the catalogue are removed first.
-    TLoadReport Open(const TOpenQuestions& ask = {});
+    [[nodiscard]] TLoadReport Open(const TOpenQuestions& ask = {});
     // Reads the catalogue and builds the name lists and the numbering. A damaged file gives
     // what it held; it is copied aside before anything can overwrite it, and so is a file
     // holding more drawings than were read (see TLoadReport::Unheld).
-    TLoadReport Load();
+    [[nodiscard]] TLoadReport Load();
     // Writes the file when the catalogue has changed since it was read or last saved, under the
     // save lock (storage/save_lock.h), first merging another user's save since. The message
     // for the user when writing failed (the old file stays whole and the catalogue in memory as
@@ -114,7 +114,7 @@ class TCatalogue {
     [[nodiscard]] std::string WriteFile();
     std::string FileTarget(std::string& notice);
     const std::string& ElsewhereName();
-    // Sharing (catalog_share.cpp).
+    // Sharing (catalogue_share.cpp).
     [[nodiscard]] std::string TakeLock(const TOpenQuestions& ask);
     void NoteRead();
     [[nodiscard]] bool BringUpToDate(std::string& failure);

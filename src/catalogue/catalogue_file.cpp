@@ -40,7 +40,7 @@ std::string UnheldText(int read, int unheld) {
     return FormatStr(
         "%s holds %d drawings, more than the %d a catalogue takes: the first %d "
         "were read, %d drawings beyond them are not in the catalogue.",
-        {std::string(CatalogFileName), read + unheld, MaxCollectionSize, read, unheld});
+        {std::string(CatalogueFileName), read + unheld, MaxCollectionSize, read, unheld});
 }
 
 std::unique_ptr<TDrawingCollection> NewCatalogue() {
@@ -59,18 +59,18 @@ std::string FreeHostName(const std::string& path) {
 
 const std::string& TCatalogue::ElsewhereName() {
     if (elsewhere_.empty())
-        elsewhere_ = FreeCopyName(CatalogFileName, ".new");
+        elsewhere_ = FreeCopyName(CatalogueFileName, ".new");
     return elsewhere_;
 }
 
 void TCatalogue::ReadFile(TLoadReport& report, TNameListsBuilder& names) {
     NoteRead();
-    TStreamFile file = OpenStoredFile(CatalogFileName, stOpen, CatalogueFileMaxBytes);
+    TStreamFile file = OpenStoredFile(CatalogueFileName, stOpen, CatalogueFileMaxBytes);
     if (file.Error == dos::Error::AccessDenied) {
-        file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
+        file = OpenStoredFile(CatalogueFileName, stOpenRead, CatalogueFileMaxBytes);
         if (file.Opened()) {
             report.ReadOnly = true;
-            report.Messages.push_back(std::string(CatalogFileName) +
+            report.Messages.push_back(std::string(CatalogueFileName) +
                                       " may not be written: changes to the catalogue cannot be "
                                       "saved.");
         }
@@ -79,7 +79,7 @@ void TCatalogue::ReadFile(TLoadReport& report, TNameListsBuilder& names) {
         drawings_ = NewCatalogue();
         if (!IsMissingFile(file.Error)) {
             unread_ = true;
-            report.Messages.push_back(std::string(CatalogFileName) + " could not be read (" +
+            report.Messages.push_back(std::string(CatalogueFileName) + " could not be read (" +
                                       file.Reason +
                                       "). The catalogue starts empty; the file is kept.");
         }
@@ -101,8 +101,8 @@ void TCatalogue::ReadFile(TLoadReport& report, TNameListsBuilder& names) {
     if (damaged) {
         std::string message =
             FormatStr("%s is damaged: %d drawings could be read.",
-                      {std::string(CatalogFileName), static_cast<int32_t>(drawings_->Count())}) +
-            KeepDamagedAside(CatalogFileName, kept);
+                      {std::string(CatalogueFileName), static_cast<int32_t>(drawings_->Count())}) +
+            KeepDamagedAside(CatalogueFileName, kept);
         if (!kept) {
             unread_ = true;
             message += " It is not replaced: the catalogue is saved as " + ElsewhereName() +
@@ -120,19 +120,19 @@ void TCatalogue::ReadFile(TLoadReport& report, TNameListsBuilder& names) {
 // The file the catalogue goes to: vesk.dat once the file read at start is kept aside (or gone),
 // else the other name, told.
 std::string TCatalogue::FileTarget(std::string& notice) {
-    if (!unread_ || !DosFileExists(CatalogFileName)) {
+    if (!unread_ || !DosFileExists(CatalogueFileName)) {
         unread_ = false;
-        return CatalogFileName;
+        return CatalogueFileName;
     }
-    const std::string aside = DamagedCopyName(CatalogFileName);
+    const std::string aside = DamagedCopyName(CatalogueFileName);
     std::string reason;
-    if (CopyDosFile(CatalogFileName, aside, reason)) {
+    if (CopyDosFile(CatalogueFileName, aside, reason)) {
         unread_ = false;
-        notice = "The old " + std::string(CatalogFileName) +
+        notice = "The old " + std::string(CatalogueFileName) +
                  ", which could not be read whole, was kept as " + aside + ".";
-        return CatalogFileName;
+        return CatalogueFileName;
     }
-    notice = std::string(CatalogFileName) +
+    notice = std::string(CatalogueFileName) +
              " could not be read whole at start and cannot be copied aside (" + reason +
              "), so it is not replaced: the catalogue was saved as " + ElsewhereName() + ".";
     return ElsewhereName();
@@ -140,15 +140,15 @@ std::string TCatalogue::FileTarget(std::string& notice) {
 
 std::string TCatalogue::WriteFile() {
     // From the check that the file is the one read to its rename, no other VESK saves it.
-    const TSaveLock saveLock(CatalogFileName);
+    const TSaveLock saveLock(CatalogueFileName);
     if (!saveLock.Failure().empty())
         return saveLock.Failure() + " The changes are kept for another save.";
     std::string notice;
     const std::string target = FileTarget(notice);
-    const bool ownFile = target == CatalogFileName;
+    const bool ownFile = target == CatalogueFileName;
     // A copy under another name is readable by no more people than the catalogue itself.
     const dos::CreateOptions options{.ModeAtMost =
-                                         ownFile ? 07777 : ModeOfDosFile(CatalogFileName)};
+                                         ownFile ? 07777 : ModeOfDosFile(CatalogueFileName)};
     std::string message;
     // Another program may replace the file while this save is written: the file then takes
     // this one's place only after that one, too, is merged in.
@@ -206,7 +206,7 @@ std::string TCatalogue::Save() {
 std::string TCatalogue::Rescue() const {
     if (!drawings_)
         return {};
-    const std::string unsaved = std::string(CatalogFileName) + ".unsaved";
+    const std::string unsaved = std::string(CatalogueFileName) + ".unsaved";
     std::vector<std::string> places;
     if (std::string beside;
         dos::FileSystem::Instance().ToHostPath(unsaved, beside) == dos::Error::None)
@@ -215,7 +215,8 @@ std::string TCatalogue::Rescue() const {
         places.push_back(dir + "/" + dos::DosNameToHost(unsaved));
     // A copy in a shared place such as /tmp is readable by no more people than the catalogue,
     // and never replaces another's copy that took the same name meanwhile.
-    const dos::CreateOptions options{.ModeAtMost = ModeOfDosFile(CatalogFileName), .NewName = true};
+    const dos::CreateOptions options{.ModeAtMost = ModeOfDosFile(CatalogueFileName),
+                                     .NewName = true};
     for (const std::string& place : places) {
         const std::string target = FreeHostName(place);
         if (WriteStoredObjectToHost(target, *drawings_, options).empty())

@@ -10,7 +10,7 @@
 #include "platform/tv/collection.h"
 #include "storage/stream_file.h"
 
-inline constexpr const char* CatalogFileName = "vesk.dat";
+inline constexpr const char* CatalogueFileName = "vesk.dat";
 
 // The longest stored drawing: type number, number, name and directory (each a length byte and
 // up to 255 characters), size, two dates of 8 characters, four texts and the kind. A catalogue

@@ -82,12 +82,12 @@ bool CopyKeptSoFar(dos::TextWriter& out, std::string& reason) {
 
 std::string NotKept(const std::string& why) {
     return "This session's version of drawings another user changed as well could not be kept: " +
-           why + ". " + CatalogFileName + " is not replaced.";
+           why + ". " + CatalogueFileName + " is not replaced.";
 }
 
 std::string DescribeMerge(const TMergeResult& result, const std::vector<std::string>& conflicts,
                           const std::string& keptFailure) {
-    std::string text = std::string(CatalogFileName) +
+    std::string text = std::string(CatalogueFileName) +
                        " was saved by someone else since it was read. Their changes are kept and "
                        "this session's are put in: " +
                        Counted(result.Added.size(), "added") + ", " +
@@ -134,7 +134,7 @@ std::string TCatalogue::WriteUnkept() {
         return std::string(KeptEntriesFileName) + " could not be read (" + reason + ")";
     const dos::LockHolder self = dos::ThisProcess();
     out.WriteLine("Kept " + NowText() + " by " + self.User + " on " + self.Host +
-                  ": another user changed these drawings of " + CatalogFileName +
+                  ": another user changed these drawings of " + CatalogueFileName +
                   " as well. The catalogue holds the other's version; this is the one of that "
                   "session.");
     for (const auto& entry : unkept)
@@ -165,7 +165,7 @@ std::string TCatalogue::TakeLock(const TOpenQuestions& ask) {
     sharing_.ReadOnly = false;
     sharing_.ReadOnlyWhy.clear();
     dos::LockHolder holder;
-    dos::LockOutcome outcome = sharing_.Lock->Acquire(CatalogLockName, holder);
+    dos::LockOutcome outcome = sharing_.Lock->Acquire(CatalogueLockName, holder);
     if (outcome == dos::LockOutcome::Held && !holder.Known) {
         const TShareChoice choice =
             ask.UnreadableLock ? ask.UnreadableLock() : TShareChoice::ReadOnly;
@@ -184,13 +184,14 @@ std::string TCatalogue::TakeLock(const TOpenQuestions& ask) {
                 sharing_.ReadOnly = !ask.Share || ask.Share(who) == TShareChoice::ReadOnly;
             sharing_.ReadOnlyWhy = who + " has it";
             return sharing_.ReadOnly
-                       ? std::string(CatalogFileName) + " is in use by " + who +
+                       ? std::string(CatalogueFileName) + " is in use by " + who +
                              ": it is open read-only, nothing can be changed or saved."
-                       : std::string(CatalogFileName) + " is in use by " + who +
+                       : std::string(CatalogueFileName) + " is in use by " + who +
                              " as well: each save puts both sessions' changes together.";
         }
         case dos::LockOutcome::Failed:
-            return std::string(CatalogLockName) + " could not be made (" + sharing_.Lock->Reason() +
+            return std::string(CatalogueLockName) + " could not be made (" +
+                   sharing_.Lock->Reason() +
                    "): others who open the catalogue are not told that you have it.";
     }
     return {};
@@ -215,7 +216,7 @@ TLoadReport TCatalogue::Open(const TOpenQuestions& ask) {
 }
 
 std::string TCatalogue::ReadOnlyRefusal() const {
-    return std::string(CatalogFileName) + " is open read-only (" + sharing_.ReadOnlyWhy +
+    return std::string(CatalogueFileName) + " is open read-only (" + sharing_.ReadOnlyWhy +
            "): drawings cannot be added, edited or removed in this session.";
 }
 
@@ -227,7 +228,7 @@ std::string TCatalogue::TakeSaveNotice() {
 
 void TCatalogue::NoteRead() {
     dos::FileIdentity identity;
-    if (dos::IdentifyFile(CatalogFileName, identity) == dos::Error::None)
+    if (dos::IdentifyFile(CatalogueFileName, identity) == dos::Error::None)
         sharing_.ReadIdentity = identity;
     else
         sharing_.ReadIdentity.reset();
@@ -240,7 +241,7 @@ bool TCatalogue::BringUpToDate(std::string& failure) {
     if (sharing_.Lock && !sharing_.Lock->IsHeld() && !sharing_.ReadOnly) {
         dos::LockHolder holder;
         static_cast<void>(
-            sharing_.Lock->Acquire(CatalogLockName, holder));  // not yet: the next save tries
+            sharing_.Lock->Acquire(CatalogueLockName, holder));  // not yet: the next save tries
     }
     if (std::string kept = WriteUnkept(); !kept.empty()) {
         failure = NotKept(kept);
@@ -250,11 +251,11 @@ bool TCatalogue::BringUpToDate(std::string& failure) {
         return true;
     dos::FileIdentity now;
     // Unknown after a failed look: the next save then reads the file again.
-    static_cast<void>(dos::IdentifyFile(CatalogFileName, now));
+    static_cast<void>(dos::IdentifyFile(CatalogueFileName, now));
     const std::string unchanged = " It is not replaced; the changes are kept for another save.";
-    TStreamFile file = OpenStoredFile(CatalogFileName, stOpenRead, CatalogueFileMaxBytes);
+    TStreamFile file = OpenStoredFile(CatalogueFileName, stOpenRead, CatalogueFileMaxBytes);
     if (!file.Opened()) {
-        failure = std::string(CatalogFileName) +
+        failure = std::string(CatalogueFileName) +
                   " was saved by someone else since it was read, and it cannot be read now (" +
                   file.Reason + ")." + unchanged;
         return false;
@@ -266,16 +267,16 @@ bool TCatalogue::BringUpToDate(std::string& failure) {
         theirs = std::make_unique<TDrawingCollection>(100, 100);
     std::string notice;
     if (damaged) {
-        const std::string aside = DamagedCopyName(CatalogFileName);
+        const std::string aside = DamagedCopyName(CatalogueFileName);
         std::string reason;
-        if (!CopyDosFile(CatalogFileName, aside, reason)) {
-            failure = std::string(CatalogFileName) +
+        if (!CopyDosFile(CatalogueFileName, aside, reason)) {
+            failure = std::string(CatalogueFileName) +
                       " was saved by someone else since it was read, and is damaged now; it "
                       "could not be copied aside (" +
                       reason + ")." + unchanged;
             return false;
         }
-        notice = std::string(CatalogFileName) +
+        notice = std::string(CatalogueFileName) +
                  " was damaged: what could be read of it was "
                  "merged, and the file was kept as " +
                  aside + ". ";
@@ -314,7 +315,7 @@ bool TCatalogue::StillAsRead() const {
     if (!sharing_.ReadIdentity)
         return true;
     dos::FileIdentity now;
-    return dos::IdentifyFile(CatalogFileName, now) != dos::Error::None || !now.Exists ||
+    return dos::IdentifyFile(CatalogueFileName, now) != dos::Error::None || !now.Exists ||
            dos::SameFile(*sharing_.ReadIdentity, now);
 }
 

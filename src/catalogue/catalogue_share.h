@@ -15,7 +15,7 @@
 
 // The lock file beside the catalogue, and the text file that keeps this session's version of
 // drawings that another user changed as well.
-inline constexpr const char* CatalogLockName = "VESK.LCK";
+inline constexpr const char* CatalogueLockName = "VESK.LCK";
 inline constexpr const char* KeptEntriesFileName = "vesk.kept";
 
 enum class TShareChoice { ReadOnly, GoOn, TakeOver };

@@ -6,7 +6,7 @@
 
 std::string CatalogueSaveCheck() {
     dos::File file;
-    if (file.Create(CatalogFileName) == dos::Error::None)
+    if (file.Create(CatalogueFileName) == dos::Error::None)
         return {};  // the new file goes again with file
     return "The catalogue cannot be saved in " + dos::FileSystem::Instance().CurrentDir() + " (" +
            file.Reason() + "); put that right before leaving, or the changes cannot be kept.";

@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<TDialog> MakeShareDialog(const std::string& who) {
     auto dialog = std::make_unique<TDialog>(TRect(8, 5, 72, 17), "Catalogue in use");
     dialog->Insert(std::make_unique<TStaticText>(
-        TRect(2, 2, 62, 8), std::string(CatalogFileName) + " is in use by " + who +
+        TRect(2, 2, 62, 8), std::string(CatalogueFileName) + " is in use by " + who +
                                 ".\r\rRead only: look, but change and save nothing. Go on: "
                                 "work on it as well; each save puts both sessions' changes "
                                 "together."));
@@ -27,7 +27,7 @@ std::unique_ptr<TDialog> MakeUnreadableLockDialog() {
     auto dialog = std::make_unique<TDialog>(TRect(6, 5, 74, 17), "Catalogue in use?");
     dialog->Insert(std::make_unique<TStaticText>(
         TRect(2, 2, 66, 8),
-        std::string(CatalogLockName) + " beside " + CatalogFileName +
+        std::string(CatalogueLockName) + " beside " + CatalogueFileName +
             " cannot be read as a lock: it may be damaged, or made by another program.\r\r"
             "Take over: this session holds the catalogue, and the file becomes its lock. Read "
             "only: look, but change and save nothing. Go on: work on it as well."));

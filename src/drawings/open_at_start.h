@@ -5,4 +5,4 @@
 // The catalogue and the settings read as the program starts: the catalogue opened (its lock
 // taken, the questions asked), then the settings, which a session that may only look keeps
 // unwritten. What the user must be told of both, the catalogue's first.
-TLoadReport OpenCatalogueAndSettings(const TOpenQuestions& ask);
+[[nodiscard]] TLoadReport OpenCatalogueAndSettings(const TOpenQuestions& ask);

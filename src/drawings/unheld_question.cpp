@@ -19,7 +19,7 @@ std::unique_ptr<TDialog> MakeUnheldDialog(const std::string& told) {
             "\r\rRead only: look and report, change nothing; the file stays whole. Go on: work "
             "on the drawings read; a save writes only those, the whole file being kept "
             "aside first as " +
-            std::string(CatalogFileName) + ".damaged."));
+            std::string(CatalogueFileName) + ".damaged."));
     dialog->Insert(
         std::make_unique<TButton>(TRect(13, 13, 29, 15), "~R~ead only", cmNo, bfDefault));
     dialog->Insert(std::make_unique<TButton>(TRect(37, 13, 51, 15), "~G~o on", cmYes, bfNormal));

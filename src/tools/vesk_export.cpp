@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     drives['C' - 'A'] = root.string();
     dos::FileSystem fs(drives, 'C');
     const dos::InstanceScope scope(fs);
-    const TCatalogueRead read = ReadCatalogueFile(CatalogFileName);
+    const TCatalogueRead read = ReadCatalogueFile(CatalogueFileName);
     if (!read.Drawings)
         return Fail(Cp437ToUtf8(read.Failure, false) + " in " + root.string());
     const std::string out = json ? CatalogueJson(*read.Drawings) : CatalogueCsv(*read.Drawings);

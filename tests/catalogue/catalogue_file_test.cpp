@@ -12,7 +12,7 @@ TDrawingData Empty() {
 
 }  // namespace
 
-TEST_F(CatalogTest, NoFilesGiveDefaultsAndWriteNothing) {
+TEST_F(CatalogueTest, NoFilesGiveDefaultsAndWriteNothing) {
     const TLoadReport report = LoadAtStart();
     EXPECT_TRUE(report.Messages.empty());
     EXPECT_EQ(Drawings()->Count(), 0);
@@ -28,7 +28,7 @@ TEST_F(CatalogTest, NoFilesGiveDefaultsAndWriteNothing) {
     EXPECT_FALSE(HostFileExists("vesk.cfg"));
 }
 
-TEST_F(CatalogTest, OneNewDrawingIsFramingPlusTheRecord) {
+TEST_F(CatalogueTest, OneNewDrawingIsFramingPlusTheRecord) {
     LoadAtStart();
     Drawings()->Insert(std::make_unique<TDrawing>(Empty(), "C:\\DWG\\GONE.DWG"));
     EXPECT_EQ(SaveAndClose(), "");
@@ -40,7 +40,7 @@ TEST_F(CatalogTest, OneNewDrawingIsFramingPlusTheRecord) {
         9u + StoredDrawingBytes({.Number = 1, .Name = "GONE.DWG", .Dir = "C:\\DWG"}).data.size());
 }
 
-TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
+TEST_F(CatalogueTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
     const auto file = CatalogueBytes({StoredDrawingBytes({.Number = 7,
                                                           .Name = "A1.DWG",
                                                           .Dir = "C:\\DWG",
@@ -69,7 +69,7 @@ TEST_F(CatalogTest, RecordsRoundTripInNameOrderWithTheirLimitAndDelta) {
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
 }
 
-TEST_F(CatalogTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers) {
+TEST_F(CatalogueTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers) {
     // Loaded records share blocks of memory for their texts: a record taken out, edited or
     // outliving the catalogue and a second load must keep its own.
     std::vector<Bytes> records;
@@ -103,7 +103,7 @@ TEST_F(CatalogTest, RecordsReadTogetherKeepTheirTextsWhateverBecomesOfTheOthers)
     EXPECT_EQ(copy.Comments(), " ");
 }
 
-TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
+TEST_F(CatalogueTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
     const auto file = CatalogueBytes(
         {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"}),
          StoredDrawingBytes({.Number = 2, .Name = "B.DWG", .Size = 2, .Client = "y"})});
@@ -133,7 +133,7 @@ TEST_F(CatalogTest, DamagedCataloguesKeepWhatTheyHeldAndAreCopiedAside) {
     }
 }
 
-TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
+TEST_F(CatalogueTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -153,7 +153,7 @@ TEST_F(CatalogTest, UndeclaredTypesAndImpossibleCountsAreDamage) {
     }
 }
 
-TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
+TEST_F(CatalogueTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
     const auto file = CatalogueBytes(
         {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"}),
          StoredDrawingBytes({.Number = 2, .Name = "B.DWG", .Size = 2, .Client = "y"}),
@@ -221,7 +221,7 @@ TEST_F(CatalogTest, OnlyTheFramingASaveWritesIsTakenAsWhole) {
     }
 }
 
-TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
+TEST_F(CatalogueTest, SettingsWithBytesAfterTheirEndAreDamage) {
     auto file = SettingsFileBytes({"*.DXF", "c:\\cad.bat", "Epson", "7"});
     file.push_back(0);
     WriteHostFile("vesk.cfg", file);
@@ -233,7 +233,7 @@ TEST_F(CatalogTest, SettingsWithBytesAfterTheirEndAreDamage) {
     EXPECT_TRUE(HostFileExists("vesk.cfg.damaged"));
 }
 
-TEST_F(CatalogTest, SettingsOfOtherThanFourStringsAreCompleted) {
+TEST_F(CatalogueTest, SettingsOfOtherThanFourStringsAreCompleted) {
     WriteHostFile("vesk.cfg", SettingsFileBytes({"*.DXF", "c:\\cad.bat"}));
     const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 1u);
@@ -246,7 +246,7 @@ TEST_F(CatalogTest, SettingsOfOtherThanFourStringsAreCompleted) {
     EXPECT_TRUE(HostFileExists("vesk.cfg.damaged"));
 }
 
-TEST_F(CatalogTest, AutoSaveComesFromTheSettingReadAtStart) {
+TEST_F(CatalogueTest, AutoSaveComesFromTheSettingReadAtStart) {
     struct Case {
         std::string text;
         uint16_t every;
@@ -260,7 +260,7 @@ TEST_F(CatalogTest, AutoSaveComesFromTheSettingReadAtStart) {
     }
 }
 
-TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
+TEST_F(CatalogueTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
     const auto file = CatalogueBytes(
         {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"})});
     WriteHostFile("vesk.dat", file);
@@ -275,7 +275,7 @@ TEST_F(CatalogTest, AReadOnlyCatalogueIsShownButNeverReplaced) {
     EXPECT_EQ(ReadHostFile("vesk.dat"), file);
 }
 
-TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
+TEST_F(CatalogueTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
     const auto file = CatalogueBytes(
         {StoredDrawingBytes({.Number = 1, .Name = "A.DWG", .Size = 1, .Client = "x"})});
     WriteHostFile("vesk.dat", file);
@@ -289,7 +289,7 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheOldFileAndTheCatalogue) {
     EXPECT_EQ(Drawings()->Count(), 2);
 }
 
-TEST_F(CatalogTest, ACatalogueOrSettingsThatArePipesAreToldAndNotRead) {
+TEST_F(CatalogueTest, ACatalogueOrSettingsThatArePipesAreToldAndNotRead) {
     // Reading a pipe that nobody writes would wait for ever.
     ASSERT_EQ(mkfifo(HostPath("vesk.dat").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo(HostPath("vesk.cfg").c_str(), 0644), 0);

@@ -25,14 +25,14 @@
 
 // A temporary directory that is drive C: and the current directory, with a catalogue of the
 // test's own, not yet read.
-class CatalogTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
+class CatalogueTest : public ::testing::Test, protected TTempDrive, protected TTestCatalogue {
   protected:
-    CatalogTest() {
+    CatalogueTest() {
         fs_->SetIo(&io_);
         InitSettingsStore();
         Settings.reset();
     }
-    ~CatalogTest() override {
+    ~CatalogueTest() override {
         SaveCatalogueQuietly();
         fs_->SetIo(nullptr);  // io_ goes before the drive
     }

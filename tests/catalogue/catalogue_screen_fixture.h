@@ -36,16 +36,16 @@ class TRecordingListener : public TCatalogueListener {
 
 // A catalogue on a temporary drive C: (the current directory is C:\) and a program on a
 // headless screen to run the catalogue's dialogs. What the catalogue tells is recorded.
-class CatalogScreenTest : public CatalogTest, protected THeadlessScreen<> {
+class CatalogueScreenTest : public CatalogueTest, protected THeadlessScreen<> {
   protected:
-    CatalogScreenTest() {
+    CatalogueScreenTest() {
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
         TheCatalogue().SetListener(&Listener);
         Load();
     }
-    ~CatalogScreenTest() override {
+    ~CatalogueScreenTest() override {
         TheCatalogue().SetListener(nullptr);
         App.reset();
         Screen.reset();

@@ -63,7 +63,7 @@ Entries InMemory() {
 
 const Entries kRead = {{"A.DWG", {1, "ann"}}, {"B.DWG", {2, "bob"}}, {"C.DWG", {3, "cy"}}};
 
-class Sharing : public CatalogTest {
+class Sharing : public CatalogueTest {
   protected:
     // Another session's save: a whole new file put in place of the old one.
     void SaveAsTheOther(const Entries& entries) const {
@@ -385,16 +385,16 @@ TEST_F(Sharing, TheFirstSessionHoldsTheLockUntilItsEnd) {
     EXPECT_TRUE(report.Messages.empty());
     EXPECT_EQ(lastAsked, "") << "nobody else has it: nothing to ask";
     EXPECT_FALSE(TheCatalogue().ReadOnly());
-    EXPECT_TRUE(HostFileExists(CatalogLockName));
+    EXPECT_TRUE(HostFileExists(CatalogueLockName));
     Add("E.DWG", "eve");
     EXPECT_EQ(SaveAndClose(), "");
-    EXPECT_FALSE(HostFileExists(CatalogLockName));
+    EXPECT_FALSE(HostFileExists(CatalogueLockName));
 }
 
 TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     const std::string lock = LiveLock();
-    WriteHostFile(CatalogLockName, lock);
+    WriteHostFile(CatalogueLockName, lock);
     const TLoadReport report = OpenCatalogueAndSettings({&AnswerReadOnly});
     EXPECT_EQ(lastAsked.substr(0, 8), "olga on ");
     ASSERT_FALSE(report.Messages.empty());
@@ -408,14 +408,14 @@ TEST_F(Sharing, ALaterSessionIsToldWhoHasTheCatalogueAndMayOnlyLook) {
     TheCatalogue().NoteChange();
     EXPECT_EQ(SaveAndClose(), "");
     EXPECT_EQ(ReadHostFile("vesk.dat"), FileOf(kRead));
-    EXPECT_EQ(ReadHostFile(CatalogLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
+    EXPECT_EQ(ReadHostFile(CatalogueLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
         << "the other's lock stays";
 }
 
 TEST_F(Sharing, ALaterSessionThatGoesOnSavesBesideTheFirst) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     const std::string lock = LiveLock();
-    WriteHostFile(CatalogLockName, lock);
+    WriteHostFile(CatalogueLockName, lock);
     const TLoadReport report = OpenCatalogueAndSettings({&AnswerGoOn});
     ASSERT_FALSE(report.Messages.empty());
     EXPECT_NE(report.Messages[0].find("as well"), std::string::npos);
@@ -423,16 +423,16 @@ TEST_F(Sharing, ALaterSessionThatGoesOnSavesBesideTheFirst) {
     Add("E.DWG", "eve");
     SaveAsTheOther({{"A.DWG", {1, "ann"}}, {"D.DWG", {4, "dan"}}});
     EXPECT_EQ(TheCatalogue().Save(), "");
-    EXPECT_EQ(ReadHostFile(CatalogLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
+    EXPECT_EQ(ReadHostFile(CatalogueLockName), std::vector<uint8_t>(lock.begin(), lock.end()))
         << "the first session's lock stays";
     // Once the first has ended, the next save takes the lock, and the end lets it go.
-    std::filesystem::remove(HostPath(CatalogLockName));
+    std::filesystem::remove(HostPath(CatalogueLockName));
     Add("F.DWG", "fay");
     EXPECT_EQ(TheCatalogue().Save(), "");
-    const std::vector<uint8_t> taken = ReadHostFile(CatalogLockName);
+    const std::vector<uint8_t> taken = ReadHostFile(CatalogueLockName);
     EXPECT_EQ(dos::ParseLockText(std::string(taken.begin(), taken.end())).Process, getpid());
     EXPECT_EQ(SaveAndClose(), "");
-    EXPECT_FALSE(HostFileExists(CatalogLockName));
+    EXPECT_FALSE(HostFileExists(CatalogueLockName));
     EXPECT_EQ(OnDisk(), (Entries{{"A.DWG", {1, "ann"}},
                                  {"D.DWG", {4, "dan"}},
                                  {"E.DWG", {5, "eve"}},
@@ -447,7 +447,7 @@ TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
     WriteHostFile("vesk.dat", FileOf(kRead));
     LoadAtStart();
     Add("E.DWG", "eve");
-    WriteHostFile(std::string(CatalogFileName) + SaveLockEnding, LiveLock());
+    WriteHostFile(std::string(CatalogueFileName) + SaveLockEnding, LiveLock());
     SetSaveLockWait(300ms, 100ms);
     std::vector<std::string> told;
     SetSaveWaitNotifier([&](const std::string& text) { told.push_back(text); });
@@ -462,7 +462,7 @@ TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
 
     dos::LockHolder ended = dos::ThisProcess();
     ended.Process = 0x7FFFFFF0;  // no process has a number that high
-    WriteHostFile(std::string(CatalogFileName) + SaveLockEnding, dos::LockText(ended));
+    WriteHostFile(std::string(CatalogueFileName) + SaveLockEnding, dos::LockText(ended));
     told.clear();
     EXPECT_EQ(TheCatalogue().Save(), "");
     EXPECT_TRUE(told.empty());
@@ -470,7 +470,7 @@ TEST_F(Sharing, ASaveWaitsForAnotherSaveOfTheSameFile) {
                                  {"B.DWG", {2, "bob"}},
                                  {"C.DWG", {3, "cy"}},
                                  {"E.DWG", {4, "eve"}}}));
-    EXPECT_FALSE(HostFileExists(std::string(CatalogFileName) + SaveLockEnding));
+    EXPECT_FALSE(HostFileExists(std::string(CatalogueFileName) + SaveLockEnding));
     SetSaveWaitNotifier({});
     SetSaveLockWait(30s, 1s);
 }
@@ -529,7 +529,7 @@ TShareChoice OnlyLook() {
 // lock: taken over, it is this session's lock, gone at its end, so the next start asks nothing.
 TEST_F(Sharing, ALockThatCannotBeReadIsAskedAboutOnce) {
     WriteHostFile("vesk.dat", FileOf(kRead));
-    WriteHostFile(CatalogLockName, "VESK lock\nuser ?\nhost ?\nprocess none\n");
+    WriteHostFile(CatalogueLockName, "VESK lock\nuser ?\nhost ?\nprocess none\n");
     lastAsked.clear();
     unreadableAsked = 0;
     TLoadReport report = OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &OnlyLook});
@@ -537,19 +537,19 @@ TEST_F(Sharing, ALockThatCannotBeReadIsAskedAboutOnce) {
     EXPECT_EQ(lastAsked, "") << "not asked a second time, as someone's lock";
     EXPECT_TRUE(TheCatalogue().ReadOnly());
     SaveCatalogueQuietly();
-    EXPECT_TRUE(HostFileExists(CatalogLockName)) << "a lock not taken over stays";
+    EXPECT_TRUE(HostFileExists(CatalogueLockName)) << "a lock not taken over stays";
 
     report = OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &TakeItOver});
     EXPECT_EQ(unreadableAsked, 2);
     EXPECT_EQ(lastAsked, "");
     EXPECT_TRUE(report.Messages.empty());
     EXPECT_FALSE(TheCatalogue().ReadOnly());
-    const std::vector<uint8_t> taken = ReadHostFile(CatalogLockName);
+    const std::vector<uint8_t> taken = ReadHostFile(CatalogueLockName);
     EXPECT_EQ(dos::ParseLockText(std::string(taken.begin(), taken.end())).Process, getpid());
     SaveCatalogueQuietly();
-    EXPECT_FALSE(HostFileExists(CatalogLockName));
+    EXPECT_FALSE(HostFileExists(CatalogueLockName));
 
-    OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &TakeItOver});
+    static_cast<void>(OpenCatalogueAndSettings({&AnswerGoOn, nullptr, &TakeItOver}));
     EXPECT_EQ(unreadableAsked, 2) << "nothing is asked at the next start";
     EXPECT_EQ(lastAsked, "");
 }

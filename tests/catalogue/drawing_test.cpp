@@ -19,7 +19,7 @@ void StampFile(const std::filesystem::path& path, int year, int month, int day) 
 
 }  // namespace
 
-class DrawingTest : public CatalogTest {
+class DrawingTest : public CatalogueTest {
   protected:
     void SetUp() override {
         TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100), true);

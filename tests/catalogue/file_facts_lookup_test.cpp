@@ -37,7 +37,7 @@ TFacts Through(TFileFactsLookup& lookup, std::string_view name, std::string_view
 }  // namespace
 
 // The weed's own look-up must answer exactly as GetFileFacts, whatever the path.
-TEST_F(CatalogScreenTest, TheWeedsLookUpAnswersAsGetFileFacts) {
+TEST_F(CatalogueScreenTest, TheWeedsLookUpAnswersAsGetFileFacts) {
     MakeDrawingFile("DWG/A.DWG", 1234, 1993, 3, 5);
     MakeDrawingFile("DWG/lower.dwg", 7, 2001, 1, 7);
     MakeDrawingFile("ROOT.DWG", 55, 1999, 12, 31);

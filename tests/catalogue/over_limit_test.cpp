@@ -51,7 +51,7 @@ TShareChoice ShareReadOnly(const std::string&) {
     return TShareChoice::ReadOnly;
 }
 
-class OverLimit : public CatalogTest {
+class OverLimit : public CatalogueTest {
   protected:
     OverLimit() {
         lastTold.clear();
@@ -146,7 +146,7 @@ TEST_F(OverLimit, ASessionReadOnlyForAnotherIsToldWithoutASecondQuestion) {
     dos::LockHolder holder = dos::ThisProcess();
     holder.User = "olga";
     holder.Process = getppid();
-    WriteHostFile(CatalogLockName, dos::LockText(holder));
+    WriteHostFile(CatalogueLockName, dos::LockText(holder));
     const TLoadReport report = OpenCatalogueAndSettings({&ShareReadOnly, &GoOn});
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(TheCatalogue().ReadOnly());

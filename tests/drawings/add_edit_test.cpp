@@ -21,7 +21,7 @@ std::string ClientOf(const TDrawing* d) {
 
 }  // namespace
 
-class AddEditTest : public CatalogScreenTest {
+class AddEditTest : public CatalogueScreenTest {
   protected:
     AddEditTest() {
         MakeDrawingFile("DWG/A.DWG", 1234, 1993, 3, 5);

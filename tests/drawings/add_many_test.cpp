@@ -22,7 +22,7 @@ std::vector<std::string> RefusedPaths(const TAddManyResult& result) {
 
 }  // namespace
 
-class AddManyTest : public CatalogScreenTest {
+class AddManyTest : public CatalogueScreenTest {
   protected:
     AddManyTest() {
         MakeDrawingFile("DWG/A.DWG", 1234, 1993, 3, 5);

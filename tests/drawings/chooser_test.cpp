@@ -14,7 +14,7 @@ constexpr int kTextColumn = 6;
 
 }  // namespace
 
-class ChooserTest : public CatalogScreenTest {
+class ChooserTest : public CatalogueScreenTest {
   protected:
     void CatalogueMany(int count) {
         for (int i = 0; i < count; ++i)

@@ -41,7 +41,7 @@ class TAsPlainUser {
 
 }  // namespace
 
-class RemoveWeedTest : public CatalogScreenTest {
+class RemoveWeedTest : public CatalogueScreenTest {
   protected:
     // Catalogued drawings whose files exist, in C:\DWG, from 1993.
     void CatalogueExisting(const std::vector<std::string>& names) {

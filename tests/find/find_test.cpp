@@ -19,7 +19,7 @@ constexpr int kTextColumn = 2;
 
 }  // namespace
 
-class FindTest : public CatalogScreenTest {
+class FindTest : public CatalogueScreenTest {
   protected:
     FindTest() {
         MakeDrawingFile("DWG/NORTH.DWG", 10);

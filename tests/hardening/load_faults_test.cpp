@@ -24,14 +24,14 @@ class LoadFaults : public WriteFaultTest {
         Settings->AtPut(ProgramSetting, "d:\\cad\\start.bat");
         ASSERT_EQ(TheCatalogue().Save(), "");
         ASSERT_EQ(SaveSettings(), "");
-        catalogue_ = Read(CatalogFileName).value();
+        catalogue_ = Read(CatalogueFileName).value();
         settings_ = Read(SettingsFileName).value();
         ResetProgram();
     }
 
     void LayBoth() const {
         ClearDrive();
-        Lay(CatalogFileName, catalogue_);
+        Lay(CatalogueFileName, catalogue_);
         Lay(SettingsFileName, settings_);
     }
 
@@ -74,7 +74,7 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
         const bool catalogueWhole = Drawings()->Count() == 40;
         const bool settingsWhole = SettingText(ProgramSetting) == "d:\\cad\\start.bat";
         if (!catalogueWhole) {
-            EXPECT_TRUE(Told(report, CatalogFileName)) << "a catalogue not read whole is told";
+            EXPECT_TRUE(Told(report, CatalogueFileName)) << "a catalogue not read whole is told";
         }
         if (!settingsWhole) {
             EXPECT_TRUE(Told(report, SettingsFileName)) << "settings not read are told";
@@ -101,8 +101,8 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         int openCall;  // the catalogue is opened first, then the settings
         int error;
     } cases[] = {
-        {CatalogFileName, 1, EMFILE}, {CatalogFileName, 1, ENFILE},  {CatalogFileName, 1, EIO},
-        {CatalogFileName, 1, ENOMEM}, {SettingsFileName, 2, EMFILE}, {SettingsFileName, 2, EIO},
+        {CatalogueFileName, 1, EMFILE}, {CatalogueFileName, 1, ENFILE}, {CatalogueFileName, 1, EIO},
+        {CatalogueFileName, 1, ENOMEM}, {SettingsFileName, 2, EMFILE},  {SettingsFileName, 2, EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " failing to open with errno " +
@@ -117,7 +117,7 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         static_cast<void>(
             TheCatalogue().Save());         // whether it may replace the file: the disk tells
         static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
-        EXPECT_TRUE(Kept(c.file == CatalogFileName ? catalogue_ : settings_));
+        EXPECT_TRUE(Kept(c.file == CatalogueFileName ? catalogue_ : settings_));
     }
 }
 

@@ -27,7 +27,7 @@ class OversizedFiles : public PrinterFaultTest {
 constexpr std::string_view kTold = "more than a file of its kind can hold";
 
 TEST_F(OversizedFiles, AreToldAndNotRead) {
-    const Oversized catalogue{CatalogFileName, CatalogueFileMaxBytes};
+    const Oversized catalogue{CatalogueFileName, CatalogueFileMaxBytes};
     const Oversized settings{SettingsFileName, StoredListMaxBytes(256)};
     const Oversized printers{kFile, StoredListMaxBytes(2 + 4 * 256 + 2)};
 

@@ -31,7 +31,7 @@ class Truncation : public HardeningDrive {
         EXPECT_EQ(TheCatalogue().Save(), "");
         for (int i = 0; i < Drawings()->Count(); ++i)
             records.push_back(StoredBytes(Drawings()->At(i)));
-        const std::vector<uint8_t> file = Read(CatalogFileName).value();
+        const std::vector<uint8_t> file = Read(CatalogueFileName).value();
         ResetProgram();
         ClearDrive();
         return file;
@@ -68,7 +68,7 @@ TEST_F(Truncation, ACatalogueCutAnywhereLoadsTheRecordsBeforeTheCut) {
         SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(file.size()));
         ResetProgram();
         ClearDrive();
-        Lay(CatalogFileName, Cut(file, cut));
+        Lay(CatalogueFileName, Cut(file, cut));
         const TLoadReport report = LoadAtStart();
         const int whole = WholeItems(cut, sizes);
         ASSERT_NE(Drawings(), nullptr);

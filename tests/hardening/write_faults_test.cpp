@@ -61,7 +61,7 @@ class CatalogueWriteFaults : public WriteFaultTest {
         LoadAtStart();
         AddDrawings(2000);  // more than two file buffers of 64 KiB
         EXPECT_EQ(TheCatalogue().Save(), "");
-        const std::vector<uint8_t> bytes = Read(CatalogFileName).value();
+        const std::vector<uint8_t> bytes = Read(CatalogueFileName).value();
         ResetProgram();
         return bytes;
     }
@@ -76,7 +76,7 @@ class CatalogueWriteFaults : public WriteFaultTest {
 };
 
 TEST_F(CatalogueWriteFaults, AFailedCatalogueSaveKeepsTheOldFileAndTheCatalogue) {
-    const SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
+    const SavedFile file{CatalogueFileName, OldCatalogue(), LoadAndChangeCatalogue,
                          [] { return TheCatalogue().Save(); }};
     const std::vector<uint8_t> written = ExpectEveryWriteFaultHandled(file);
     EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 3) << "the catalogue fills several buffers";
@@ -86,7 +86,7 @@ TEST_F(CatalogueWriteFaults, AFailedCatalogueSaveKeepsTheOldFileAndTheCatalogue)
 }
 
 TEST_F(CatalogueWriteFaults, AFailedFirstCatalogueSaveLeavesNoFile) {
-    const SavedFile file{CatalogFileName, std::nullopt,
+    const SavedFile file{CatalogueFileName, std::nullopt,
                          [] {
                              LoadAtStart();
                              AddDrawings(3);
@@ -96,7 +96,7 @@ TEST_F(CatalogueWriteFaults, AFailedFirstCatalogueSaveLeavesNoFile) {
 }
 
 TEST_F(CatalogueWriteFaults, AFailedSaveAtExitKeepsTheOldFile) {
-    SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
+    SavedFile file{CatalogueFileName, OldCatalogue(), LoadAndChangeCatalogue,
                    [] { return SaveAndClose(); }};
     file.KeepsData = false;  // leaving the program lets the catalogue go whatever happened
     ExpectEveryWriteFaultHandled(file);
@@ -115,7 +115,7 @@ TEST_F(CatalogueWriteFaults, AFailedFirstSettingsSaveLeavesNoFile) {
 }
 
 TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
-    ExpectInterruptedWritesRetried({CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
+    ExpectInterruptedWritesRetried({CatalogueFileName, OldCatalogue(), LoadAndChangeCatalogue,
                                     [] { return TheCatalogue().Save(); }});
     ExpectInterruptedWritesRetried(
         {SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings});
@@ -126,11 +126,11 @@ TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
 TEST_F(CatalogueWriteFaults, AFailedCopyOfADamagedCatalogueIsToldAndLeavesTheFile) {
     std::vector<uint8_t> damaged = OldCatalogue();
     damaged.resize(damaged.size() / 2);
-    const std::string aside = std::string(CatalogFileName) + ".damaged";
-    SavedFile file{aside, std::nullopt, [&] { Lay(CatalogFileName, damaged); },
+    const std::string aside = std::string(CatalogueFileName) + ".damaged";
+    SavedFile file{aside, std::nullopt, [&] { Lay(CatalogueFileName, damaged); },
                    [&] {
                        const TLoadReport report = LoadAtStart();
-                       EXPECT_EQ(Difference(Read(CatalogFileName), damaged), "");
+                       EXPECT_EQ(Difference(Read(CatalogueFileName), damaged), "");
                        EXPECT_GT(Drawings()->Count(), 20);
                        const std::string message =
                            report.Messages.empty() ? std::string() : report.Messages.front();
@@ -138,7 +138,7 @@ TEST_F(CatalogueWriteFaults, AFailedCopyOfADamagedCatalogueIsToldAndLeavesTheFil
                                   ? message
                                   : std::string();
                    }};
-    file.Tells = [](const std::string& message) { return message.find(CatalogFileName) == 0; };
+    file.Tells = [](const std::string& message) { return message.find(CatalogueFileName) == 0; };
     file.Steps = {FaultyIo::Step::Write, FaultyIo::Step::Fsync, FaultyIo::Step::Rename};
     EXPECT_EQ(ExpectEveryWriteFaultHandled(file), damaged);
 }
@@ -149,7 +149,7 @@ TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
         SCOPED_TRACE("the write taking nothing: " + std::to_string(takesNothing));
         ResetProgram();
         ClearDrive();
-        Lay(CatalogFileName, old);
+        Lay(CatalogueFileName, old);
         LoadAndChangeCatalogue();
         const std::vector<uint8_t> expected = StoredBytes(Drawings());
         PartialWriteIo partial;
@@ -159,11 +159,11 @@ TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
         fs_->SetIo(&io_);
         if (takesNothing == 0) {
             EXPECT_EQ(message, "");
-            EXPECT_EQ(Difference(Read(CatalogFileName), expected), "");
+            EXPECT_EQ(Difference(Read(CatalogueFileName), expected), "");
         } else {
-            EXPECT_NE(message.find(CatalogFileName), std::string::npos);
-            EXPECT_EQ(Difference(Read(CatalogFileName), old), "");
-            EXPECT_EQ(Names(), std::set<std::string>{CatalogFileName});
+            EXPECT_NE(message.find(CatalogueFileName), std::string::npos);
+            EXPECT_EQ(Difference(Read(CatalogueFileName), old), "");
+            EXPECT_EQ(Names(), std::set<std::string>{CatalogueFileName});
         }
     }
 }

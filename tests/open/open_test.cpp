@@ -59,7 +59,7 @@ TEST(OpenCommand, AGraphicalSessionIsADisplayOrAWaylandDisplay) {
     }
 }
 
-class OpenTest : public CatalogScreenTest {
+class OpenTest : public CatalogueScreenTest {
   protected:
     // A program that writes its arguments to args, one a line.
     std::string Recorder() const {
