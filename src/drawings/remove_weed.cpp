@@ -11,33 +11,18 @@
 #include "drawings/chooser.h"
 #include "drawings/drawing_dialog.h"
 #include "drawings/drawings_menu.h"
+#include "drawings/question_box.h"
 #include "drawings/weed.h"
 #include "platform/dos/names.h"
 #include "platform/tv/button.h"
-#include "platform/tv/dialog.h"
 #include "platform/tv/formatstr.h"
 #include "platform/tv/program.h"
-#include "platform/tv/statictext.h"
 #include "program/commands.h"
 
 namespace {
 
 constexpr uint16_t kQuestion = mfConfirmation | mfYesButton | mfNoButton;
 constexpr uint16_t kNotice = mfInformation | mfOKButton;
-
-std::unique_ptr<TDialog> MakeWeedDialog() {
-    auto dialog = std::make_unique<TDialog>(TRect(20, 4, 60, 15), "Update database");
-    dialog->Insert(std::make_unique<TStaticText>(TRect(3, 2, 38, 7),
-                                                 "This option will update all the\r"
-                                                 "drawings in the database file, and\r"
-                                                 "delete those for which there is no\r"
-                                                 "corresponding file. Is this what\r"
-                                                 "you want?"));
-    // No comes first and is the default: Enter answers no.
-    dialog->Insert(std::make_unique<TButton>(TRect(5, 8, 15, 10), "~N~o", cmNo, bfDefault));
-    dialog->Insert(std::make_unique<TButton>(TRect(25, 8, 35, 10), "~Y~es", cmYes, bfNormal));
-    return dialog;
-}
 
 std::string CheckedText(int count, int total) {
     return FormatStr(
@@ -371,11 +356,15 @@ void RemoveDrawing() {
 }
 
 void UpdateWeed() {
-    if (TProgram::DeskTop == nullptr)
-        return;
-    auto dialog = MakeWeedDialog();
-    const uint16_t answer = TProgram::DeskTop->ExecView(dialog.get());
-    dialog.reset();
+    // No comes first and is the default: Enter answers no.
+    const uint16_t answer = AskInABox(TRect(20, 4, 60, 15), "Update database", TRect(3, 2, 38, 7),
+                                      "This option will update all the\r"
+                                      "drawings in the database file, and\r"
+                                      "delete those for which there is no\r"
+                                      "corresponding file. Is this what\r"
+                                      "you want?",
+                                      {{TRect(5, 8, 15, 10), "~N~o", cmNo, bfDefault},
+                                       {TRect(25, 8, 35, 10), "~Y~es", cmYes, bfNormal}});
     if (answer == cmYes)
         WeedCatalogue();
 }

@@ -16,17 +16,6 @@
 
 namespace {
 
-// The settings as the defaults have them, but saving after every change.
-std::string SettingsSavingEachChange() {
-    std::string bytes = {52, 0, 4, 0, 4, 0, 0, 0};
-    for (const std::string text : {"*.DWG", "c:\\acad.bat", "Epson", "1"}) {
-        bytes += static_cast<char>(text.size());
-        bytes += text;
-    }
-    bytes += '\0';
-    return bytes;
-}
-
 // The Find dialog's list: screen rows 6 to 21, without the frame.
 std::vector<std::string> FoundRows(const TmuxSession& vesk) {
     std::vector<std::string> rows;
@@ -71,7 +60,8 @@ TEST(FindAfterMergeEndToEnd, TheRowsShowTheirDrawingsAfterAnEditWhoseSaveMerged)
         records.push_back(
             {.Number = static_cast<uint16_t>(records.size() + 1), .Name = name, .Client = client});
     dir.Write("vesk.dat", CatalogueBytes(records));
-    WriteFile(dir.Path() / "vesk.cfg", SettingsSavingEachChange());
+    // The settings as the defaults have them, but saving after every change.
+    dir.Write("vesk.cfg", SettingsFileBytes({"*.DWG", "c:\\acad.bat", "Epson", "1"}));
 
     auto first = StartVesk(dir);
     ASSERT_TRUE(first->WaitForText("6 drawings")) << first->Screen();
