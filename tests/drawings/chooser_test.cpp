@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue_screen_fixture.h"
 #include "support/golden_screen.h"
+#include "support/merging_driver.h"
 
 namespace {
 
@@ -120,4 +121,32 @@ TEST_F(ChooserTest, AnEntryBelowTheVisibleRowsIsScrolledIntoView) {
     for (int row = kFirstRow; row < kFirstRow + 16; ++row)
         seen = seen || Shown(kTextColumn, row, 8) == "F130.DWG";
     EXPECT_TRUE(seen);
+}
+
+// A merge while the list is open puts a catalogue of another count and order in place: the list
+// shows that one, its bar still on the drawing it was on.
+TEST_F(ChooserTest, AMergeWhileTheListIsOpenShowsTheMergedCatalogueOnTheSameDrawing) {
+    CatalogueMany(5);  // F100 to F104
+    App.reset();
+    auto& driver = NewScreen<TMergingDriver<>>([] {
+        auto merged = std::make_unique<TDrawingCollection>(100, 100);
+        for (const char* name : {"A.DWG", "B.DWG", "F100.DWG", "F102.DWG", "F103.DWG"})
+            merged->Insert(std::make_unique<TDrawing>(TDrawingData{}, std::string("C:\\") + name));
+        TheCatalogue().SetDrawings(std::move(merged));
+    });
+    App = std::make_unique<TTestApp>();
+    App->Init();
+    App->DrawView();
+    driver.Key(kbDown);
+    driver.Key(kbDown);  // on F102
+    driver.Merge();
+    driver.Pause();
+    driver.Key(kbEnter);
+    EXPECT_EQ(ChooseDrawing(0), 3);
+    EXPECT_EQ(Drawings()->At(3)->Name(), "F102.DWG");
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(Shown(kTextColumn, kFirstRow + row, 8),
+                  std::string(Drawings()->At(row)->Name()).append(8, ' ').substr(0, 8))
+            << row;
+    EXPECT_EQ(Shown(kTextColumn, kFirstRow + 5, 8), std::string(8, ' '));
 }
