@@ -156,7 +156,7 @@ class TTable {
         if (clock == nullptr || load == nullptr)
             return;
         const double perRecord = load->Seconds(false) / 16000;
-        Row("cmIdleRefresh in the app vs loading 1 rec", Duration(clock->Seconds(false)),
+        Row("a work step in the app vs loading 1 rec", Duration(clock->Seconds(false)),
             Duration(perRecord), clock->Seconds(false) / perRecord, "next to 0");
     }
 
@@ -213,7 +213,7 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Growth("load: cost/record 4k-16k vs 1k-4k", "Catalogue/Load");
     table.Growth("save: cost/record 4k-16k vs 1k-4k", "Catalogue/SaveNoSync");
     table.Memory();
-    table.Pair("cmIdleRefresh in the app vs empty fn", "IdleRefresh/InTheApplication",
+    table.Pair("a work step in the app vs empty one", "IdleRefresh/InTheApplication",
                "IdleRefresh/Empty", "(ns each)");
     table.IdleShare();
     table.Pair("report lines 16000 vs std::sort", "Report/Collect/16000", "Report/StdSort/16000",

@@ -210,13 +210,6 @@ std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
 }
 
 void TDrawingApp::HandleEvent(TEvent& event) {
-    // The application's own notice, sent once per record during long work: no view has a use
-    // for it, and passing it through them all would cost more than the record.
-    if (event.What == evCommand && event.Message.Command == cmIdleRefresh) {
-        RefreshDuringWork();
-        ClearEvent(event);
-        return;
-    }
     TApplication::HandleEvent(event);
     if (event.What != evCommand)
         return;
@@ -285,13 +278,6 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
             break;
         case cmShowTotals:
             ShowStatistics();
-            break;
-        case cmIdleRefresh:
-            RefreshDuringWork();
-            break;
-        case cmCountChanged:
-            if (CountView != nullptr)
-                CountView->Update();
             break;
         case cmChoosePrinter:
             ChoosePrinter(static_cast<TView*>(infoPtr));

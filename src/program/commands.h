@@ -34,8 +34,6 @@ inline constexpr uint16_t cmCatalogueChanged = 120;
 // Broadcast by the application to the desktop's views: a merge put another collection in place
 // of the catalogue's drawings; a view that keeps positions or pointers into it builds them anew.
 inline constexpr uint16_t cmCatalogueReplaced = 121;
-inline constexpr uint16_t cmCountChanged = 198;
-inline constexpr uint16_t cmIdleRefresh = 199;
 inline constexpr uint16_t cmChoosePrinter = 23650;
 inline constexpr uint16_t cmPrinterChosen = 23760;
 
