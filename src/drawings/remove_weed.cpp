@@ -127,10 +127,12 @@ class TWeedPass {
                    {count, places}, kNotice);
     }
 
-    // Each removal counts as it is made; the refreshed sizes and dates count once.
+    // Each removal counts as it is made; the refreshed sizes and dates are told and count once.
     void CountRefreshed() const {
-        if (refreshed_ > 0)
-            CountTowardsAutoSave();
+        if (refreshed_ == 0)
+            return;
+        catalogue_.TellChanged();
+        CountTowardsAutoSave();
     }
 
     // A whole pass that found every file there and as catalogued says so: it would otherwise
