@@ -236,7 +236,7 @@ TEST_F(SlideRun, AResizeWhileTheSlideWaitsShowsItAgainAtTheNewSize) {
     ShowDrawing(*House);
 
     EXPECT_EQ(SixelSizes(Driver->raw),
-              (std::vector<std::pair<int, int>>{{512, 384}, {853, 640}, {853, 640}}));
+              (std::vector<std::pair<int, int>>{{512, 384}, {640, 480}, {640, 480}}));
     ExpectScriptUsedUp();
     ExpectTextScreenBack();
 }

@@ -369,7 +369,7 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-std::string EncodeKitty(std::string_view png) {
+std::string EncodeKitty(std::string_view png, std::string_view keys) {
     const std::string data = Base64(png);
     std::string out;
     out.reserve(data.size() + data.size() / kKittyChunk * 16 + 64);
@@ -378,7 +378,16 @@ std::string EncodeKitty(std::string_view png) {
         const size_t size = std::min(kKittyChunk, data.size() - at);
         const bool more = at + size < data.size();
         // Quiet (q=2): a reply would arrive as typed input. C=1: the cursor stays put.
-        out += at == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,m=" : "\x1b_Gm=";
+        if (at == 0) {
+            out += "\x1b_Ga=T,f=100,q=2,C=1,";
+            if (!keys.empty()) {
+                out += keys;
+                out += ',';
+            }
+            out += "m=";
+        } else {
+            out += "\x1b_Gm=";
+        }
         out += more ? '1' : '0';
         out += ';';
         out.append(data, at, size);
