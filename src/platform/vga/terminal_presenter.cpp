@@ -62,7 +62,7 @@ class TerminalPresenter : public Presenter {
             PlaceBeside(window, {picture.Width, picture.Height}, {facts.Width(), facts.Height()});
         std::string bytes;
         if (layout.Picture.Fit.Size.Width > 0 && !picture.Pixels.empty())
-            bytes = Placed(Fit(picture, layout.Picture.Fit.Size), layout.Picture, false, window);
+            bytes = Placed(Fit(picture, layout.Picture.Fit.Size), layout.Picture, {}, window);
         Send(bytes, EncodeTextCells(text, facts, layout.TextRow, layout.TextColumn, window.Columns,
                                     window.Rows, options_.Charset));
     }
@@ -83,24 +83,32 @@ class TerminalPresenter : public Presenter {
     }
 
   protected:
-    // The image's sequence, shown at the cursor. underText: the terminal's text goes over it.
-    virtual std::string Encode(const IndexedImage& image, bool underText) = 0;
-    virtual std::string Encode(const RgbImage& image, bool underText) = 0;
+    // The image's sequence, shown at the cursor.
+    virtual std::string Encode(const IndexedImage& image) = 0;
+    virtual std::string Encode(const RgbImage& image) = 0;
     // What removes the pictures shown before, for the terminal outside tmux where it is in it.
     virtual std::string Forget() { return {}; }
-    // The bytes that show image with its top-left corner in place's cell.
-    virtual std::string Placed(const IndexedImage& image, PicturePlace place, bool underText,
-                               const PictureWindow& window) {
-        return AtCell(Encode(image, underText), place, window);
+    // The bytes that show image with its top-left corner in place's cell. hole: the cells,
+    // counted from that corner, that the terminal's text takes over the picture (black there).
+    virtual std::string Placed(const IndexedImage& image, PicturePlace place, CellRect /*hole*/,
+                               const PictureWindow& /*window*/) {
+        return AtCell(Encode(image), place.Row, place.Column);
     }
-    virtual std::string Placed(const RgbImage& image, PicturePlace place, bool underText,
-                               const PictureWindow& window) {
-        return AtCell(Encode(image, underText), place, window);
+    virtual std::string Placed(const RgbImage& image, PicturePlace place, CellRect /*hole*/,
+                               const PictureWindow& /*window*/) {
+        return AtCell(Encode(image), place.Row, place.Column);
     }
     // The window for pictures; kitty's placeholders take fewer cells than a window may have.
     virtual Size2 Limit(Size2 /*cell*/) { return limit_; }
 
     const PresenterOptions& Options() const noexcept { return options_; }
+    // A picture's sequence preceded by the move to its cell: in the outer terminal's window
+    // where it goes through tmux, which does not move that cursor for it.
+    std::string AtCell(const std::string& encoded, int row, int column) const {
+        std::string bytes = CursorTo(row + pane_.Top, column + pane_.Left);
+        bytes += encoded;
+        return Outside(bytes);
+    }
     // Bytes for the terminal outside tmux, passed through where VESK runs inside it.
     std::string Outside(std::string_view bytes) const {
         return options_.ThroughTmux ? WrapEachForTmux(bytes) : std::string(bytes);
@@ -115,14 +123,15 @@ class TerminalPresenter : public Presenter {
         const PicturePlace place = PlaceScreen(window);
         const CellRect facts = text.Bounds();
         if (place.Fit.Factor > 0 || facts.Empty() || !IsTextGrid(frame)) {
-            Send(Placed(Fit(frame, place.Fit.Size), place, false, window), {});
+            Send(Placed(Fit(frame, place.Fit.Size), place, {}, window), {});
             return;
         }
         Image image = Fit(WithoutCells(frame, facts), place.Fit.Size);
         const TextPlace at = TextOverPicture(facts, place.Fit.Size, window.Cell);
         PaintBlock(image, at, {facts.Width(), facts.Height()}, window.Cell,
                    typename decltype(image.Pixels)::value_type{});
-        Send(Placed(image, place, true, window),
+        const CellRect hole{at.Row, at.Column, at.Row + facts.Height(), at.Column + facts.Width()};
+        Send(Placed(image, place, hole, window),
              EncodeTextCells(text, facts, place.Row + at.Row, place.Column + at.Column,
                              window.Columns, window.Rows, options_.Charset));
     }
@@ -137,15 +146,6 @@ class TerminalPresenter : public Presenter {
         PictureWindow window = WindowOf(driver_, limit_);
         window.Limit = Limit(window.Cell);
         return window;
-    }
-
-    // The picture's sequence preceded by the move to its cell: in the outer terminal's window
-    // where it goes through tmux, which does not move that cursor for it.
-    std::string AtCell(const std::string& encoded, PicturePlace place,
-                       const PictureWindow& /*window*/) const {
-        std::string bytes = CursorTo(place.Row + pane_.Top, place.Column + pane_.Left);
-        bytes += encoded;
-        return Outside(bytes);
     }
 
     void Send(const std::string& picture, const std::string& text) {
@@ -190,8 +190,8 @@ class SixelPresenter : public TerminalPresenter {
 
   protected:
     // Text written over a sixel picture replaces its cells.
-    std::string Encode(const IndexedImage& image, bool) override { return EncodeSixel(image); }
-    std::string Encode(const RgbImage& image, bool) override { return EncodeSixel(image); }
+    std::string Encode(const IndexedImage& image) override { return EncodeSixel(image); }
+    std::string Encode(const RgbImage& image) override { return EncodeSixel(image); }
 };
 
 // kitty's row and column numbers for Unicode placeholders: combining marks, the first hundred
@@ -220,6 +220,19 @@ void AppendUtf8(std::string& out, char16_t c) {
     }
 }
 
+// The part of image of that size from (left, top).
+template <typename Image>
+Image Crop(const Image& image, int left, int top, int width, int height) {
+    Image part = image;
+    part.Width = width;
+    part.Height = height;
+    part.Pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(image.Pixels.begin() + static_cast<ptrdiff_t>(top + y) * image.Width + left,
+                    width, part.Pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    return part;
+}
+
 // The image's size rounded up to whole cells, the rest black.
 template <typename Image>
 Image PaddedToCells(const Image& image, Size2 cell) {
@@ -245,31 +258,24 @@ class KittyPresenter : public TerminalPresenter {
           id_(1 + static_cast<int>(::getpid() % 254)) {}
 
   protected:
-    // Under the text: kitty draws pictures over the text unless told to draw them beneath.
-    std::string Encode(const IndexedImage& image, bool underText) override {
-        return EncodeKitty(EncodePng(image, true), underText ? "z=-1" : "");
+    std::string Encode(const IndexedImage& image) override {
+        return EncodeKitty(EncodePng(image, true));
     }
-    std::string Encode(const RgbImage& image, bool underText) override {
-        return EncodeKitty(EncodePng(image, true), underText ? "z=-1" : "");
+    std::string Encode(const RgbImage& image) override {
+        return EncodeKitty(EncodePng(image, true));
     }
     std::string Forget() override {
         if (!Options().Placeholders)
             return std::string(kKittyDelete);
         return "\x1b_Ga=d,d=I,i=" + std::to_string(id_) + ",q=2\x1b\\";
     }
-    std::string Placed(const IndexedImage& image, PicturePlace place, bool underText,
+    std::string Placed(const IndexedImage& image, PicturePlace place, CellRect hole,
                        const PictureWindow& window) override {
-        if (!Options().Placeholders)
-            return TerminalPresenter::Placed(image, place, underText, window);
-        return AsPlaceholders(EncodePng(PaddedToCells(image, window.Cell), true), image, place,
-                              window);
+        return PlacedAny(image, place, hole, window);
     }
-    std::string Placed(const RgbImage& image, PicturePlace place, bool underText,
+    std::string Placed(const RgbImage& image, PicturePlace place, CellRect hole,
                        const PictureWindow& window) override {
-        if (!Options().Placeholders)
-            return TerminalPresenter::Placed(image, place, underText, window);
-        return AsPlaceholders(EncodePng(PaddedToCells(image, window.Cell), true), image, place,
-                              window);
+        return PlacedAny(image, place, hole, window);
     }
     // Placeholder cells can number no more rows and columns than there are marks.
     Size2 Limit(Size2 cell) override {
@@ -280,6 +286,42 @@ class KittyPresenter : public TerminalPresenter {
     }
 
   private:
+    // kitty draws its pictures over the text: where text goes over the picture, the picture
+    // is sent as the pieces around it. (Drawn beneath the text instead, z=-1, kitty 0.26 left
+    // the screen around such a picture as it was before.)
+    template <typename Image>
+    std::string PlacedAny(const Image& image, PicturePlace place, CellRect hole,
+                          const PictureWindow& window) {
+        if (Options().Placeholders)
+            return AsPlaceholders(EncodePng(PaddedToCells(image, window.Cell), true), image, place,
+                                  window);
+        if (hole.Empty())
+            return AtCell(Encode(image), place.Row, place.Column);
+        const Size2 cell = window.Cell;
+        const int columns = (image.Width + cell.Width - 1) / cell.Width;
+        const int rows = (image.Height + cell.Height - 1) / cell.Height;
+        const CellRect pieces[] = {
+            {0, 0, hole.Top, columns},
+            {hole.Bottom, 0, rows, columns},
+            {hole.Top, 0, hole.Bottom, hole.Left},
+            {hole.Top, hole.Right, hole.Bottom, columns},
+        };
+        std::string bytes;
+        for (const CellRect& piece : pieces) {
+            const int left = std::clamp(piece.Left, 0, columns) * cell.Width;
+            const int top = std::clamp(piece.Top, 0, rows) * cell.Height;
+            const int right =
+                std::min(std::clamp(piece.Right, 0, columns) * cell.Width, image.Width);
+            const int bottom =
+                std::min(std::clamp(piece.Bottom, 0, rows) * cell.Height, image.Height);
+            if (right <= left || bottom <= top)
+                continue;
+            bytes += AtCell(Encode(Crop(image, left, top, right - left, bottom - top)),
+                            place.Row + top / cell.Height, place.Column + left / cell.Width);
+        }
+        return bytes;
+    }
+
     // The picture sent through tmux with a virtual placement, shown by cells of placeholders
     // that tmux keeps like any text: their foreground colour names the picture, their marks
     // its row and column.

@@ -106,6 +106,37 @@ std::string KittyPng(const std::string& raw) {
     return png;
 }
 
+// Each kitty picture sent, with the cell it was placed at.
+struct KittyImage {
+    int row = 0, column = 0;
+    std::string png;
+};
+
+std::vector<KittyImage> KittyImages(const std::string& raw) {
+    std::vector<KittyImage> images;
+    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
+         at = raw.find("\x1b_Ga=T", at + 1)) {
+        KittyImage image;
+        const size_t csi = raw.rfind("\x1b[", at);
+        std::sscanf(raw.c_str() + csi, "\x1b[%d;%dH", &image.row, &image.column);
+        --image.row;
+        --image.column;
+        // Its commands up to the last piece of its data (m=0).
+        std::string chunks;
+        for (size_t from = at; from != std::string::npos;) {
+            const size_t end = raw.find("\x1b\\", from);
+            const std::string command = raw.substr(from, end + 2 - from);
+            chunks += command;
+            if (command.find("m=0;") != std::string::npos)
+                break;
+            from = raw.find("\x1b_G", end);
+        }
+        image.png = KittyPng(chunks);
+        images.push_back(image);
+    }
+    return images;
+}
+
 }  // namespace
 
 TEST(VgaGraphicsSetting, ParsesTheEnvironmentValue) {
@@ -309,7 +340,7 @@ TEST(VgaSixelPresenter, AShrunkFramesTextIsShownInTheTerminalsFont) {
             EXPECT_EQ(screen.Writes(), 0) << c.name;
         }
     }
-    // Kitty too, its picture drawn under the text.
+    // Kitty too: it draws pictures over the text, so the picture comes in the pieces around it.
     FakeDriver driver;
     driver.cell = {6, 13};
     const FrameWithText f;
@@ -317,8 +348,20 @@ TEST(VgaSixelPresenter, AShrunkFramesTextIsShownInTheTerminalsFont) {
     CellScreen screen(80, 25);
     screen.Feed(driver.raw);
     EXPECT_EQ(screen.Text(2, 20, 12), "Number:   42");
-    EXPECT_NE(driver.raw.find("\x1b_Ga=T,f=100,q=2,C=1,z=-1,"), std::string::npos);
-    EXPECT_GT(driver.raw.rfind("Number"), driver.raw.find("\x1b_G")) << "after the picture";
+    const std::vector<KittyImage> pieces = KittyImages(driver.raw);
+    ASSERT_EQ(pieces.size(), 4u);
+    int pixels = 0;
+    for (const KittyImage& piece : pieces) {
+        const auto image = vga::DecodePng(piece.png);
+        ASSERT_TRUE(image);
+        pixels += image->Width * image->Height;
+        const int bottom = piece.row + (image->Height + 12) / 13;
+        const int right = piece.column + (image->Width + 5) / 6;
+        EXPECT_FALSE(piece.row < 3 && bottom > 2 && piece.column < 32 && right > 20)
+            << "a piece under the text at " << piece.row << "," << piece.column;
+    }
+    EXPECT_EQ(pixels, 416 * 312 - 12 * 6 * 13)
+        << "the pieces make the picture but the text's cells";
 }
 
 TEST(VgaKittyPresenter, SendsAPngAtAWholeEnlargementCentredAndDeletesItOnLeaving) {
