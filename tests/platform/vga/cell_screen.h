@@ -12,8 +12,8 @@ class CellScreen {
   public:
     struct Cell {
         std::string Text = " ";  // one UTF-8 character
-        int Foreground = 39;     // the SGR parameter last given for each
-        int Background = 49;
+        int Foreground = 39;     // the SGR parameter last given for each; 1000 + N for the
+        int Background = 49;     // colour N of 256
     };
 
     CellScreen(int columns, int rows)
@@ -82,8 +82,12 @@ class CellScreen {
             for (Cell& cell : cells_)
                 cell = Cell{" ", foreground_, background_};
         } else if (final == 'm') {
-            for (int v : values) {
-                if (v == 0)
+            for (size_t i = 0; i < values.size(); ++i) {
+                const int v = values[i];
+                if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+                    (v == 38 ? foreground_ : background_) = 1000 + values[i + 2];
+                    i += 2;
+                } else if (v == 0)
                     foreground_ = 39, background_ = 49;
                 else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
                     foreground_ = v;

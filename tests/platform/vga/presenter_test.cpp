@@ -11,6 +11,7 @@
 #include "platform/vga/cell_screen.h"
 #include "platform/vga/encoders.h"
 #include "platform/vga/fake_driver.h"
+#include "platform/vga/picture_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -18,6 +19,13 @@ namespace {
 using vga::GraphicsKind;
 using vga_test::CellScreen;
 using vga_test::FakeDriver;
+using vga_test::FirstSixel;
+using vga_test::KittyImage;
+using vga_test::KittyImages;
+using vga_test::KittyPng;
+using vga_test::Near;
+using vga_test::SixelPixels;
+using vga_test::SixelSeen;
 
 const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
 const std::string kDaVt340 = "\x1b[?63;1;2;4;6;9;15;22c";
@@ -46,96 +54,6 @@ struct FrameWithText {
                 frame.Pixels[static_cast<size_t>(y) * 640 + x] = 1;
     }
 };
-
-// The first sixel image in bytes, decoded: its size and the rows holding a set pixel.
-struct SixelSeen {
-    int width = 0, height = 0;
-    std::vector<int> rowsWithColour;
-};
-
-SixelSeen FirstSixel(const std::string& bytes) {
-    SixelSeen seen;
-    const size_t begin = bytes.find("\x1bP");
-    const size_t end = bytes.find("\x1b\\", begin);
-    if (begin == std::string::npos || end == std::string::npos)
-        return seen;
-    std::string sixel = bytes.substr(begin, end + 2 - begin);
-    unsigned char* pixels = nullptr;
-    unsigned char* palette = nullptr;
-    int colours = 0;
-    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                      static_cast<int>(sixel.size()), &pixels, &seen.width,
-                                      &seen.height, &palette, &colours, nullptr)))
-        return seen;
-    for (int y = 0; y < seen.height; ++y) {
-        for (int x = 0; x < seen.width; ++x) {
-            const int i = pixels[y * seen.width + x];
-            if (palette[3 * i] | palette[3 * i + 1] | palette[3 * i + 2]) {
-                seen.rowsWithColour.push_back(y);
-                break;
-            }
-        }
-    }
-    std::free(pixels);
-    std::free(palette);
-    return seen;
-}
-
-// The PNG a kitty presenter sent, from its base64 pieces.
-std::string KittyPng(const std::string& raw) {
-    std::string b64;
-    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
-         at = raw.find("\x1b_G", at + 1)) {
-        const size_t semicolon = raw.find(';', at);
-        const size_t end = raw.find("\x1b\\", at);
-        b64 += raw.substr(semicolon + 1, end - semicolon - 1);
-    }
-    std::string png;
-    int bits = 0, value = 0;
-    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (char ch : b64) {
-        if (ch == '=')
-            break;
-        value = (value << 6) | static_cast<int>(digits.find(ch));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            png += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
-    return png;
-}
-
-// Each kitty picture sent, with the cell it was placed at.
-struct KittyImage {
-    int row = 0, column = 0;
-    std::string png;
-};
-
-std::vector<KittyImage> KittyImages(const std::string& raw) {
-    std::vector<KittyImage> images;
-    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
-         at = raw.find("\x1b_Ga=T", at + 1)) {
-        KittyImage image;
-        const size_t csi = raw.rfind("\x1b[", at);
-        std::sscanf(raw.c_str() + csi, "\x1b[%d;%dH", &image.row, &image.column);
-        --image.row;
-        --image.column;
-        // Its commands up to the last piece of its data (m=0).
-        std::string chunks;
-        for (size_t from = at; from != std::string::npos;) {
-            const size_t end = raw.find("\x1b\\", from);
-            const std::string command = raw.substr(from, end + 2 - from);
-            chunks += command;
-            if (command.find("m=0;") != std::string::npos)
-                break;
-            from = raw.find("\x1b_G", end);
-        }
-        image.png = KittyPng(chunks);
-        images.push_back(image);
-    }
-    return images;
-}
 
 }  // namespace
 
@@ -642,30 +560,6 @@ vga::RgbImage FullColourFrame() {
         for (int x = 0; x < 8; ++x)
             frame.Pixels[static_cast<size_t>(y) * 640 + x] = vga::StandardPalette()[2];
     return frame;
-}
-
-// The colours of the first sixel image in bytes, pixel by pixel.
-std::vector<vga::Rgb> SixelPixels(const std::string& bytes, int& width) {
-    const size_t begin = bytes.find("\x1bP");
-    std::string sixel = bytes.substr(begin, bytes.find("\x1b\\", begin) + 2 - begin);
-    unsigned char* pixels = nullptr;
-    unsigned char* palette = nullptr;
-    int colours = 0, height = 0;
-    std::vector<vga::Rgb> out;
-    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                      static_cast<int>(sixel.size()), &pixels, &width, &height,
-                                      &palette, &colours, nullptr)))
-        return out;
-    for (int i = 0; i < width * height; ++i)
-        out.push_back(
-            {palette[3 * pixels[i]], palette[3 * pixels[i] + 1], palette[3 * pixels[i] + 2]});
-    std::free(pixels);
-    std::free(palette);
-    return out;
-}
-
-bool Near(vga::Rgb a, vga::Rgb b) {
-    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
 }
 
 }  // namespace
