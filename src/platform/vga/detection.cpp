@@ -115,7 +115,9 @@ void ChooseInsideTmux(GraphicsFindings& findings) {
     if (findings.Passthrough && (outer == GraphicsKind::Sixel || outer == GraphicsKind::Kitty)) {
         findings.Shown = outer;
         findings.ThroughTmux = true;
-        findings.Placeholders = outer == GraphicsKind::Kitty && findings.Terminal.Placeholders;
+        // Placeholders are Unicode characters: only where the locale sends them.
+        findings.Placeholders =
+            outer == GraphicsKind::Kitty && findings.Terminal.Placeholders && findings.Utf8;
     } else if (findings.Utf8) {
         findings.Shown = GraphicsKind::Text;
     } else {
@@ -308,7 +310,7 @@ GraphicsFindings FindingsFromAnswers(TDriver& driver, const GraphicsEnvironment&
         case GraphicsKind::Kitty:
             findings.Shown = environment.Setting.Kind;
             findings.ThroughTmux = findings.Passthrough;
-            findings.Placeholders = findings.ThroughTmux &&
+            findings.Placeholders = findings.ThroughTmux && findings.Utf8 &&
                                     environment.Setting.Kind == GraphicsKind::Kitty &&
                                     HasPlaceholders(findings.Terminal.Version);
             break;

@@ -12,6 +12,7 @@
 #include "platform/vga/encoders.h"
 #include "platform/vga/fake_driver.h"
 #include "platform/vga/picture_bytes.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -362,34 +363,6 @@ TEST(VgaPngPresenter, TellsWhereThePictureWent) {
     EXPECT_EQ(vga::MakeSixelPresenter(driver)->Notice(), "");
 }
 
-namespace {
-
-// Sets environment variables for a scope and puts the old values back.
-class EnvironmentScope {
-  public:
-    void Set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentScope() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-}  // namespace
-
 TEST(VgaDetection, FollowsTheEnvironment) {
     const TTempDir scratch("vesk-vga-env");
     const auto shots = scratch.Path() / "shots";
@@ -414,7 +387,7 @@ TEST(VgaDetection, FollowsTheEnvironment) {
         {"text", nullptr, "xterm", false, 0, "C"},  // no block symbols
     };
     for (const auto& c : cases) {
-        EnvironmentScope environment;
+        TEnvironmentScope environment;
         environment.Set("VESK_GRAPHICS", c.graphics);
         environment.Set("TMUX", c.tmux);
         environment.Set("TERM", c.term);
@@ -426,7 +399,7 @@ TEST(VgaDetection, FollowsTheEnvironment) {
         EXPECT_EQ(presenter != nullptr, c.presenter) << name;
         EXPECT_EQ(driver.queries, c.queries) << name;
     }
-    EnvironmentScope environment;
+    TEnvironmentScope environment;
     environment.Set("VESK_GRAPHICS", ("png:" + shots.string()).c_str());
     FakeDriver driver;
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
@@ -450,7 +423,7 @@ TEST(VgaDetection, TheFactoryAsksAtStartAndChoosesAtTheFirstPicture) {
         {"text", nullptr, "", 0, true},
     };
     for (const auto& c : cases) {
-        EnvironmentScope environment;
+        TEnvironmentScope environment;
         environment.Set("VESK_GRAPHICS", c.graphics);
         environment.Set("TMUX", c.tmux);
         environment.Set("TERM", "xterm");
