@@ -15,6 +15,10 @@ namespace vga {
 namespace {
 
 constexpr int kDetectionTimeoutMs = 500;
+// Through tmux the questions go out to the terminal outside it and its answers come back the
+// same way; where tmux passes none on, nothing comes and the first picture waits what is left
+// of this after start.
+constexpr int kTmuxDetectionTimeoutMs = 2000;
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
@@ -276,7 +280,7 @@ void StartDetection(TDriver& driver, const GraphicsEnvironment& environment) {
     if (questions.empty())
         return;
     if (environment.Tmux)
-        driver.SendQuery(questions, TmuxDetectionReplyComplete, kDetectionTimeoutMs);
+        driver.SendQuery(questions, TmuxDetectionReplyComplete, kTmuxDetectionTimeoutMs);
     else
         driver.SendQuery(questions, DetectionReplyComplete, kDetectionTimeoutMs);
 }

@@ -13,9 +13,13 @@ int CellsFor(int pixels, int cell) noexcept {
 }
 
 // The cell where something of pixels starts so that it sits in the middle of cells of the
-// given size, rounded towards the start.
+// given size, to the nearest cell that keeps it inside.
 int CentredStart(int cells, int cell, int pixels) noexcept {
-    return std::max(0, (cells * cell - pixels) / 2 / cell);
+    const int margin = cells * cell - pixels;
+    if (margin <= 0)
+        return 0;
+    const int nearest = (margin + cell) / (2 * cell);
+    return nearest * cell + pixels <= cells * cell ? nearest : nearest - 1;
 }
 
 Size2 AreaOf(const PictureWindow& window, int columns, int rows) noexcept {

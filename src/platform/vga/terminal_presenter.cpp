@@ -103,11 +103,21 @@ class TerminalPresenter : public Presenter {
 
     const PresenterOptions& Options() const noexcept { return options_; }
     // A picture's sequence preceded by the move to its cell: in the outer terminal's window
-    // where it goes through tmux, which does not move that cursor for it.
-    std::string AtCell(const std::string& encoded, int row, int column) const {
-        std::string bytes = CursorTo(row + pane_.Top, column + pane_.Left);
-        bytes += encoded;
-        return Outside(bytes);
+    // where it goes through tmux, which does not move that cursor for it. There each piece of
+    // the sequence gets the move: tmux puts the cursor back between two pieces, and kitty
+    // places a picture where the cursor is when its last piece comes.
+    std::string AtCell(std::string_view encoded, int row, int column) const {
+        const std::string move = CursorTo(row + pane_.Top, column + pane_.Left);
+        if (!options_.ThroughTmux)
+            return move + std::string(encoded);
+        std::string bytes;
+        while (!encoded.empty()) {
+            size_t end = encoded.find("\x1b\\");
+            end = end == std::string_view::npos ? encoded.size() : end + 2;
+            bytes += WrapForTmux(move + std::string(encoded.substr(0, end)));
+            encoded.remove_prefix(end);
+        }
+        return bytes;
     }
     // Bytes for the terminal outside tmux, passed through where VESK runs inside it.
     std::string Outside(std::string_view bytes) const {

@@ -53,7 +53,7 @@ TEST(VgaLayout, FitsAPictureByAWholeFactorOrReducesItKeepingItsProportions) {
 }
 
 // The screen at a whole enlargement where the window takes it, else shrunk; centred, to the
-// cell, rounded towards the top-left.
+// nearest cell.
 TEST(VgaLayout, PlacesTheScreenAtAWholeEnlargementCentredInTheWindow) {
     struct Case {
         PictureWindow window;
@@ -62,11 +62,11 @@ TEST(VgaLayout, PlacesTheScreenAtAWholeEnlargementCentredInTheWindow) {
         {{80, 24, {8, 16}}, {0, 8, {{512, 384}, 0}}},   // 640 x 384: shrunk
         {{80, 24, {6, 13}}, {0, 5, {{416, 312}, 0}}},   // xterm's 80 x 25
         {{100, 31, {6, 13}}, {0, 5, {{537, 403}, 0}}},  // xterm's 100 x 32: 600 x 403
-        {{120, 39, {6, 13}}, {1, 6, {{640, 480}, 1}}},  // xterm's 120 x 40: 720 x 507
+        {{120, 39, {6, 13}}, {1, 7, {{640, 480}, 1}}},  // xterm's 120 x 40: 720 x 507
         {{80, 30, {8, 16}}, {0, 0, {{640, 480}, 1}}},   // exactly
         {{240, 70, {8, 16}}, {5, 40, {{1280, 960}, 2}}},
         {{240, 70, {8, 16}, {1000, 1000}}, {20, 80, {{640, 480}, 1}}},  // xterm's sixel limit
-        {{71, 21, {9, 18}}, {0, 7, {{504, 378}, 0}}},                   // kitty's 640 x 400 window
+        {{71, 21, {9, 18}}, {0, 8, {{504, 378}, 0}}},                   // kitty's 640 x 400 window
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Name(c.window));
@@ -85,7 +85,7 @@ TEST(VgaLayout, PutsThePictureAboveOrBesideItsTextWhicheverShowsItLarger) {
         {"a wide preview in xterm's 80 x 25: above, a row between",
          {80, 24, {6, 13}},
          {256, 94},
-         {{3, 18, {{256, 94}, 1}}, 12, 10, true}},
+         {{3, 19, {{256, 94}, 1}}, 12, 10, true}},
         {"the 640 x 480 screen's cells",
          {80, 30, {8, 16}},
          {256, 94},
@@ -93,11 +93,11 @@ TEST(VgaLayout, PutsThePictureAboveOrBesideItsTextWhicheverShowsItLarger) {
         {"reduced to the rows left, no row between",
          {80, 24, {6, 13}},
          {512, 318},
-         {{0, 13, {{313, 195}, 0}}, 15, 10, true}},
+         {{0, 14, {{313, 195}, 0}}, 15, 10, true}},
         {"a tall one goes beside",
          {80, 24, {8, 16}},
          {50, 300},
-         {{2, 5, {{50, 300}, 1}}, 7, 14, false}},
+         {{3, 5, {{50, 300}, 1}}, 7, 14, false}},
         {"no room for a picture: the text alone, centred",
          {40, 8, {8, 16}},
          {256, 94},

@@ -198,7 +198,7 @@ TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowCentredAndClearsOnLeavin
     } cases[] = {
         {{80, 25}, {0, 0}, 512, 384, 0, 8},   // unknown cell: 8 x 16, 640 x 384 above the last row
         {{80, 31}, {8, 16}, 640, 480, 0, 0},  // exactly the frame
-        {{100, 40}, {10, 20}, 640, 480, 7, 18},  // once: twice would pass xterm's sixel limit
+        {{100, 40}, {10, 20}, 640, 480, 8, 18},  // once: twice would pass xterm's sixel limit
         {{40, 12}, {8, 16}, 234, 176, 0, 5},     // shrinking: the one-pixel row must survive
     };
     for (const auto& c : cases) {
@@ -235,7 +235,7 @@ TEST(VgaSixelPresenter, AShrunkFramesTextIsShownInTheTerminalsFont) {
     } cases[] = {
         // 416 x 312 from column 5: the text where the frame has it, from there.
         {"80 x 25 in xterm's 6 x 13 font", {80, 25}, {6, 13}, true, 2, 20},
-        {"a narrow window moves it left", {20, 25}, {6, 13}, true, 10, 8},
+        {"a narrow window moves it left", {20, 25}, {6, 13}, true, 11, 8},
         {"full size: the pixels are readable", {80, 31}, {8, 16}, false, 0, 0},
     };
     for (const auto& c : cases) {

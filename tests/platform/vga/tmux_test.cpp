@@ -146,7 +146,7 @@ TEST(VgaTmux, ChoosesPixelsThroughTmuxThenSymbolsThenNothing) {
         driver.reply = c.reply;
         vga::StartDetection(driver, environment);
         EXPECT_EQ(driver.lastRequest, vga::TmuxDetectionRequest());
-        EXPECT_LE(driver.lastTimeout, 500);
+        EXPECT_LE(driver.lastTimeout, 2000);
         const vga::GraphicsFindings findings = vga::FindingsFromAnswers(driver, environment);
         EXPECT_TRUE(findings.Tmux);
         EXPECT_EQ(findings.Passthrough, c.reply != kTmuxOwn);
