@@ -561,6 +561,49 @@ TEST_P(PicturesEndToEnd, EveryDrawingIsShownWholeWithItsFactsReadable) {
     }
 }
 
+// Inside tmux the picture goes out of sight with its pane, comes back with it (tmux drew the
+// pane without it: VESK sends it again) and goes when a key returns to the text screen.
+class PicturesThroughTmux : public PicturesEndToEnd {};
+
+TEST_P(PicturesThroughTmux, ThePictureComesBackWithItsPaneAndGoesWithTheKey) {
+    StartTerminal();
+    const auto hall = std::find_if(drawings_.begin(), drawings_.end(),
+                                   [](const Drawing& d) { return d.Name == "hall.dwg"; });
+    ASSERT_NE(hall, drawings_.end());
+    window_->Key("F10");
+    window_->Key("Down");
+    window_->Key("d");
+    std::this_thread::sleep_for(800ms);
+    window_->Type(hall->Name);
+    std::this_thread::sleep_for(300ms);
+    const XShot chooser = window_->Shot();
+    window_->Key("Return");
+    XShot shot = Settled(chooser);
+    Expect([&](const XShot& s) { return PreviewProblems(*hall, s); }, shot, "shown");
+
+    const std::string tmux = "tmux -S " + Quote(Socket().string()) + " ";
+    ASSERT_EQ(std::system((tmux + "new-window -d && " + tmux + "select-window -t :1").c_str()), 0);
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(std::system((tmux + "select-window -t :0").c_str()), 0);
+    Expect([&](const XShot& s) { return PreviewProblems(*hall, s); }, window_->Shot(), "back");
+
+    window_->Key("x");
+    // The hall's dark grey background: none of it left on the text screen.
+    const vga::Rgb background{33, 40, 48};
+    Expect(
+        [&](const XShot& s) {
+            int left = 0;
+            for (int y = 0; y < s.Height; ++y)
+                for (int x = 0; x < s.Width; ++x)
+                    left += Close(s.At(x, y), background, 3);
+            return left == 0 ? std::string()
+                             : std::to_string(left) + " pixels of the picture left behind";
+        },
+        window_->Shot(), "left");
+    window_->Key("Escape");
+    window_->Key("alt+x");
+}
+
 // xterm's default font is 6 x 13; mlterm opens at 80 x 24, kitty at 640 x 400 pixels.
 const Place kPlaces[] = {
     {"Xterm80x25", Xterm, {"-ti", "vt340"}},
@@ -585,5 +628,14 @@ std::vector<Case> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PicturesEndToEnd, ::testing::ValuesIn(Cases()), CaseName);
+std::vector<Case> ThroughTmux() {
+    std::vector<Case> cases;
+    for (const Place& place : kPlaces)
+        if (place.Tmux && place.Passthrough)
+            cases.push_back({place, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, PicturesThroughTmux, ::testing::ValuesIn(ThroughTmux()), CaseName);
 
 }  // namespace
