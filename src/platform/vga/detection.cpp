@@ -373,23 +373,32 @@ std::unique_ptr<Presenter> ChoosePresenter(TDriver& driver, const GraphicsSettin
     return PresenterFor(driver, FindingsFromAnswers(driver, environment), environment);
 }
 
+namespace {
+
+// The presenter the answers choose, the choice kept for the rest of the run.
+std::unique_ptr<Presenter> ChooseFromAnswers(TDriver& driver,
+                                             const GraphicsEnvironment& environment) {
+    Chosen() = FindingsFromAnswers(driver, environment);
+    std::unique_ptr<Presenter> presenter = PresenterFor(driver, Chosen(), environment);
+    if (presenter == nullptr && Chosen().Shown == GraphicsKind::PngDir) {
+        Chosen().Shown = GraphicsKind::None;
+        Chosen().Why = "No picture: " + environment.Setting.Directory + " cannot be written";
+    }
+    return presenter;
+}
+
+}  // namespace
+
 std::unique_ptr<Presenter> ChoosePresenterFromEnvironment(TDriver& driver) {
     const GraphicsEnvironment environment = EnvironmentForGraphics();
     StartDetection(driver, environment);
-    Chosen() = FindingsFromAnswers(driver, environment);
-    return PresenterFor(driver, Chosen(), environment);
+    return ChooseFromAnswers(driver, environment);
 }
 
 std::function<std::unique_ptr<Presenter>()> EnvironmentPresenterFactory(TDriver& driver) {
     const GraphicsEnvironment environment = EnvironmentForGraphics();
     StartDetection(driver, environment);
-    return [&driver, environment] {
-        Chosen() = FindingsFromAnswers(driver, environment);
-        std::unique_ptr<Presenter> presenter = PresenterFor(driver, Chosen(), environment);
-        if (presenter == nullptr && Chosen().Shown == GraphicsKind::PngDir)
-            Chosen().Shown = GraphicsKind::None;
-        return presenter;
-    };
+    return [&driver, environment] { return ChooseFromAnswers(driver, environment); };
 }
 
 }  // namespace vga

@@ -404,6 +404,15 @@ TEST(VgaDetection, FollowsTheEnvironment) {
     FakeDriver driver;
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(shots));
+    EXPECT_EQ(vga::ChosenGraphics().Shown, GraphicsKind::PngDir);
+    EXPECT_EQ(vga::ChosenGraphics().Why, "");
+    // A directory that cannot be made: no pictures, and the reason for the status line.
+    { std::ofstream(shots / "file") << "x"; }
+    const std::string below = (shots / "file" / "sub").string();
+    environment.Set("VESK_GRAPHICS", ("png:" + below).c_str());
+    EXPECT_EQ(vga::ChoosePresenterFromEnvironment(driver), nullptr);
+    EXPECT_EQ(vga::ChosenGraphics().Shown, GraphicsKind::None);
+    EXPECT_EQ(vga::ChosenGraphics().Why, "No picture: " + below + " cannot be written");
 }
 
 // The machine's presenter factory asks as it is made, before any screen, and takes the answers
