@@ -485,6 +485,13 @@ class PicturesEndToEnd : public ::testing::TestWithParam<Case> {
             problems = problemsIn(shot);
         }
         KeepShot(shot, name);
+        if (!problems.empty()) {
+            if (const char* dir = std::getenv("VESK_E2E_SHOTS"))
+                std::filesystem::copy_file(dir_.Path() / "typescript",
+                                           std::string(dir) + "/" + CaseName({GetParam(), 0}) +
+                                               "-" + name + ".typescript",
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
         EXPECT_EQ(problems, "") << name;
     }
 
