@@ -252,6 +252,18 @@ class PicturesEndToEnd : public ::testing::TestWithParam<Case> {
             origin_ = {(shot.Width + 1 - columns_ * cell_.Width) / 2,
                        (shot.Height + 1 - rows_ * cell_.Height) / 2};
         paneRows_ = c.Where.Tmux ? rows_ - 1 : rows_;  // tmux's status line below the pane
+        if (c.Where.Tmux) {
+            // tmux's status line comes first; VESK's desktop after.
+            const auto end = std::chrono::steady_clock::now() + 20s;
+            bool started = false;
+            while (!started && std::chrono::steady_clock::now() < end) {
+                for (const std::string& row : PaneText())
+                    started |= row.find("8 drawings") != std::string::npos;
+                if (!started)
+                    std::this_thread::sleep_for(200ms);
+            }
+            ASSERT_TRUE(started) << "VESK did not start inside tmux";
+        }
         std::this_thread::sleep_for(1s);
     }
 
@@ -487,10 +499,10 @@ class PicturesEndToEnd : public ::testing::TestWithParam<Case> {
         KeepShot(shot, name);
         if (!problems.empty()) {
             if (const char* dir = std::getenv("VESK_E2E_SHOTS"))
-                std::filesystem::copy_file(dir_.Path() / "typescript",
-                                           std::string(dir) + "/" + CaseName({GetParam(), 0}) +
-                                               "-" + name + ".typescript",
-                                           std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(
+                    dir_.Path() / "typescript",
+                    std::string(dir) + "/" + CaseName({GetParam(), 0}) + "-" + name + ".typescript",
+                    std::filesystem::copy_options::overwrite_existing);
         }
         EXPECT_EQ(problems, "") << name;
     }

@@ -19,6 +19,7 @@ constexpr int kDetectionTimeoutMs = 500;
 // same way; where tmux passes none on, nothing comes and the first picture waits what is left
 // of this after start.
 constexpr int kTmuxDetectionTimeoutMs = 2000;
+constexpr int kTmuxSecondAskMs = 500;
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
@@ -299,6 +300,12 @@ GraphicsFindings FindingsFromAnswers(TDriver& driver, const GraphicsEnvironment&
     }
     if (environment.Tmux) {
         findings.Terminal = OuterAnswersFromReply(reply);
+        // tmux eats answers it takes for those to its own questions, which it asks the outer
+        // terminal as it starts: VESK started with tmux may have lost them. Asked again now,
+        // once, where tmux answered and the outer terminal did not.
+        if (!findings.Terminal.Answered && findings.Asked && DetectionReplyComplete(reply))
+            findings.Terminal = OuterAnswersFromReply(
+                driver.Query(TmuxDetectionRequest(), TmuxDetectionReplyComplete, kTmuxSecondAskMs));
         findings.Passthrough = findings.Terminal.Answered;
     } else {
         findings.Terminal = AnswersFromReply(reply);

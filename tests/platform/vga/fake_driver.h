@@ -44,6 +44,16 @@ class FakeDriver : public TDriver {
         lastTimeout = budgetMs;
         complete_ = std::move(complete);
     }
+    // A question asked and waited for: answered from secondReply, whole.
+    std::string secondReply;
+    int waitedQueries = 0;
+    std::string Query(std::string_view request, const std::function<bool(std::string_view)>&,
+                      int timeoutMs) override {
+        ++waitedQueries;
+        lastRequest = request;
+        lastTimeout = timeoutMs;
+        return secondReply;
+    }
     std::string TakeReply() override {
         ++takes;
         std::string collected;

@@ -148,6 +148,12 @@ TEST(VgaTmux, ChoosesPixelsThroughTmuxThenSymbolsThenNothing) {
         EXPECT_EQ(driver.lastRequest, vga::TmuxDetectionRequest());
         EXPECT_LE(driver.lastTimeout, 2000);
         const vga::GraphicsFindings findings = vga::FindingsFromAnswers(driver, environment);
+        // Only tmux answered at start: asked once more, and waited for half a second at most.
+        EXPECT_EQ(driver.waitedQueries, c.reply == kTmuxOwn ? 1 : 0);
+        if (driver.waitedQueries > 0) {
+            EXPECT_EQ(driver.lastRequest, vga::TmuxDetectionRequest());
+            EXPECT_LE(driver.lastTimeout, 500);
+        }
         EXPECT_TRUE(findings.Tmux);
         EXPECT_EQ(findings.Passthrough, c.reply != kTmuxOwn);
         EXPECT_EQ(findings.Shown, c.shown);
@@ -157,6 +163,27 @@ TEST(VgaTmux, ChoosesPixelsThroughTmuxThenSymbolsThenNothing) {
         EXPECT_EQ(vga::PresenterFor(driver, findings, environment) != nullptr,
                   c.shown != GraphicsKind::None);
     }
+}
+
+// VESK started with tmux: tmux took the outer terminal's first answers for its own. The second
+// question, at the first picture, finds the terminal.
+TEST(VgaTmux, AnswersLostAtStartAreAskedForAgainAtTheFirstPicture) {
+    vga::GraphicsEnvironment environment;
+    environment.Tmux = true;
+    FakeDriver driver;
+    driver.reply = kTmuxOwn;
+    driver.secondReply = kTmuxOwn + kXtermOuter;
+    vga::StartDetection(driver, environment);
+    const vga::GraphicsFindings findings = vga::FindingsFromAnswers(driver, environment);
+    EXPECT_EQ(driver.waitedQueries, 1);
+    EXPECT_TRUE(findings.Passthrough);
+    EXPECT_EQ(findings.Shown, GraphicsKind::Sixel);
+    EXPECT_TRUE(findings.ThroughTmux);
+    // Nothing at all at start (no tmux answer either): not asked again.
+    FakeDriver silent;
+    vga::StartDetection(silent, environment);
+    EXPECT_EQ(vga::FindingsFromAnswers(silent, environment).Shown, GraphicsKind::Text);
+    EXPECT_EQ(silent.waitedQueries, 0);
 }
 
 TEST(VgaTmux, ReadsWhereThePaneIsAndWhetherItIsInSight) {
