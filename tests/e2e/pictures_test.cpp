@@ -7,6 +7,7 @@
 // of the picture under them. In LANG=C nothing but ASCII may reach the terminal.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "platform/vga/encoders.h"
 #include "platform/vga/layout.h"
 #include "previews/preview.h"
+#include "support/processes.h"
 #include "vesk_e2e.h"
 #include "x_session.h"
 
@@ -179,6 +181,16 @@ class PicturesEndToEnd : public ::testing::TestWithParam<Case> {
     }
 
     void TearDown() override {
+        // VESK runs in a session of script's: closing the terminal may leave it running.
+        int pid = 0;
+        std::istringstream(ReadWhole(dir_.Path() / "vesk.pid")) >> pid;
+        if (pid > 0 && ProcessRunning(pid)) {
+            ::kill(pid, SIGTERM);
+            for (int i = 0; i < 50 && ProcessRunning(pid); ++i)
+                std::this_thread::sleep_for(100ms);
+            if (ProcessRunning(pid))
+                ::kill(pid, SIGKILL);
+        }
         window_.reset();
         if (GetParam().Where.Tmux)
             std::system(("tmux -S " + Quote(Socket()) + " kill-server 2>/dev/null").c_str());
@@ -224,8 +236,11 @@ class PicturesEndToEnd : public ::testing::TestWithParam<Case> {
     void StartTerminal() {
         const Case& c = GetParam();
         const std::string root = dir_.Path().string();
-        const std::string vesk = "env -u KAVELOR LC_ALL=" + std::string(c.Utf8 ? "C.UTF-8" : "C") +
-                                 " VESK_DRIVES=C=" + root + " VESK_GRAPHICS=auto " + VESK_BINARY;
+        // Its process id written down, for the test to end it should the terminal go first.
+        const std::string vesk =
+            "echo $$ > " + Quote(root + "/vesk.pid") +
+            "; exec env -u KAVELOR LC_ALL=" + std::string(c.Utf8 ? "C.UTF-8" : "C") +
+            " VESK_DRIVES=C=" + root + " VESK_GRAPHICS=auto " + VESK_BINARY;
         std::string run = "cd " + Quote(root) + " && script -q -f -c " + Quote(vesk) + " " +
                           Quote(root + "/typescript") + "; echo $? > " + Quote(root + "/ended");
         if (c.Where.Tmux) {
@@ -542,7 +557,11 @@ class PicturesEndToEnd : public ::testing::TestWithParam<Case> {
                 Expect([&](const XShot& s) { return PreviewProblems(d, s); }, shot, d.Name);
                 ++previews_;
             }
-            window_->Key("x");
+            // A key ends a picture; the information box wants Esc. Then Esc ends the chooser.
+            const bool box =
+                !(slide || preview) ||
+                (GetParam().Where.Tmux && !GetParam().Where.Passthrough && !GetParam().Utf8);
+            window_->Key(box ? "Escape" : "x");
             Settled(shot);
             window_->Key("Escape");
             std::this_thread::sleep_for(500ms);
@@ -571,6 +590,7 @@ TEST_P(PicturesEndToEnd, EveryDrawingIsShownWholeWithItsFactsReadable) {
     window_->Key("alt+x");
     for (int i = 0; i < 100 && !std::filesystem::exists(dir_.Path() / "ended"); ++i)
         std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "ended")) << "Alt-X did not end VESK";
     if (!GetParam().Utf8) {
         const std::string bytes = ReadWhole(dir_.Path() / "typescript");
         ASSERT_GT(bytes.size(), 1000u);
