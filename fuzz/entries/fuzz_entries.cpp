@@ -112,7 +112,7 @@ bool Holds(const TStringCollection& list, std::string_view text) {
     return text == NoneText || text.empty() || list.Search(std::string(text), index);
 }
 
-// The state LoadCatalogue promises, whatever the files held.
+// The state a load promises, whatever the files held.
 std::string CheckLoadedState() {
     if (!Drawings() || !Settings || !Clients() || !Products() || !Salesmen())
         return "a list is missing after loading";
