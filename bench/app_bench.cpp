@@ -58,7 +58,7 @@ void LoadInTheApplication(benchmark::State& state, TRecordSize size) {
         ResetCatalogue();
         state.ResumeTiming();
         const TLoadReport report = LoadAtStart();
-        if (!report.Messages.empty() || !Drawings || Drawings()->Count() != kRecords) {
+        if (!report.Messages.empty() || !Drawings() || Drawings()->Count() != kRecords) {
             state.SkipWithError("the catalogue did not load whole");
             break;
         }

@@ -44,7 +44,7 @@ TCatalogueListener emptyListener;
 bool LoadWhole(benchmark::State& state, int count) {
     const TLoadReport report = LoadAtStart();
     benchmark::DoNotOptimize(Drawings());
-    if (!report.Messages.empty() || !Drawings || Drawings()->Count() != count) {
+    if (!report.Messages.empty() || !Drawings() || Drawings()->Count() != count) {
         state.SkipWithError("the catalogue did not load whole");
         return false;
     }
