@@ -4,26 +4,15 @@
 #include <cstdint>
 
 #include "platform/vga/encoders.h"
+#include "platform/vga/layout.h"
 #include "platform/vga/machine.h"
 
 namespace previews {
 
 Placement PlacePreview(int width, int height) noexcept {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    int w = width, h = height;
-    if (width <= kAreaWidth && height <= kAreaHeight) {
-        const int k = std::max(1, std::min(kAreaWidth / width, kAreaHeight / height));
-        w = k * width;
-        h = k * height;
-    } else if (int64_t{width} * kAreaHeight >= int64_t{height} * kAreaWidth) {
-        w = kAreaWidth;
-        h = static_cast<int>(std::max<int64_t>(1, int64_t{height} * kAreaWidth / width));
-    } else {
-        h = kAreaHeight;
-        w = static_cast<int>(std::max<int64_t>(1, int64_t{width} * kAreaHeight / height));
-    }
-    return {(kAreaWidth - w) / 2, (kAreaHeight - h) / 2, w, h};
+    const vga::Size2 size = vga::FitPicture({width, height}, {kAreaWidth, kAreaHeight}).Size;
+    return {(kAreaWidth - size.Width) / 2, (kAreaHeight - size.Height) / 2, size.Width,
+            size.Height};
 }
 
 vga::RgbImage PreviewScreen(const vga::RgbImage& preview) {

@@ -4,6 +4,9 @@
 
 namespace previews {
 
+// A preview on a 640 x 480 screen of its own, for the tools and the fuzz target; the display
+// lays previews out beside their facts in the window itself (vga::PlaceBeside).
+
 // The part of the 640 x 480 screen a picture may take: the rows above the last ten.
 inline constexpr int kAreaWidth = 640;
 inline constexpr int kAreaHeight = 470;

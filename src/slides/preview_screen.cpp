@@ -1,6 +1,5 @@
 #include "slides/preview_screen.h"
 
-#include "previews/layout.h"
 #include "previews/preview.h"
 #include "slides/vga_screen.h"
 
@@ -21,14 +20,11 @@ void SetPreviewSourceOpener(PreviewSourceOpener opener) {
     Opener() = opener ? std::move(opener) : PreviewSourceOpener(OpenHostSource);
 }
 
-std::optional<vga::RgbImage> DrawingPreviewScreen(const std::string& fullPath) {
+std::optional<vga::RgbImage> DrawingPreview(const std::string& fullPath) {
     if (!VgaPresent())
         return std::nullopt;
     const std::unique_ptr<dos::ByteSource> source = Opener()(fullPath);
     if (!source)
         return std::nullopt;
-    const std::optional<vga::RgbImage> preview = previews::ReadPreview(*source);
-    if (!preview)
-        return std::nullopt;
-    return previews::PreviewScreen(*preview);
+    return previews::ReadPreview(*source);
 }

@@ -16,6 +16,6 @@ using PreviewSourceOpener =
 // Replaces the opener; an empty one puts back the default, which takes the path as a host path.
 void SetPreviewSourceOpener(PreviewSourceOpener opener);
 
-// The 640 x 480 screen of the drawing's preview, ready for the facts to be drawn over it;
-// nothing without a VGA or when the file holds no preview that can be shown.
-std::optional<vga::RgbImage> DrawingPreviewScreen(const std::string& fullPath);
+// The drawing's preview, for the display to show beside its facts; nothing without a VGA or
+// when the file holds no preview that can be shown.
+std::optional<vga::RgbImage> DrawingPreview(const std::string& fullPath);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "catalog/drawing.h"
-#include "catalog/drawing_kind.h"
+#include "catalogue/drawing.h"
+#include "catalogue/drawing_kind.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
@@ -37,24 +37,45 @@ void PutBack(const TScreenBuffer& saved, TScreenBuffer& screen) {
         std::copy_n(saved.Row(y), width, screen.Row(y));
 }
 
+// The rows of the facts' box: its six lines of facts (the first, then every step), the line
+// that asks for a key, and the box's bottom.
+struct FactsRows {
+    int First;
+    int Step;
+    int Press;
+    int Bottom;
+};
+// Over a slide, as the DOS program had it; beside a preview, without the empty rows between.
+constexpr FactsRows kOverSlide{2, 2, 14, 15};
+constexpr FactsRows kBesidePreview{1, 1, 7, 8};
+
+void DrawFacts(const TDrawing& d, FactsRows rows) {
+    const FarPointer font = GetRomFont();
+    DrawDoubleFrame(0, 10, static_cast<uint8_t>(rows.Bottom), 70, font);
+    const std::string path = d.FullPath().substr(0, kTitleLimit);
+    DrawGraphText(0, 39 - static_cast<int>(path.size()) / 2, kGreenOnBlack, font, " " + path + " ");
+    const auto row = [&rows](int line) { return rows.First + line * rows.Step; };
+    DrawGraphText(row(0), 15, kBlueOnBlack, font, "Number:   " + std::to_string(d.Number));
+    DrawGraphText(row(0), 32, kBlueOnBlack, font, std::string(KindText(d.Kind)));
+    DrawGraphText(row(0), 43, kBlueOnBlack, font, "Size: " + std::to_string(d.Size) + " bytes");
+    DrawGraphText(row(1), 15, kBlueOnBlack, font,
+                  "Created:  " + std::string(d.Created.Str()) +
+                      "   Last updated:  " + std::string(d.Updated.Str()));
+    DrawGraphText(row(2), 15, kBlueOnBlack, font, "Client:   " + std::string(d.Client()));
+    DrawGraphText(row(3), 15, kBlueOnBlack, font, "Product:  " + std::string(d.Product()));
+    DrawGraphText(row(4), 15, kBlueOnBlack, font, "Salesman: " + std::string(d.Salesman()));
+    DrawGraphText(row(5), 15, kBlueOnBlack, font, "Comments: " + std::string(d.Comments()));
+    DrawGraphText(rows.Press, 28, kGreenOnBlack, font, "Press a key to continue");
+}
+
 }  // namespace
 
 void DrawDrawingFacts(const TDrawing& d) {
-    const FarPointer font = GetRomFont();
-    DrawDoubleFrame(0, 10, 15, 70, font);
-    const std::string path = d.FullPath().substr(0, kTitleLimit);
-    DrawGraphText(0, 39 - static_cast<int>(path.size()) / 2, kGreenOnBlack, font, " " + path + " ");
-    DrawGraphText(2, 15, kBlueOnBlack, font, "Number:   " + std::to_string(d.Number));
-    DrawGraphText(2, 32, kBlueOnBlack, font, std::string(KindText(d.Kind)));
-    DrawGraphText(2, 43, kBlueOnBlack, font, "Size: " + std::to_string(d.Size) + " bytes");
-    DrawGraphText(4, 15, kBlueOnBlack, font,
-                  "Created:  " + std::string(d.Created.Str()) +
-                      "   Last updated:  " + std::string(d.Updated.Str()));
-    DrawGraphText(6, 15, kBlueOnBlack, font, "Client:   " + std::string(d.Client()));
-    DrawGraphText(8, 15, kBlueOnBlack, font, "Product:  " + std::string(d.Product()));
-    DrawGraphText(10, 15, kBlueOnBlack, font, "Salesman: " + std::string(d.Salesman()));
-    DrawGraphText(12, 15, kBlueOnBlack, font, "Comments: " + std::string(d.Comments()));
-    DrawGraphText(14, 28, kGreenOnBlack, font, "Press a key to continue");
+    DrawFacts(d, kOverSlide);
+}
+
+void DrawPreviewFacts(const TDrawing& d) {
+    DrawFacts(d, kBesidePreview);
 }
 
 TSlideView::TSlideView(const TDrawing& drawing, std::optional<vga::RgbImage> preview)
@@ -83,9 +104,12 @@ void TSlideView::Draw() {
     }
     SetVideoMode(kGraphicsMode);
     const bool preview = preview_.has_value();
-    if (preview)
-        SetBackdrop(std::move(*preview_));
-    DrawDrawingFacts(*Drawing);
+    if (preview) {
+        SetPicture(std::move(*preview_));
+        DrawPreviewFacts(*Drawing);
+    } else {
+        DrawDrawingFacts(*Drawing);
+    }
     const bool drawn = preview || DrawSlide(Drawing->FullPath());
     if (drawn) {
         // A request to end the program is a key press too: it must not wait on the slide.

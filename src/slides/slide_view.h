@@ -11,9 +11,12 @@ class TDrawing;
 // The drawing's facts in a double frame at the top of the graphics screen, over which its
 // slide is then drawn. Leaves colour 2 as the drawing colour.
 void DrawDrawingFacts(const TDrawing& drawing);
+// The same facts without the empty rows between them (rows 0 to 8), for a presenter to show
+// beside the drawing's preview.
+void DrawPreviewFacts(const TDrawing& drawing);
 
 // A drawing's slide shown full-screen in graphics, run modally on the desktop: its Draw switches
-// to graphics, draws the facts and the slide (or the facts over the preview screen it was given),
+// to graphics, draws the facts and the slide (or the facts beside the preview it was given),
 // waits for a key (left in the queue) and switches
 // back, leaving a blank text screen; that key then closes the view. The text screen is saved
 // at construction and put back at destruction.
@@ -23,7 +26,7 @@ void DrawDrawingFacts(const TDrawing& drawing);
 class TSlideView : public TDialog {
   public:
     // drawing: not owned; outlives the view.
-    // preview: the 640 x 480 screen shown in place of the slide, when given.
+    // preview: the drawing's preview, shown in place of the slide, when given.
     explicit TSlideView(const TDrawing& drawing, std::optional<vga::RgbImage> preview = {});
     ~TSlideView() override;
 

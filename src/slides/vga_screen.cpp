@@ -136,9 +136,9 @@ void DrawDoubleFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, F
     }
 }
 
-void SetBackdrop(vga::RgbImage picture) {
+void SetPicture(vga::RgbImage picture) {
     if (vga::Machine* m = vga::CurrentMachine())
-        m->SetBackdrop(std::move(picture));
+        m->SetPicture(std::move(picture));
 }
 
 bool KeyWaiting() {

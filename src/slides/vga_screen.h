@@ -52,8 +52,8 @@ FarPointer GetRomFont();
 void DrawGraphText(int row, int column, uint16_t colours, FarPointer font, std::string_view text);
 // A double-line box over rows top to bottom and columns left to right - 1, green on black.
 void DrawDoubleFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, FarPointer font);
-// A full-colour picture (640 x 480) under the graphics screen, showing wherever nothing is
-// drawn after it; the next mode set takes it away.
-void SetBackdrop(vga::RgbImage picture);
+// A full-colour picture of any size shown beside the text drawn on the graphics screen, never
+// under it; the next mode set takes it away.
+void SetPicture(vga::RgbImage picture);
 // Gives the system its idle call, then tells whether a key waits; the key stays queued.
 bool KeyWaiting();

@@ -32,7 +32,7 @@ std::string HouseCatalogue() {
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFacts) {
+TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleAboveTheFacts) {
     if (!HaveTmux())
         GTEST_SKIP() << "tmux is not installed";
     TTempDir dir;
@@ -65,11 +65,12 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->Width, 640);
     ASSERT_EQ(frame->Height, 480);
-    constexpr int kLeft = 64, kTop = 141, kFactor = 2;
+    // Twice its size from 64, 64; the facts' box (60 x 9 cells) below it from row 17.
+    constexpr int kLeft = 64, kTop = 64, kFactor = 2, kFactsTop = 17 * 16;
     int pictureChecked = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            if (y < 256 && x >= 80 && x < 560)
+            if (y >= kFactsTop && y < kFactsTop + 9 * 16 && x >= 80 && x < 560)
                 continue;  // the facts' box
             const bool inPicture = x >= kLeft && x < kLeft + 512 && y >= kTop && y < kTop + 188;
             const vga::Rgb expected =
@@ -79,9 +80,9 @@ TEST(PreviewDisplayEndToEnd, DisplayWritesThePreviewAtItsPlaceAndScaleUnderTheFa
         }
     }
     EXPECT_GT(pictureChecked, 512 * 70);
-    // The facts over it in the standard green: the box's top left corner.
+    // The facts below it in the standard green: the box's top left corner.
     bool green = false;
-    for (int y = 0; y < 16 && !green; ++y)
+    for (int y = kFactsTop; y < kFactsTop + 16 && !green; ++y)
         for (int x = 80; x < 88 && !green; ++x)
             green = frame->At(x, y) == vga::Rgb{0x00, 0xAA, 0x00};
     EXPECT_TRUE(green);

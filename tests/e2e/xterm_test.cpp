@@ -80,7 +80,7 @@ TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
     // blue text and stay the same from one shot to the next.
     std::vector<uint8_t> before;
     const auto settled = [&before](const XShot& s) {
-        std::vector<uint8_t> cells = Cells(s, 2, 14, 7);
+        std::vector<uint8_t> cells = Cells(s, 2, 19, 7);
         int blue = 0;
         for (size_t i = 0; i + 2 < cells.size(); i += 3)
             blue += cells[i] < 0x40 && cells[i + 1] < 0x40 && cells[i + 2] > 0xA0;
@@ -90,29 +90,31 @@ TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
     };
     ASSERT_TRUE(vesk->WaitFor(settled, shot))
         << "no slide and facts: " << SlidePixels(shot).Pixels << " grey pixels";
-    // The frame, 640 x 480, shrunk to the 416 x 312 above the last row: the slide covers
-    // columns 17 to 407 and rows 69 to 459 of it, its top partly under the facts.
+    // The frame, 640 x 480, shrunk to the 416 x 312 above the last row and centred from pixel
+    // 30 (column 5): the slide covers columns 17 to 407 and rows 69 to 459 of the frame, its
+    // top partly under the facts.
     const ColourCount slide = SlidePixels(shot);
-    EXPECT_LT(slide.Left, 20);
-    EXPECT_GT(slide.Right, 240);
-    EXPECT_LE(slide.Right, 416);
+    EXPECT_LT(slide.Left, 30 + 20);
+    EXPECT_GT(slide.Right, 30 + 240);
+    EXPECT_LE(slide.Right, 30 + 416);
     EXPECT_LT(slide.Top, 120);
     EXPECT_GT(slide.Bottom, 280);
     EXPECT_LE(slide.Bottom, 312);
-    // The facts are the terminal's own text: "Number:" in its cells, as xterm draws it.
-    const std::vector<uint8_t> number = Cells(shot, 2, 14, 7);
+    // The facts are the terminal's own text: "Number:" in its cells (the box moved a column
+    // left to fit the picture's 69), as xterm draws it.
+    const std::vector<uint8_t> number = Cells(shot, 2, 19, 7);
     vesk.reset();
 
     TerminalWindow reference(
         display_, Xterm(), dir_.Path(), {"-ti", "vt340"},
-        "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;15H\\033[0;34;40mNumber:'; "
+        "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;20H\\033[0;34;40mNumber:'; "
         "sleep 60",
         {"LC_ALL=C.UTF-8"});
     ASSERT_TRUE(reference.Found());
     XShot drawn;
     ASSERT_TRUE(reference.WaitFor(
         [](const XShot& s) { return CountColour(s, 0, 0, 0xEE, 40).Pixels > 20; }, drawn));
-    EXPECT_EQ(number, Cells(drawn, 2, 14, 7));
+    EXPECT_EQ(number, Cells(drawn, 2, 19, 7));
 }
 
 TEST_F(XtermEndToEnd, ALowerGraphicsLimitStillShowsTheSlide) {
@@ -120,12 +122,14 @@ TEST_F(XtermEndToEnd, ALowerGraphicsLimitStillShowsTheSlide) {
     auto vesk = StartVesk({"-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 320x240"}, "sixel");
     ShowTheSlide(*vesk);
     XShot shot;
-    ASSERT_TRUE(vesk->WaitFor([](const XShot& s) { return SlidePixels(s).Pixels > 500; }, shot))
+    // Shrunk to 320 x 240 and centred from pixel 78, 39; the facts cover its top.
+    ASSERT_TRUE(vesk->WaitFor([](const XShot& s) { return SlidePixels(s).Pixels > 100; }, shot))
         << "no slide: " << SlidePixels(shot).Pixels << " grey pixels";
     const ColourCount slide = SlidePixels(shot);
-    EXPECT_LE(slide.Right, 320);
-    EXPECT_LE(slide.Bottom, 240);
-    EXPECT_GT(slide.Bottom, 200);
+    EXPECT_GE(slide.Left, 78);
+    EXPECT_LE(slide.Right, 78 + 320);
+    EXPECT_LE(slide.Bottom, 39 + 240);
+    EXPECT_GT(slide.Bottom, 39 + 200);
 }
 
 // A message box's title, white on light grey, reads as on the PC: in xterm's own palette light

@@ -44,28 +44,24 @@ class PreviewDisplay : public DisplayTest {
     std::vector<std::string> tops;  // what each event found on top
 };
 
-TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderTheFacts) {
-    struct Case {
-        const char* sample;
-        int left, top, factor;
-    } cases[] = {
-        {"acadsharp/sample_AC1014.dwg", 44, 136, 3},  // BMP 184 x 66
-        {"acadsharp/sample_AC1015.dwg", 44, 136, 3},
-        {"acadsharp/sample_AC1018.dwg", 44, 136, 3},
-        {"acadsharp/sample_AC1021.dwg", 64, 141, 2},  // BMP 256 x 94
-        {"acadsharp/sample_AC1024.dwg", 64, 141, 2},
-        {"acadsharp/sample_AC1027.dwg", 64, 141, 2},  // PNG 256 x 94
-        {"acadsharp/sample_AC1032.dwg", 64, 141, 2},
-        {"acadsharp/empty.dwg", 64, 144, 2},      // PNG 256 x 91
-        {"ezdxf/dimtad-dimjust.dwg", 64, 76, 1},  // PNG 512 x 318
-        {"ezdxf/807_1.dwg", 64, 102, 1},          // BMP 512 x 265
-        {"ezdxf/text_fonts.dxf", 0, 70, 10},      // BMP 64 x 33
+// The preview goes to the presenter as the file holds it, for it to place beside the facts at
+// the window's size; the facts are those over a slide without the empty rows between them.
+TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewBesideItsFacts) {
+    const char* samples[] = {
+        "acadsharp/sample_AC1014.dwg",  // BMP 184 x 66
+        "acadsharp/sample_AC1018.dwg",
+        "acadsharp/sample_AC1021.dwg",  // BMP 256 x 94
+        "acadsharp/sample_AC1027.dwg",  // PNG 256 x 94
+        "acadsharp/empty.dwg",          // PNG 256 x 91
+        "ezdxf/dimtad-dimjust.dwg",     // PNG 512 x 318
+        "ezdxf/807_1.dwg",              // BMP 512 x 265
+        "ezdxf/text_fonts.dxf",         // BMP 64 x 33
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sample);
+    for (const char* sample : samples) {
+        SCOPED_TRACE(sample);
         Log = {};
         tops.clear();
-        const std::string bytes = SampleDrawing(c.sample);
+        const std::string bytes = SampleDrawing(sample);
         WriteHostFile("HOUSE.DWG", bytes);
         dos::MemorySource source(bytes);
         const auto preview = previews::ReadPreview(source);
@@ -74,32 +70,28 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewPlacedAndScaledUnderT
         Driver->Key(kbEsc);
         ShowDrawing(house);
 
-        ASSERT_EQ(Log.rgbShows, 1);
+        ASSERT_EQ(Log.besideShows, 1);
         EXPECT_EQ(Log.leaves, 1);
         ASSERT_EQ(tops.size(), 1u);
         EXPECT_EQ(tops[0], "slide view");
-        const vga::RgbImage& frame = Log.lastRgb;
-        ASSERT_EQ(frame.Width, 640);
-        ASSERT_EQ(frame.Height, 480);
-        // The facts as over a slide, in the standard colours, their cells covering the picture.
-        EXPECT_EQ(CellText(Log.last, 14, 28, 23, 2, 0), "Press a key to continue");
-        EXPECT_EQ(CellText(Log.last, 8, 15, 17, 1, 0), "Product:  Gearbox");
-        EXPECT_EQ(frame.At(28 * 8 + 3, 14 * 16 + 1), vga::StandardPalette()[2]);
-        const int width = preview->Width * c.factor, height = preview->Height * c.factor;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 640; ++x) {
-                const bool inFacts = y < 16 * 16 && x >= 80 && x < 560;
-                const bool inPicture =
-                    x >= c.left && x < c.left + width && y >= c.top && y < c.top + height;
-                if (inFacts)
-                    continue;
-                const vga::Rgb expected =
-                    inPicture ? preview->At((x - c.left) / c.factor, (y - c.top) / c.factor)
-                              : vga::Rgb{};
-                ASSERT_EQ(frame.At(x, y), expected) << x << "," << y;
-            }
-        }
-        Drawings->AtFree(Drawings->IndexOf(&house));
+        EXPECT_EQ(Log.lastPicture.Width, preview->Width);
+        EXPECT_EQ(Log.lastPicture.Pixels, preview->Pixels);
+        // The facts in rows 0 to 8, in the standard colours, in the screen's pixels and as text.
+        const vga::IndexedImage& screen = Log.last;
+        EXPECT_EQ(CellText(screen, 7, 28, 23, 2, 0), "Press a key to continue");
+        EXPECT_EQ(CellText(screen, 4, 15, 17, 1, 0), "Product:  Gearbox");
+        EXPECT_EQ(CellText(screen, 1, 15, 11, 1, 0), "Number:   7");
+        EXPECT_EQ(screen.At(28 * 8 + 3, 7 * 16 + 1), 2);
+        EXPECT_EQ(Log.lastText.At(6, 15).Char, 'C');
+        const vga::CellRect bounds = Log.lastText.Bounds();
+        EXPECT_EQ(bounds.Top, 0);
+        EXPECT_EQ(bounds.Bottom, 9);
+        EXPECT_EQ(bounds.Left, 10);
+        EXPECT_EQ(bounds.Right, 70);
+        for (int y = 9 * 16; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                ASSERT_EQ(screen.At(x, y), 0) << "nothing below the facts: " << x << "," << y;
+        Drawings()->AtFree(Drawings()->IndexOf(&house));
     }
 }
 
@@ -137,7 +129,7 @@ TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationB
         EXPECT_EQ(Log.shows, 0);
         ASSERT_EQ(tops.size(), 1u);
         EXPECT_EQ(tops[0], "C:\\GARAGE.DWG");
-        Drawings->AtFree(Drawings->IndexOf(&garage));
+        Drawings()->AtFree(Drawings()->IndexOf(&garage));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "program/commands.h"
 #include "slides/display.h"
 #include "slides/slide_view.h"
+#include "support/environment.h"
 #include "support/events.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST_F(SlideRun, AResizeWhileTheSlideWaitsShowsItAgainAtTheNewSize) {
     ShowDrawing(*House);
 
     EXPECT_EQ(SixelSizes(Driver->raw),
-              (std::vector<std::pair<int, int>>{{512, 384}, {853, 640}, {853, 640}}));
+              (std::vector<std::pair<int, int>>{{512, 384}, {640, 480}, {640, 480}}));
     ExpectScriptUsedUp();
     ExpectTextScreenBack();
 }
@@ -253,6 +254,30 @@ TEST_F(SlideRun, WithoutAVgaTheInformationDialogOpens) {
     EXPECT_EQ(taken[0].topTitle, "C:\\HOUSE.DWG");
     ExpectScriptUsedUp();
     ExpectTextScreenBackAfterIdle();
+}
+
+// Pictures asked for that the locale cannot show: the information box, and the status line
+// says why while it is open.
+TEST_F(SlideRun, WhereTheLocaleCannotShowThePictureTheStatusLineSaysWhy) {
+    TEnvironmentScope environment;
+    environment.Set("VESK_GRAPHICS", "text");
+    environment.Set("TMUX", nullptr);
+    environment.Set("LC_ALL", "C");
+    UseMachine(vga::EnvironmentPresenterFactory(*Driver));
+    std::string statusLine;
+    // The status line follows the box at the idle call that comes while the user reads it.
+    Driver->onTake = [&](const TEvent&) {
+        App->Idle();
+        statusLine = Row(Screen->Size().y - 1);
+    };
+    Driver->Key(kbEnter);
+    ShowDrawing(*House);
+
+    EXPECT_NE(statusLine.find("No picture: block symbols need a UTF-8 locale"), std::string::npos)
+        << statusLine;
+    ExpectScriptUsedUp();
+    App->Idle();
+    EXPECT_EQ(Row(Screen->Size().y - 1).find("No picture"), std::string::npos);
 }
 
 TEST_F(SlideRun, ASlideThatFailsOnceFoundLeavesGraphicsForTheInformationDialog) {
@@ -350,7 +375,7 @@ TEST_F(SlideRun, TheCommandChoosesFromTheCatalogueAndComesBackOnTheDrawingShown)
 }
 
 TEST_F(SlideRun, TheCommandOnAnEmptyCatalogueShowsNothing) {
-    Drawings->FreeAll();
+    Drawings()->FreeAll();
     Driver->Key(kbEnter);
     Message(App.get(), evCommand, cmDisplayDrawing, nullptr);
     EXPECT_TRUE(taken.empty());

@@ -252,6 +252,26 @@ TLocaleFacts LocaleFacts() {
     return facts;
 }
 
+bool LocaleIsUtf8() {
+    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return NamesUtf8(LocaleName());
+    const locale_t previous = ::uselocale(user);
+    const bool utf8 = std::string_view(::nl_langinfo(CODESET)) == "UTF-8";
+    ::uselocale(previous);
+    ::freelocale(user);
+    return utf8;
+}
+
+void AppendGlyph(std::string& out, const TCharset& charset, uint8_t code, bool& lineDrawing) {
+    const TGlyph& glyph = charset.Glyphs[code];
+    if (glyph.LineDrawing != lineDrawing) {
+        out += glyph.LineDrawing ? charset.LineDrawingOn : charset.LineDrawingOff;
+        lineDrawing = glyph.LineDrawing;
+    }
+    out += glyph.Bytes;
+}
+
 std::array<char32_t, 128> LocaleUpperHalf() {
     std::array<char32_t, 128> upper{};
     const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));

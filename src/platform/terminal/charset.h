@@ -44,6 +44,14 @@ struct TLocaleFacts {
 };
 TLocaleFacts LocaleFacts();
 
+// Whether the locale the environment names for LC_CTYPE is UTF-8, so that every Unicode
+// character can be sent.
+bool LocaleIsUtf8();
+
+// Appends the bytes of the PC's character code, switching into or out of the line-drawing set
+// as it needs. lineDrawing: whether the terminal is in that set, before and after.
+void AppendGlyph(std::string& out, const TCharset& charset, uint8_t code, bool& lineDrawing);
+
 // The characters of bytes 0x80..0xFF in the locale the environment names for LC_CTYPE, where
 // it has one byte a character; all 0 for UTF-8 and for locales without such characters.
 std::array<char32_t, 128> LocaleUpperHalf();

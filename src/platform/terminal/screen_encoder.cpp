@@ -135,12 +135,7 @@ TScreenEncoder::TScreenEncoder(TColorMode mode, TCharset charset)
     : mode_(mode), charset_(std::move(charset)) {}
 
 void TScreenEncoder::PutGlyph(std::string& out, uint8_t code) {
-    const TGlyph& glyph = charset_.Glyphs[code];
-    if (glyph.LineDrawing != lineDrawing_) {
-        out += glyph.LineDrawing ? charset_.LineDrawingOn : charset_.LineDrawingOff;
-        lineDrawing_ = glyph.LineDrawing;
-    }
-    out += glyph.Bytes;
+    AppendGlyph(out, charset_, code, lineDrawing_);
 }
 
 // Others who write to the terminal expect its ordinary set.

@@ -41,7 +41,8 @@ std::string EncodeSixel(const IndexedImage& image);
 std::string EncodeSixel(const RgbImage& image);
 
 // PNG bytes as kitty graphics commands: transmit and show at the cursor, base64 in chunks.
-std::string EncodeKitty(std::string_view png);
+// keys: more of the first command's keys ("z=-1"), comma-separated.
+std::string EncodeKitty(std::string_view png, std::string_view keys = {});
 inline constexpr std::string_view kKittyDelete = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 std::string Base64(std::string_view bytes);

@@ -93,7 +93,31 @@ Image PaintedOver(const Image& frame, const GraphicsText& text, Background backg
     return out;
 }
 
+// The frame with the cells of area painted in the pixel value black.
+template <typename Image, typename Pixel>
+Image PaintedBlack(const Image& frame, CellRect area, Pixel black) {
+    Image out = frame;
+    if (!HoldsTheGrid(frame) || area.Empty())
+        return out;
+    const int left = std::clamp(area.Left, 0, kTextColumns) * kCellWidth;
+    const int right = std::clamp(area.Right, 0, kTextColumns) * kCellWidth;
+    const int top = std::clamp(area.Top, 0, kTextRows) * kCellHeight;
+    const int bottom = std::clamp(area.Bottom, 0, kTextRows) * kCellHeight;
+    for (int y = top; y < bottom; ++y)
+        std::fill(out.Pixels.begin() + static_cast<ptrdiff_t>(y) * out.Width + left,
+                  out.Pixels.begin() + static_cast<ptrdiff_t>(y) * out.Width + right, black);
+    return out;
+}
+
 }  // namespace
+
+IndexedImage WithoutCells(const IndexedImage& frame, CellRect area) {
+    return PaintedBlack(frame, area, uint8_t{0});
+}
+
+RgbImage WithoutCells(const RgbImage& frame, CellRect area) {
+    return PaintedBlack(frame, area, Rgb{});
+}
 
 bool IsTextGrid(const IndexedImage& frame) noexcept {
     return HoldsTheGrid(frame);
@@ -121,9 +145,10 @@ TextPlace PlaceText(CellRect area, int pictureColumns, int rows) noexcept {
 }
 
 std::string EncodeTextCells(const GraphicsText& text, CellRect area, int row, int column,
-                            int terminalColumns, int terminalRows) {
+                            int terminalColumns, int terminalRows, const term::TCharset& charset) {
     std::string out;
     int lastForeground = -1, lastBackground = -1;
+    bool lineDrawing = false;
     for (int y = area.Top; y < area.Bottom; ++y) {
         const int onRow = row + (y - area.Top);
         if (onRow < 0 || onRow >= terminalRows)
@@ -153,10 +178,11 @@ std::string EncodeTextCells(const GraphicsText& text, CellRect area, int row, in
                 lastForeground = cell.Foreground;
                 lastBackground = cell.Background;
             }
-            const char c = static_cast<char>(cell.Char);
-            out += Cp437ToUtf8(std::string_view(&c, 1), true);
+            term::AppendGlyph(out, charset, cell.Char, lineDrawing);
         }
     }
+    if (lineDrawing)
+        out += charset.LineDrawingOff;
     if (!out.empty())
         out += "\x1b[0m";
     return out;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/charset.h"
 #include "platform/vga/image.h"
 
 namespace vga {
@@ -49,10 +50,11 @@ class GraphicsText {
 int SgrForeground(uint8_t colour) noexcept;
 int SgrBackground(uint8_t colour) noexcept;
 
-// The set cells of area, drawn as terminal text with its top-left cell at (row, column) of the
-// terminal (0-based) and cut at its size; cells that are not set are left alone.
+// The set cells of area, drawn as terminal text in the terminal's character set, with its
+// top-left cell at (row, column) of the terminal (0-based) and cut at its size; cells that are
+// not set are left alone. Ends in the terminal's ordinary set.
 std::string EncodeTextCells(const GraphicsText& text, CellRect area, int row, int column,
-                            int terminalColumns, int terminalRows);
+                            int terminalColumns, int terminalRows, const term::TCharset& charset);
 
 // Whether the frame is the graphics screen whole, so that its cells are the text's.
 bool IsTextGrid(const IndexedImage& frame) noexcept;
@@ -61,6 +63,10 @@ bool IsTextGrid(const RgbImage& frame) noexcept;
 // number, for a full-colour frame).
 IndexedImage WithoutText(const IndexedImage& frame, const GraphicsText& text);
 RgbImage WithoutText(const RgbImage& frame, const GraphicsText& text);
+// The frame with the whole of area (cells) painted black: where a block of text goes, so that
+// nothing of the picture shows between its lines.
+IndexedImage WithoutCells(const IndexedImage& frame, CellRect area);
+RgbImage WithoutCells(const RgbImage& frame, CellRect area);
 
 struct TextPlace {
     int Row = 0;

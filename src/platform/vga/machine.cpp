@@ -145,7 +145,6 @@ void Machine::WriteMem(uint16_t segment, uint16_t offset, uint8_t value) noexcep
 
 uint8_t Machine::ReadPlanes(uint16_t offset) noexcept {
     latches_ = planes_[offset];
-    latchedFrom_ = offset;
     if ((gc_[kGcMode] & 0x08) == 0)
         return static_cast<uint8_t>(latches_ >> (8 * (gc_[kGcReadMap] & 3)));
     // Colour compare: a 1 for each pixel whose colour matches on the planes that count.
@@ -182,22 +181,12 @@ void Machine::WritePlanes(uint16_t offset, uint8_t value) noexcept {
     const WriteRule rule = RuleFor(value);
     planes_[offset] =
         (Apply(rule, latches_, gc_[kGcBitMask]) & mapped) | (planes_[offset] & ~mapped);
-    if (offset < kVisibleBytes && mode_ == kModeGraphics) {
+    if (offset < kVisibleBytes && mode_ == kModeGraphics)
         dirty_ = true;
-        if (mapMask_ != 0)
-            NoteDrawn(offset, static_cast<uint8_t>(gc_[kGcBitMask] & rule.MaskAnd));
-    }
 }
 
-void Machine::NoteDrawn(uint16_t offset, uint8_t bitMask) noexcept {
-    // A pixel the bit mask keeps takes the latch: itself only when the latch was read here.
-    drawn_[offset] |= latchedFrom_ == offset ? bitMask : 0xFF;
-}
-
-void Machine::EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible,
-                              uint16_t lastOffset) noexcept {
+void Machine::EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible) noexcept {
     latches_ = latch;
-    latchedFrom_ = lastOffset;
     gcIndex_ = kGcBitMask;
     gc_[kGcBitMask] = bitMask;
     if (visible && mode_ == kModeGraphics)
@@ -251,8 +240,7 @@ void Machine::SetMode(uint8_t mode, bool clear) {
     gc_[kGcBitMask] = 0xFF;
     mapMask_ = 0x0F;
     palette_ = StandardPalette();
-    backdrop_ = RgbImage{};
-    std::fill(drawn_.begin(), drawn_.end(), 0);
+    picture_ = RgbImage{};
     if (clear || mode != kModeGraphics)
         text_.Clear();
     if (clear) {
@@ -297,8 +285,8 @@ void Machine::Int28() {
     if (mode_ == kModeGraphics) {
         if (Presenter* presenter = ResolvePresenter()) {
             if (dirty_ || (shown_ && presenter->Stale())) {
-                if (HasBackdrop())
-                    presenter->Show(RgbFrame(), text_);
+                if (HasPicture())
+                    presenter->ShowBeside(picture_, Frame(), text_);
                 else
                     presenter->Show(Frame(), text_);
                 shown_ = true;
@@ -346,25 +334,13 @@ IndexedImage Machine::Frame() const {
     return image;
 }
 
-void Machine::SetBackdrop(RgbImage picture) {
-    if (picture.Width != kScreenWidth || picture.Height != kScreenHeight ||
-        picture.Pixels.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight)
+void Machine::SetPicture(RgbImage picture) {
+    if (picture.Width <= 0 || picture.Height <= 0 ||
+        picture.Pixels.size() != static_cast<size_t>(picture.Width) * picture.Height)
         return;
-    backdrop_ = std::move(picture);
+    picture_ = std::move(picture);
     if (mode_ == kModeGraphics)
         dirty_ = true;
-}
-
-RgbImage Machine::RgbFrame() const {
-    RgbImage image = HasBackdrop() ? backdrop_ : RgbImage{kScreenWidth, kScreenHeight, {}};
-    image.Pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-    const IndexedImage screen = Frame();
-    for (size_t i = 0; i < image.Pixels.size(); ++i) {
-        const uint8_t drawnBits = drawn_[i / 8];
-        if (!HasBackdrop() || (drawnBits & (0x80 >> (i % 8))) != 0)
-            image.Pixels[i] = palette_[screen.Pixels[i]];
-    }
-    return image;
 }
 
 Machine* CurrentMachine() noexcept {

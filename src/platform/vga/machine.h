@@ -92,26 +92,18 @@ class Machine {
         const WriteRule rule = RuleFor(value);
         const uint32_t mapped = MappedPlanes();
         uint32_t* const planes = planes_.data();
-        // Each pixel's latch is read where it is written: the bit mask alone says what is drawn.
-        uint8_t* const drawn = mode_ == kModeGraphics && mapMask_ != 0 ? drawn_.data() : nullptr;
-        const auto kept = static_cast<uint8_t>(rule.MaskAnd);
         uint32_t latch = latches_;
         int lastMask = -1;
-        uint16_t lastOffset = 0;
         bool visible = false;
         draw([&](uint16_t offset, uint8_t mask) {
             uint32_t& word = planes[offset];
             latch = word;
             word = (Apply(rule, latch, mask) & mapped) | (latch & ~mapped);
             lastMask = mask;
-            lastOffset = offset;
-            const bool shown = offset < kVisibleBytes;
-            visible |= shown;
-            if (drawn != nullptr && shown)
-                drawn[offset] |= mask & kept;
+            visible |= offset < kVisibleBytes;
         });
         if (lastMask >= 0)
-            EndMaskedWrites(latch, static_cast<uint8_t>(lastMask), visible, lastOffset);
+            EndMaskedWrites(latch, static_cast<uint8_t>(lastMask), visible);
     }
 
     static uint32_t Apply(const WriteRule& rule, uint32_t latch, uint8_t bitMask) noexcept {
@@ -150,16 +142,14 @@ class Machine {
     bool FontLoaded() const noexcept { return fontLoaded_; }
     bool GraphicsAvailable();
 
-    // Beyond the adapter: a full-colour picture (640 x 480) under the graphics screen, showing
-    // wherever nothing has been drawn since; the next mode set takes it away. A picture of
-    // another size is ignored.
-    void SetBackdrop(RgbImage picture);
-    bool HasBackdrop() const noexcept { return !backdrop_.Pixels.empty(); }
+    // Beyond the adapter: a full-colour picture of any size (a drawing's preview) shown beside
+    // the text of the graphics screen, never under it (see Presenter::ShowBeside); the next
+    // mode set takes it away. An empty picture is ignored.
+    void SetPicture(RgbImage picture);
+    bool HasPicture() const noexcept { return !picture_.Pixels.empty(); }
 
     // The graphics screen as palette indices, 640 x 480.
     IndexedImage Frame() const;
-    // The graphics screen over the backdrop in full colour, 640 x 480.
-    RgbImage RgbFrame() const;
     uint8_t PixelAt(int column, int row) const noexcept;
     // Plane bytes, for tests of the adapter itself.
     uint8_t PlaneByte(int plane, uint16_t offset) const noexcept {
@@ -181,9 +171,7 @@ class Machine {
     void WritePlanes(uint16_t offset, uint8_t value) noexcept;
     WriteRule RuleFor(uint8_t value) const noexcept;
     uint32_t MappedPlanes() const noexcept;
-    void EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible,
-                         uint16_t lastOffset) noexcept;
-    void NoteDrawn(uint16_t offset, uint8_t bitMask) noexcept;
+    void EndMaskedWrites(uint32_t latch, uint8_t bitMask, bool visible) noexcept;
     bool KeyWaitingNow();
     void SetMode(uint8_t mode, bool clear);
     Presenter* ResolvePresenter();
@@ -197,7 +185,6 @@ class Machine {
     // The four planes side by side: byte p of each word is plane p, as are the latches.
     std::vector<uint32_t> planes_ = std::vector<uint32_t>(0x10000);
     uint32_t latches_ = 0;
-    int32_t latchedFrom_ = -1;  // the offset the latches were loaded from
     std::array<uint8_t, 16> gc_{};
     uint8_t gcIndex_ = 0;
     uint8_t seqIndex_ = 0;
@@ -206,9 +193,7 @@ class Machine {
     std::array<uint8_t, 4096> font_{};
     bool fontLoaded_ = false;
     Palette16 palette_{};
-    RgbImage backdrop_;
-    // A bit for each pixel drawn on since the mode was set, laid out as the planes' bytes.
-    std::vector<uint8_t> drawn_ = std::vector<uint8_t>(kVisibleBytes);
+    RgbImage picture_;
     GraphicsText text_;
     uint8_t mode_ = kModeText;
     bool dirty_ = false;

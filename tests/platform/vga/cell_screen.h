@@ -7,13 +7,14 @@
 namespace vga_test {
 
 // What a terminal's cells show after the given bytes: cursor addressing, SGR colours, the
-// clear, and UTF-8 characters; picture sequences (DCS, APC) are skipped.
+// clear, and UTF-8 characters; picture and other string sequences (DCS, APC, OSC), other
+// escapes and control characters are skipped.
 class CellScreen {
   public:
     struct Cell {
         std::string Text = " ";  // one UTF-8 character
-        int Foreground = 39;     // the SGR parameter last given for each
-        int Background = 49;
+        int Foreground = 39;     // the SGR parameter last given for each; 1000 + N for the
+        int Background = 49;     // colour N of 256
     };
 
     CellScreen(int columns, int rows)
@@ -28,9 +29,14 @@ class CellScreen {
                 Csi(bytes.substr(i + 2, end - i - 2), end < bytes.size() ? bytes[end] : 0);
                 i = end + 1;
             } else if (bytes[i] == '\x1b' && i + 1 < bytes.size() &&
-                       (bytes[i + 1] == 'P' || bytes[i + 1] == '_')) {
+                       (bytes[i + 1] == 'P' || bytes[i + 1] == '_' || bytes[i + 1] == ']')) {
                 const size_t end = bytes.find("\x1b\\", i + 2);
                 i = end == std::string_view::npos ? bytes.size() : end + 2;
+            } else if (bytes[i] == '\x1b' && i + 1 < bytes.size()) {
+                // Others: a character set chosen (ESC ( 0), a keypad mode, and the like.
+                i += bytes[i + 1] == '(' || bytes[i + 1] == ')' ? 3 : 2;
+            } else if (static_cast<unsigned char>(bytes[i]) < 0x20) {
+                i += 1;  // controls move nothing here
             } else {
                 size_t length = 1;
                 const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -82,8 +88,12 @@ class CellScreen {
             for (Cell& cell : cells_)
                 cell = Cell{" ", foreground_, background_};
         } else if (final == 'm') {
-            for (int v : values) {
-                if (v == 0)
+            for (size_t i = 0; i < values.size(); ++i) {
+                const int v = values[i];
+                if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+                    (v == 38 ? foreground_ : background_) = 1000 + values[i + 2];
+                    i += 2;
+                } else if (v == 0)
                     foreground_ = 39, background_ = 49;
                 else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
                     foreground_ = v;

@@ -296,4 +296,25 @@ TEST(VgaSixel, FullColourKeepsFewColoursAndChoosesWhenThereAreMany) {
         total += Distance(chosen.pixels[i], many.Pixels[i]);
     EXPECT_LT(total / static_cast<long>(many.Pixels.size()), 40);
     EXPECT_EQ(vga::EncodeSixel(vga::RgbImage{}), "");
+
+    // 256 colours are the most kept exactly; one more and they are chosen.
+    for (const int colours : {256, 257}) {
+        SCOPED_TRACE(colours);
+        vga::RgbImage image = Plain(colours, 6, {});
+        for (int x = 0; x < colours; ++x)
+            for (int y = 0; y < 6; ++y)
+                image.Pixels[static_cast<size_t>(y) * colours + x] = {
+                    static_cast<uint8_t>(x * 37), static_cast<uint8_t>(x / 2 * 5),
+                    static_cast<uint8_t>(255 - x / 3)};
+        const SixelDecoded back = DecodeSixel(vga::EncodeSixel(image));
+        ASSERT_EQ(back.width, colours);
+        int far = 0;
+        for (size_t i = 0; i < image.Pixels.size(); ++i)
+            far += Distance(back.pixels[i], image.Pixels[i]) > 3;
+        if (colours == 256) {
+            EXPECT_EQ(far, 0);
+        } else {
+            EXPECT_GT(far, 0) << "257 colours cannot all be kept";
+        }
+    }
 }

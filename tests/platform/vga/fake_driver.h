@@ -24,6 +24,7 @@ class FakeDriver : public TDriver {
     int takes = 0;    // replies taken
     std::string raw;
     int invalidations = 0;
+    uint64_t milliseconds = 0;
 
     TPoint Size() const noexcept override { return size; }
     void Flush(const TScreenBuffer&, TPoint, bool) override {}
@@ -32,7 +33,7 @@ class FakeDriver : public TDriver {
         ++keyPendingCalls;
         return keyPending;
     }
-    uint64_t Milliseconds() override { return 0; }
+    uint64_t Milliseconds() override { return milliseconds; }
     TTimeOfDay TimeOfDay() override { return {}; }
     void Invalidate() override { ++invalidations; }
     void WriteRaw(std::string_view bytes) override { raw += bytes; }
@@ -42,6 +43,16 @@ class FakeDriver : public TDriver {
         lastRequest = request;
         lastTimeout = budgetMs;
         complete_ = std::move(complete);
+    }
+    // A question asked and waited for: answered from secondReply, whole.
+    std::string secondReply;
+    int waitedQueries = 0;
+    std::string Query(std::string_view request, const std::function<bool(std::string_view)>&,
+                      int timeoutMs) override {
+        ++waitedQueries;
+        lastRequest = request;
+        lastTimeout = timeoutMs;
+        return secondReply;
     }
     std::string TakeReply() override {
         ++takes;
@@ -70,6 +81,9 @@ struct PresenterLog {
     vga::IndexedImage last;  // a full-colour frame in the nearest standard colours
     int rgbShows = 0;
     vga::RgbImage lastRgb;
+    int besideShows = 0;  // pictures shown beside the screen's text
+    vga::RgbImage lastPicture;
+    vga::GraphicsText lastText;
 };
 
 class RecordingPresenter : public vga::Presenter {
@@ -85,6 +99,13 @@ class RecordingPresenter : public vga::Presenter {
         Show(vga::ToIndexed(frame, vga::StandardPalette()));
         ++log_.rgbShows;
         log_.lastRgb = frame;
+    }
+    void ShowBeside(const vga::RgbImage& picture, const vga::IndexedImage& screen,
+                    const vga::GraphicsText& text) override {
+        Show(screen);
+        ++log_.besideShows;
+        log_.lastPicture = picture;
+        log_.lastText = text;
     }
     bool Stale() override { return log_.stale; }
     void Leave() override { ++log_.leaves; }

@@ -468,55 +468,36 @@ TEST(VgaFont, ReadsACompressedPsfFile) {
     EXPECT_FALSE(vga::LoadPsfFont(dir.Write("cut.psf.gz", packed.substr(0, packed.size() / 2))));
 }
 
-TEST(VgaBackdrop, ShowsWhereNothingWasDrawnUntilTheNextModeSet) {
+// A preview goes to the presenter beside the screen's text, with the screen as drawn, until the
+// next mode set takes it away.
+TEST(VgaPicture, IsShownBesideTheScreensTextUntilTheNextModeSet) {
     PresenterLog log;
     Machine m = GraphicsMachine(nullptr, Recording(log));
     SetMode(m, vga::kModeGraphics);
-    vga::RgbImage picture{640, 480, std::vector<vga::Rgb>(640 * 480, {33, 40, 48})};
-    picture.Pixels[479 * 640 + 639] = {1, 2, 3};
-    m.SetBackdrop(picture);
-    EXPECT_TRUE(m.HasBackdrop());
-    // Colour 0 drawn over the first eight pixels still covers the picture; the bit mask keeps
-    // the write to the pixels it names.
-    Fill(m, 0, {0, 0, 0, 0});
-    Gc(m, 1, 0x0F);  // set/reset: colour 3 on the low four pixels of the next byte only
-    Gc(m, 0, 0x03);
-    Gc(m, 8, 0x0F);
-    m.ReadMem(kA000, 1);
-    m.WriteMem(kA000, 1, 0);
-    Gc(m, 1, 0x00);
-    Gc(m, 8, 0xFF);
-    m.Int28();
-    ASSERT_EQ(log.rgbShows, 1);
-    const vga::RgbImage& shown = log.lastRgb;
-    ASSERT_EQ(shown.Width, 640);
-    for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(shown.At(x, 0), (vga::Rgb{})) << x;
-    for (int x = 8; x < 12; ++x)
-        EXPECT_EQ(shown.At(x, 0), (vga::Rgb{33, 40, 48})) << x;
-    for (int x = 12; x < 16; ++x)
-        EXPECT_EQ(shown.At(x, 0), vga::StandardPalette()[3]) << x;
-    EXPECT_EQ(shown.At(100, 100), (vga::Rgb{33, 40, 48}));
-    EXPECT_EQ(shown.At(639, 479), (vga::Rgb{1, 2, 3}));
-    EXPECT_EQ(m.RgbFrame().Pixels, shown.Pixels);
-    // Latches loaded elsewhere paint the pixels the bit mask keeps as well (a text cell's
-    // background).
-    m.ReadMem(kA000, 0xFFFF);
-    Gc(m, 8, 0x01);
-    m.WriteMem(kA000, 200, 0);
-    Gc(m, 8, 0xFF);
-    const vga::RgbImage painted = m.RgbFrame();
-    for (int x = 1600; x < 1608; ++x)
-        EXPECT_EQ(painted.At(x % 640, x / 640), (vga::Rgb{})) << x;
-
-    SetMode(m, vga::kModeGraphics);
-    EXPECT_FALSE(m.HasBackdrop());
+    vga::RgbImage picture{256, 94, std::vector<vga::Rgb>(256 * 94, {33, 40, 48})};
+    picture.Pixels.back() = {1, 2, 3};
+    m.SetPicture(picture);
+    EXPECT_TRUE(m.HasPicture());
+    m.NoteGraphicsText(1, 15, 1, 0, "Number:   42");
     Fill(m, 0, {0xFF, 0, 0, 0});
     m.Int28();
-    EXPECT_EQ(log.rgbShows, 1);
+    ASSERT_EQ(log.besideShows, 1);
+    EXPECT_EQ(log.lastPicture.Width, 256);
+    EXPECT_EQ(log.lastPicture.Pixels, picture.Pixels);
+    EXPECT_EQ(log.lastText.At(1, 15).Char, 'N');
+    EXPECT_EQ(log.last.At(0, 0), 1) << "the screen as drawn comes along";
+    m.Int28();
+    EXPECT_EQ(log.besideShows, 1) << "nothing new: nothing shown again";
+
+    SetMode(m, vga::kModeGraphics);
+    EXPECT_FALSE(m.HasPicture());
+    Fill(m, 0, {0xFF, 0, 0, 0});
+    m.Int28();
+    EXPECT_EQ(log.besideShows, 1);
     EXPECT_EQ(log.shows, 2);
-    EXPECT_EQ(log.last.At(100, 100), 0);
-    // A picture of another size is no backdrop.
-    m.SetBackdrop(vga::RgbImage{2, 2, std::vector<vga::Rgb>(4)});
-    EXPECT_FALSE(m.HasBackdrop());
+    // An empty picture, or one whose pixels do not make its size, is none.
+    m.SetPicture(vga::RgbImage{});
+    EXPECT_FALSE(m.HasPicture());
+    m.SetPicture(vga::RgbImage{2, 2, std::vector<vga::Rgb>(3)});
+    EXPECT_FALSE(m.HasPicture());
 }

@@ -11,6 +11,8 @@
 #include "platform/vga/cell_screen.h"
 #include "platform/vga/encoders.h"
 #include "platform/vga/fake_driver.h"
+#include "platform/vga/picture_bytes.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -18,6 +20,13 @@ namespace {
 using vga::GraphicsKind;
 using vga_test::CellScreen;
 using vga_test::FakeDriver;
+using vga_test::FirstSixel;
+using vga_test::KittyImage;
+using vga_test::KittyImages;
+using vga_test::KittyPng;
+using vga_test::Near;
+using vga_test::SixelPixels;
+using vga_test::SixelSeen;
 
 const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
 const std::string kDaVt340 = "\x1b[?63;1;2;4;6;9;15;22c";
@@ -46,65 +55,6 @@ struct FrameWithText {
                 frame.Pixels[static_cast<size_t>(y) * 640 + x] = 1;
     }
 };
-
-// The first sixel image in bytes, decoded: its size and the rows holding a set pixel.
-struct SixelSeen {
-    int width = 0, height = 0;
-    std::vector<int> rowsWithColour;
-};
-
-SixelSeen FirstSixel(const std::string& bytes) {
-    SixelSeen seen;
-    const size_t begin = bytes.find("\x1bP");
-    const size_t end = bytes.find("\x1b\\", begin);
-    if (begin == std::string::npos || end == std::string::npos)
-        return seen;
-    std::string sixel = bytes.substr(begin, end + 2 - begin);
-    unsigned char* pixels = nullptr;
-    unsigned char* palette = nullptr;
-    int colours = 0;
-    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                      static_cast<int>(sixel.size()), &pixels, &seen.width,
-                                      &seen.height, &palette, &colours, nullptr)))
-        return seen;
-    for (int y = 0; y < seen.height; ++y) {
-        for (int x = 0; x < seen.width; ++x) {
-            const int i = pixels[y * seen.width + x];
-            if (palette[3 * i] | palette[3 * i + 1] | palette[3 * i + 2]) {
-                seen.rowsWithColour.push_back(y);
-                break;
-            }
-        }
-    }
-    std::free(pixels);
-    std::free(palette);
-    return seen;
-}
-
-// The PNG a kitty presenter sent, from its base64 pieces.
-std::string KittyPng(const std::string& raw) {
-    std::string b64;
-    for (size_t at = raw.find("\x1b_Ga=T"); at != std::string::npos;
-         at = raw.find("\x1b_G", at + 1)) {
-        const size_t semicolon = raw.find(';', at);
-        const size_t end = raw.find("\x1b\\", at);
-        b64 += raw.substr(semicolon + 1, end - semicolon - 1);
-    }
-    std::string png;
-    int bits = 0, value = 0;
-    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (char ch : b64) {
-        if (ch == '=')
-            break;
-        value = (value << 6) | static_cast<int>(digits.find(ch));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            png += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
-    return png;
-}
 
 }  // namespace
 
@@ -219,9 +169,10 @@ TEST(VgaSixelPresenter, KeepsInsideTheTerminalsLimit) {
         int width, height;
     } cases[] = {
         {"\x1b[?2;0;640;480S" + kDaVt340, 640, 480},
-        {"\x1b[?2;0;400;400S" + kDaVt340, 400, 300},
-        {"\x1b[?2;0;2000;300S" + kDaVt340, 400, 300},
-        {kDaVt340, 1000, 750},  // no answer: xterm's default
+        {"\x1b[?2;0;400;400S" + kDaVt340, 400, 300},     // shrunk to the limit
+        {"\x1b[?2;0;2000;300S" + kDaVt340, 400, 300},    // 4:3 within it
+        {kDaVt340, 640, 480},                            // no answer: xterm's default, once
+        {"\x1b[?2;0;1500;1500S" + kDaVt340, 1280, 960},  // a larger limit: twice
     };
     for (const auto& c : cases) {
         FakeDriver driver;
@@ -237,15 +188,18 @@ TEST(VgaSixelPresenter, KeepsInsideTheTerminalsLimit) {
     }
 }
 
-TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowAndClearsOnLeaving) {
+// The frame at a whole enlargement where the window takes one, shrunk only where it is smaller
+// than 640 x 480, and centred either way.
+TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowCentredAndClearsOnLeaving) {
     struct Case {
         TPoint size, cell;
         int width, height;
+        int row, column;  // the picture's top-left cell
     } cases[] = {
-        {{80, 25}, {0, 0}, 512, 384},      // unknown cell: 8 x 16, 640 x 384 above the last row
-        {{80, 31}, {8, 16}, 640, 480},     // exactly the frame
-        {{100, 40}, {10, 20}, 1000, 750},  // xterm's sixel limit
-        {{40, 12}, {8, 16}, 234, 176},     // shrinking: the one-pixel row must survive
+        {{80, 25}, {0, 0}, 512, 384, 0, 8},   // unknown cell: 8 x 16, 640 x 384 above the last row
+        {{80, 31}, {8, 16}, 640, 480, 0, 0},  // exactly the frame
+        {{100, 40}, {10, 20}, 640, 480, 8, 18},  // once: twice would pass xterm's sixel limit
+        {{40, 12}, {8, 16}, 234, 176, 0, 5},     // shrinking: the one-pixel row must survive
     };
     for (const auto& c : cases) {
         FakeDriver driver;
@@ -258,8 +212,10 @@ TEST(VgaSixelPresenter, ScalesToTheWindowAboveTheLastRowAndClearsOnLeaving) {
         EXPECT_EQ(seen.height, c.height) << c.size.x << "x" << c.size.y;
         EXPECT_FALSE(seen.rowsWithColour.empty()) << c.size.x << "x" << c.size.y;
         EXPECT_LE(seen.height, (c.size.y - 1) * (c.cell.y ? c.cell.y : 16));
-        // Placed from the top-left corner.
-        EXPECT_LT(driver.raw.find("\x1b[H"), driver.raw.find("\x1bP"));
+        // Placed from its cell, moved there just before the picture.
+        const std::string at =
+            "\x1b[" + std::to_string(c.row + 1) + ";" + std::to_string(c.column + 1) + "H\x1bP";
+        EXPECT_NE(driver.raw.find(at), std::string::npos) << c.size.x << "x" << c.size.y;
         EXPECT_FALSE(presenter->Stale());
         driver.size.x += 10;
         EXPECT_TRUE(presenter->Stale());
@@ -277,8 +233,9 @@ TEST(VgaSixelPresenter, AShrunkFramesTextIsShownInTheTerminalsFont) {
         bool asText;
         int row, column;  // where the text goes
     } cases[] = {
-        {"80 x 25 in xterm's 6 x 13 font", {80, 25}, {6, 13}, true, 2, 15},
-        {"a narrow window moves it left", {20, 25}, {6, 13}, true, 2, 8},
+        // 416 x 312 from column 5: the text where the frame has it, from there.
+        {"80 x 25 in xterm's 6 x 13 font", {80, 25}, {6, 13}, true, 2, 20},
+        {"a narrow window moves it left", {20, 25}, {6, 13}, true, 11, 8},
         {"full size: the pixels are readable", {80, 31}, {8, 16}, false, 0, 0},
     };
     for (const auto& c : cases) {
@@ -302,27 +259,58 @@ TEST(VgaSixelPresenter, AShrunkFramesTextIsShownInTheTerminalsFont) {
             EXPECT_EQ(screen.Writes(), 0) << c.name;
         }
     }
-    // Kitty draws its pictures over the text: there the text stays in the picture.
+    // Kitty too: it draws pictures over the text, so the picture comes in the pieces around it.
     FakeDriver driver;
     driver.cell = {6, 13};
     const FrameWithText f;
     vga::MakeKittyPresenter(driver)->Show(f.frame, f.text);
-    EXPECT_EQ(driver.raw.find("Number"), std::string::npos);
+    CellScreen screen(80, 25);
+    screen.Feed(driver.raw);
+    EXPECT_EQ(screen.Text(2, 20, 12), "Number:   42");
+    const std::vector<KittyImage> pieces = KittyImages(driver.raw);
+    ASSERT_EQ(pieces.size(), 4u);
+    int pixels = 0;
+    for (const KittyImage& piece : pieces) {
+        const auto image = vga::DecodePng(piece.png);
+        ASSERT_TRUE(image);
+        pixels += image->Width * image->Height;
+        const int bottom = piece.row + (image->Height + 12) / 13;
+        const int right = piece.column + (image->Width + 5) / 6;
+        EXPECT_FALSE(piece.row < 3 && bottom > 2 && piece.column < 32 && right > 20)
+            << "a piece under the text at " << piece.row << "," << piece.column;
+    }
+    EXPECT_EQ(pixels, 416 * 312 - 12 * 6 * 13)
+        << "the pieces make the picture but the text's cells";
 }
 
-TEST(VgaKittyPresenter, SendsAPngOfTheWindowSizeAndDeletesItOnLeaving) {
+TEST(VgaKittyPresenter, SendsAPngAtAWholeEnlargementCentredAndDeletesItOnLeaving) {
+    struct Case {
+        TPoint size;
+        int factor, row, column;
+    } cases[] = {
+        {{120, 41}, 1, 5, 20},  // 960 x 640 above the last row: once, centred
+        {{200, 65}, 2, 2, 20},  // 1600 x 1024: twice
+    };
+    for (const auto& c : cases) {
+        FakeDriver driver;
+        driver.size = c.size;
+        driver.cell = {8, 16};
+        vga::MakeKittyPresenter(driver)->Show(TestFrame());
+        const auto image = vga::DecodePng(KittyPng(driver.raw));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Width, 640 * c.factor);
+        EXPECT_EQ(image->Height, 480 * c.factor);
+        EXPECT_EQ(image->At(400, 239 * c.factor), 10);
+        EXPECT_EQ(image->At(400, 239 * c.factor - 1), 0) << "pixels repeated, not blurred";
+        const std::string at =
+            "\x1b[" + std::to_string(c.row + 1) + ";" + std::to_string(c.column + 1) + "H\x1b_G";
+        EXPECT_NE(driver.raw.find(at), std::string::npos) << c.size.x;
+    }
     FakeDriver driver;
     driver.size = {120, 41};
     driver.cell = {8, 16};
     const auto presenter = vga::MakeKittyPresenter(driver);
     presenter->Show(TestFrame());
-    // The PNG sent in base64 pieces, decoded back: its size and the line.
-    const std::string png = KittyPng(driver.raw);
-    const auto image = vga::DecodePng(png);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->Width, 853);
-    EXPECT_EQ(image->Height, 640);
-    EXPECT_EQ(image->At(400, 239 * 640 / 480), 10);
     driver.raw.clear();
     presenter->Leave();
     EXPECT_NE(driver.raw.find(vga::kKittyDelete), std::string::npos);
@@ -375,34 +363,6 @@ TEST(VgaPngPresenter, TellsWhereThePictureWent) {
     EXPECT_EQ(vga::MakeSixelPresenter(driver)->Notice(), "");
 }
 
-namespace {
-
-// Sets environment variables for a scope and puts the old values back.
-class EnvironmentScope {
-  public:
-    void Set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentScope() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-}  // namespace
-
 TEST(VgaDetection, FollowsTheEnvironment) {
     const TTempDir scratch("vesk-vga-env");
     const auto shots = scratch.Path() / "shots";
@@ -412,21 +372,26 @@ TEST(VgaDetection, FollowsTheEnvironment) {
         const char* term;
         bool presenter;
         int queries;
+        const char* locale = "C.UTF-8";
     } cases[] = {
         {nullptr, nullptr, "xterm-256color", true, 1},
-        {"auto", "/tmp/tmux-0/default,1,0", "screen", false, 0},
+        // Inside tmux the terminal outside it is asked; without its answer, symbols.
+        {"auto", "/tmp/tmux-0/default,1,0", "screen", true, 1},
+        {"auto", "/tmp/tmux-0/default,1,0", "screen", false, 1, "C"},
         {"auto", "", "xterm", true, 1},
         {nullptr, nullptr, "linux", false, 0},
         {"none", nullptr, "xterm", false, 0},
         {"sixel", "/tmp/tmux-0/default,1,0", "screen", true, 1},  // its limit is asked
         {"no such thing", nullptr, "xterm", true, 1},
         {"text", "/tmp/tmux-0/default,1,0", "screen", true, 0},
+        {"text", nullptr, "xterm", false, 0, "C"},  // no block symbols
     };
     for (const auto& c : cases) {
-        EnvironmentScope environment;
+        TEnvironmentScope environment;
         environment.Set("VESK_GRAPHICS", c.graphics);
         environment.Set("TMUX", c.tmux);
         environment.Set("TERM", c.term);
+        environment.Set("LC_ALL", c.locale);
         FakeDriver driver;
         driver.reply = kDaVt340;
         const auto presenter = vga::ChoosePresenterFromEnvironment(driver);
@@ -434,11 +399,20 @@ TEST(VgaDetection, FollowsTheEnvironment) {
         EXPECT_EQ(presenter != nullptr, c.presenter) << name;
         EXPECT_EQ(driver.queries, c.queries) << name;
     }
-    EnvironmentScope environment;
+    TEnvironmentScope environment;
     environment.Set("VESK_GRAPHICS", ("png:" + shots.string()).c_str());
     FakeDriver driver;
     EXPECT_NE(vga::ChoosePresenterFromEnvironment(driver), nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(shots));
+    EXPECT_EQ(vga::ChosenGraphics().Shown, GraphicsKind::PngDir);
+    EXPECT_EQ(vga::ChosenGraphics().Why, "");
+    // A directory that cannot be made: no pictures, and the reason for the status line.
+    { std::ofstream(shots / "file") << "x"; }
+    const std::string below = (shots / "file" / "sub").string();
+    environment.Set("VESK_GRAPHICS", ("png:" + below).c_str());
+    EXPECT_EQ(vga::ChoosePresenterFromEnvironment(driver), nullptr);
+    EXPECT_EQ(vga::ChosenGraphics().Shown, GraphicsKind::None);
+    EXPECT_EQ(vga::ChosenGraphics().Why, "No picture: " + below + " cannot be written");
 }
 
 // The machine's presenter factory asks as it is made, before any screen, and takes the answers
@@ -452,16 +426,17 @@ TEST(VgaDetection, TheFactoryAsksAtStartAndChoosesAtTheFirstPicture) {
         bool presenter;
     } cases[] = {
         {"auto", nullptr, kDaVt340, 1, true},
-        {"auto", nullptr, "", 1, false},  // silence: no graphics
-        {"auto", "/tmp/tmux-0/default,1,0", kDaVt340, 0, false},
+        {"auto", nullptr, "", 1, false},                         // silence: no graphics
+        {"auto", "/tmp/tmux-0/default,1,0", kDaVt340, 1, true},  // symbols, asked through tmux
         {"sixel", nullptr, "\x1b[?2;0;640;480S" + kDaVt340, 1, true},
         {"text", nullptr, "", 0, true},
     };
     for (const auto& c : cases) {
-        EnvironmentScope environment;
+        TEnvironmentScope environment;
         environment.Set("VESK_GRAPHICS", c.graphics);
         environment.Set("TMUX", c.tmux);
         environment.Set("TERM", "xterm");
+        environment.Set("LC_ALL", "C.UTF-8");
         FakeDriver driver;
         driver.reply = c.reply;
         const auto factory = vga::EnvironmentPresenterFactory(driver);
@@ -494,15 +469,15 @@ std::vector<int> RowsIn(const CellScreen& screen, int rows, int columns, int for
 
 }  // namespace
 
-TEST(VgaTextPresenter, DrawsSymbolsSizedToTheWindowWithTheTextAsText) {
+TEST(VgaTextPresenter, DrawsSymbolsSizedToTheWindowCentredWithTheTextAsText) {
     struct Case {
         TPoint size;
-        int pictureColumns, pictureRows;
-        int textColumn;
+        int pictureTop, pictureLeft, pictureColumns, pictureRows;
+        int textRow, textColumn;
     } cases[] = {
-        {{80, 25}, 64, 24, 15},
-        {{120, 40}, 104, 39, 15},
-        {{20, 25}, 20, 7, 8},
+        {{80, 25}, 0, 8, 64, 24, 2, 23},
+        {{120, 40}, 0, 8, 104, 39, 2, 23},
+        {{20, 25}, 8, 0, 20, 8, 10, 8},
     };
     for (const auto& c : cases) {
         FakeDriver driver;
@@ -516,14 +491,19 @@ TEST(VgaTextPresenter, DrawsSymbolsSizedToTheWindowWithTheTextAsText) {
         // The light green line across the middle, in the terminal's bright green.
         const std::vector<int> rows = RowsIn(screen, c.size.y, c.size.x, 92);
         ASSERT_EQ(rows.size(), 1u) << name;
-        EXPECT_NEAR(rows[0], c.pictureRows / 2, 1) << name;
-        EXPECT_NE(screen.At(rows[0], c.pictureColumns - 1).Text, " ") << name;
-        if (c.pictureColumns < c.size.x) {
-            EXPECT_EQ(screen.Text(rows[0], c.pictureColumns, 1), " ") << name;
+        EXPECT_NEAR(rows[0], c.pictureTop + c.pictureRows / 2, 1) << name;
+        const int right = c.pictureLeft + c.pictureColumns;
+        EXPECT_NE(screen.At(rows[0], right - 1).Text, " ") << name;
+        EXPECT_NE(screen.At(rows[0], c.pictureLeft).Text, " ") << name;
+        if (right < c.size.x) {
+            EXPECT_EQ(screen.Text(rows[0], right, 1), " ") << name;
+        }
+        if (c.pictureLeft > 0) {
+            EXPECT_EQ(screen.Text(rows[0], c.pictureLeft - 1, 1), " ") << name;
         }
         EXPECT_EQ(screen.Row(c.size.y - 1), std::string(c.size.x, ' ')) << name << ": last row";
-        EXPECT_EQ(screen.Text(2, c.textColumn, 12), "Number:   42") << name;
-        EXPECT_EQ(screen.At(2, c.textColumn).Foreground, 34) << name;
+        EXPECT_EQ(screen.Text(c.textRow, c.textColumn, 12), "Number:   42") << name;
+        EXPECT_EQ(screen.At(c.textRow, c.textColumn).Foreground, 34) << name;
         EXPECT_TRUE(RowsIn(screen, c.size.y, c.size.x, 94).empty()) << name << ": no text pixels";
 
         EXPECT_FALSE(presenter->Stale());
@@ -562,30 +542,6 @@ vga::RgbImage FullColourFrame() {
         for (int x = 0; x < 8; ++x)
             frame.Pixels[static_cast<size_t>(y) * 640 + x] = vga::StandardPalette()[2];
     return frame;
-}
-
-// The colours of the first sixel image in bytes, pixel by pixel.
-std::vector<vga::Rgb> SixelPixels(const std::string& bytes, int& width) {
-    const size_t begin = bytes.find("\x1bP");
-    std::string sixel = bytes.substr(begin, bytes.find("\x1b\\", begin) + 2 - begin);
-    unsigned char* pixels = nullptr;
-    unsigned char* palette = nullptr;
-    int colours = 0, height = 0;
-    std::vector<vga::Rgb> out;
-    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                      static_cast<int>(sixel.size()), &pixels, &width, &height,
-                                      &palette, &colours, nullptr)))
-        return out;
-    for (int i = 0; i < width * height; ++i)
-        out.push_back(
-            {palette[3 * pixels[i]], palette[3 * pixels[i] + 1], palette[3 * pixels[i] + 2]});
-    std::free(pixels);
-    std::free(palette);
-    return out;
-}
-
-bool Near(vga::Rgb a, vga::Rgb b) {
-    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
 }
 
 }  // namespace
