@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ std::string PathRuleText(const TPathRule& rule);
 // The names are taken as the directories spell them, cut to the field's room. Answers how many
 // were cut.
 int FillFromPath(const TPathRule& rule, std::string_view relativeDir, TDrawingData& data);
+
+// The part of dir below top, both DOS directories spelt as the catalogue keeps them ("C:" for a
+// drive's root) and compared without regard to case: empty for top itself, none when dir lies
+// neither in top nor below it.
+std::optional<std::string_view> DirBelow(std::string_view dir, std::string_view top) noexcept;
 
 // Whether a field of the drawing dialog's data holds nothing the user gave.
 bool FieldIsEmpty(std::string_view text) noexcept;

@@ -1,4 +1,4 @@
-#include "catalogue/path_rule.h"
+#include "fill/path_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "catalogue/path_rule.h"
+#include "fill/path_rule.h"
 
 #include <array>
 #include <optional>
@@ -56,6 +56,16 @@ int FillField(PString<N>& field, std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> DirBelow(std::string_view dir, std::string_view top) noexcept {
+    if (dir.size() < top.size() || !dos::EqualIgnoringCase(dir.substr(0, top.size()), top))
+        return std::nullopt;
+    if (dir.size() == top.size())
+        return std::string_view();
+    if (dir[top.size()] != '\\')
+        return std::nullopt;
+    return dir.substr(top.size() + 1);
+}
 
 bool FieldIsEmpty(std::string_view text) noexcept {
     return text.empty() || text == NoneText;
