@@ -1,5 +1,7 @@
 #include "fill/entry_fill.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -69,12 +71,21 @@ TFillCounts FillFromProperties(const properties::DrawingProperties& given, TDraw
 }
 
 properties::PropertiesResult ReadPropertiesAt(std::string_view dosPath, dos::FileSystem& fs) {
+    properties::PropertiesResult refused;  // CannotRead
     dos::FileSystem::Resolved resolved;
     if (const dos::Error error = fs.Resolve(dosPath, dos::FileSystem::Want::Existing, resolved);
         error != dos::Error::None) {
-        properties::PropertiesResult result;
-        result.Reason = "the file cannot be found (" + std::string(dos::ErrorText(error)) + ")";
-        return result;
+        refused.Reason = "the file cannot be found (" + std::string(dos::ErrorText(error)) + ")";
+        return refused;
+    }
+    // Opening a pipe waits for a writer, and a device may never answer: neither is opened.
+    if (S_ISDIR(resolved.st.st_mode)) {
+        refused.Reason = "it is a directory";
+        return refused;
+    }
+    if (!S_ISREG(resolved.st.st_mode)) {
+        refused.Reason = "it is a pipe or a device, not a file";
+        return refused;
     }
     return properties::ReadDrawingPropertiesFile(resolved.host);
 }
