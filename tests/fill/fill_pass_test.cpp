@@ -1,7 +1,9 @@
 #include "fill/fill_pass.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,4 +168,59 @@ TEST_F(FillPassTest, LettersThePcLacksAndLongTextsAreCounted) {
     const TFillResult result = Fill();
     EXPECT_EQ(result.Counts, (TFillCounts{2, 1, 1}));
     EXPECT_EQ(Drawings()->At(0)->Client(), "\x99l ?");  // the PC's code page has the O
+}
+
+// The pass finds each directory once and the files in it by their names; what that quick way
+// misses must still be found, or refused with the reason the whole way gives.
+TEST_F(FillPassTest, EachFileIsFoundWhateverItsSpellingOrRefusedWithWhy) {
+    WriteHostFile("Jobs/lower.dxf", DxfWithProperties("lower"));
+    WriteHostFile("Jobs/Sub/deep.dxf", DxfWithProperties("deep"));
+    WriteHostFile("top.dxf", DxfWithProperties("at the root"));
+    std::filesystem::create_directories(HostPath("Jobs/adir.dxf"));
+    ASSERT_EQ(mkfifo(HostPath("Jobs/pipe.dxf").c_str(), 0600), 0);
+    struct Case {
+        const char* path;
+        std::string_view comments;  // what the entry holds after the pass
+        const char* why;            // in the reason it could not be read; none when it was read
+    } cases[] = {
+        {"C:\\Jobs\\lower.dxf", "lower", nullptr},
+        {"C:\\JOBS\\SUB\\DEEP.DXF", "deep", nullptr},  // the directories and the name in capitals
+        {"C:\\top.dxf", "at the root", nullptr},
+        {"C:\\Jobs\\ADIR.DXF", NoneText, "it is a directory"},
+        {"C:\\Jobs\\pipe.dxf", NoneText, "a pipe or a device"},
+        {"C:\\Jobs\\gone.dxf", NoneText, "(file not found)"},
+        {"C:\\Nowhere\\a.dxf", NoneText, "the directory does not exist"},
+    };
+    for (const Case& c : cases)
+        Catalogue(c.path);
+    // A file put in a directory the pass has looked into already is found.
+    TDrawing& late = Catalogue("C:\\Jobs\\late.dxf");
+    ASSERT_EQ(Drawings()->At(0)->FullPath(), "C:\\Jobs\\ADIR.DXF");
+
+    const TFillResult result = Fill("", "", [&](const TFillResult& sofar) {
+        if (sofar.LookedAt == 1)
+            WriteHostFile("Jobs/late.dxf", DxfWithProperties("late"));
+        return true;
+    });
+
+    for (const Case& c : cases) {
+        const TDrawing* entry = nullptr;
+        for (int i = 0; i < Drawings()->Count(); ++i) {
+            if (Drawings()->At(i)->FullPath() == c.path)
+                entry = Drawings()->At(i);
+        }
+        ASSERT_NE(entry, nullptr) << c.path;
+        EXPECT_EQ(entry->Comments(), c.comments) << c.path;
+        std::string reason;
+        for (const TUnreadDrawing& u : result.Unread) {
+            if (u.Path == c.path)
+                reason = u.Reason;
+        }
+        if (c.why == nullptr)
+            EXPECT_EQ(reason, "") << c.path;
+        else
+            EXPECT_NE(reason.find(c.why), std::string::npos) << c.path << ": " << reason;
+    }
+    EXPECT_EQ(late.Comments(), "late");
+    EXPECT_EQ(result.Unread.size(), 4u);
 }
