@@ -18,6 +18,7 @@
 #include "bench_drive.h"
 #include "catalogue/add_many.h"
 #include "catalogue/catalogue.h"
+#include "fill/drawing_files.h"
 #include "fill/entry_fill.h"
 #include "fill/fill_pass.h"
 #include "fill/path_rule.h"
@@ -176,7 +177,7 @@ enum TAddManyWay { Plain, RuleOnly, PropertiesOnly, RuleAndProperties };
 // Each entry's texts as Add many drawings gives them one way or another: Plain is the pass
 // before it filled anything; PropertiesOnly and RuleAndProperties are what its dialog runs
 // with the rule line empty or given.
-TAddManyEntryHook EntryHook(TAddManyWay way, const TPathRule& rule) {
+TAddManyEntryHook EntryHook(TAddManyWay way, const TPathRule& rule, TDrawingFiles& files) {
     switch (way) {
         case Plain:
             return {};
@@ -188,12 +189,12 @@ TAddManyEntryHook EntryHook(TAddManyWay way, const TPathRule& rule) {
                 TakeTexts(data, entry);
             };
         case PropertiesOnly:
-            return [](TDrawing& entry, std::string_view below) {
-                FillNewEntry(entry, TPathRule{}, below);
+            return [&files](TDrawing& entry, std::string_view below) {
+                FillNewEntry(entry, TPathRule{}, below, files);
             };
         case RuleAndProperties:
-            return [&rule](TDrawing& entry, std::string_view below) {
-                FillNewEntry(entry, rule, below);
+            return [&rule, &files](TDrawing& entry, std::string_view below) {
+                FillNewEntry(entry, rule, below, files);
             };
     }
     return {};
@@ -202,15 +203,16 @@ TAddManyEntryHook EntryHook(TAddManyWay way, const TPathRule& rule) {
 void BM_AddManyTree(benchmark::State& state, TAddManyWay way) {
     MakeTree();
     const TPathRule rule = ReadPathRule("{client}\\{product}").Rule;
-    const TAddManyEntryHook hook = EntryHook(way, rule);
     TAddManyResult result;
     for (auto _ : state) {
         state.PauseTiming();
         TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100), true);
         TheCatalogue().SetLastNumber(0);
         state.ResumeTiming();
+        TDrawingFiles files;  // one for each pass, as the dialog has
         result = AddFolderDrawings(
-            "C:\\ADD", "*.*", true, [](const TAddManyResult&) { return true; }, hook);
+            "C:\\ADD", "*.*", true, [](const TAddManyResult&) { return true; },
+            EntryHook(way, rule, files));
         state.PauseTiming();
         TheCatalogue().SetDrawings(nullptr);
         state.ResumeTiming();

@@ -11,6 +11,7 @@
 #include "drawings/drawings_menu.h"
 #include "drawings/rule_line.h"
 #include "drawings/summary_box.h"
+#include "fill/drawing_files.h"
 #include "fill/entry_fill.h"
 #include "fill/path_rule.h"
 #include "fill/remembered_rule.h"
@@ -139,6 +140,7 @@ void AddManyDrawings() {
         return;
     TAddManyResult result;
     TFillCounts filled;
+    TDrawingFiles files;
     {
         TProgressWindow progress(TRect(22, 8, 58, 14), kTitle, CountsText({}),
                                  "\x03"
@@ -149,7 +151,7 @@ void AddManyDrawings() {
                 return progress.Step([&] { return CountsText(sofar); });
             },
             [&](TDrawing& entry, std::string_view below) {
-                filled += FillNewEntry(entry, choice->Rule, below);
+                filled += FillNewEntry(entry, choice->Rule, below, files);
             });
     }
     if (!result.Failure.empty()) {

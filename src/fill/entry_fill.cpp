@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "fill/drawing_files.h"
 #include "properties/suggest_fields.h"
 
 namespace {
@@ -115,13 +116,16 @@ bool TakeTexts(const TDrawingData& data, TDrawing& drawing) {
     return true;
 }
 
-TFillCounts FillNewEntry(TDrawing& entry, const TPathRule& rule, std::string_view below) {
+TFillCounts FillNewEntry(TDrawing& entry, const TPathRule& rule, std::string_view below,
+                         TDrawingFiles& files) {
     TDrawingData data;
     entry.FillData(data);
     TFillCounts counts = FillFromRule(rule, below, data);
-    std::string path;
-    entry.AppendFullPath(path);
-    counts += FillFromDrawingFile(path, data);
+    if (EmptyFields(data) > 0) {
+        const properties::PropertiesResult read = files.ReadProperties(entry.FullPath());
+        if (read.Status == properties::ReadStatus::Read)
+            counts += FillFromProperties(read.Properties, data);
+    }
     TakeTexts(data, entry);
     return counts;
 }

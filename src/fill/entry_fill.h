@@ -7,6 +7,8 @@
 #include "platform/dos/file_system.h"
 #include "properties/drawing_properties.h"
 
+class TDrawingFiles;
+
 // Filling the empty fields of one catalogue entry: from the directories its file lies in (a path
 // rule), then from the drawing's own properties. A field the user gave is never filled over.
 
@@ -38,8 +40,10 @@ TFillCounts FillFromProperties(const properties::DrawingProperties& given, TDraw
 TFillCounts FillFromDrawingFile(std::string_view dosPath, TDrawingData& data);
 
 // Fills a new entry's fields as Add many drawings does: the rule's from below (the directories
-// its file lies in below the one added), then its drawing's properties'.
-TFillCounts FillNewEntry(TDrawing& entry, const TPathRule& rule, std::string_view below);
+// its file lies in below the one added), then its drawing's properties', its file found
+// through files (one finder for the whole pass).
+TFillCounts FillNewEntry(TDrawing& entry, const TPathRule& rule, std::string_view below,
+                         TDrawingFiles& files);
 
 // Puts data's texts into the entry where they differ from its own (an empty one as NoneText),
 // telling the catalogue of the change first; answers whether any did.

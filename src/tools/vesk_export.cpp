@@ -14,7 +14,7 @@
 
 #include "catalogue/catalogue_file.h"
 #include "export/catalogue_export.h"
-#include "fill/entry_fill.h"
+#include "fill/drawing_files.h"
 #include "platform/dos/file_system.h"
 #include "text/cp437.h"
 
@@ -107,9 +107,11 @@ int main(int argc, char** argv) {
     if (!read.Drawings)
         return Fail(Cp437ToUtf8(read.Failure, false) + " in " + root.string());
     TPropertiesOf propertiesOf;
+    std::optional<TDrawingFiles> files;
     if (vesk) {
+        files.emplace(*vesk);
         propertiesOf = [&](const TDrawing& drawing) {
-            properties::PropertiesResult result = ReadPropertiesAt(drawing.FullPath(), *vesk);
+            properties::PropertiesResult result = files->ReadProperties(drawing.FullPath());
             return std::move(result.Properties);  // empty unless they were read
         };
     }
