@@ -5,12 +5,12 @@
 #include "app/drawing_app.h"
 #include "bench_drive.h"
 #include "bench_suites.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/terminal/local_clock.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
 #include "program/commands.h"
+#include "support/catalogue_start.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class TRunningApplication {
         app_ = std::make_unique<TDrawingApp>();
     }
     ~TRunningApplication() {
-        CatalogDirty = false;
+        TheCatalogue().ForgetChanges();
         static_cast<void>(app_->Done());  // nothing changed: nothing to save
         app_.reset();
     }
@@ -57,8 +57,8 @@ void LoadInTheApplication(benchmark::State& state, TRecordSize size) {
         state.PauseTiming();
         ResetCatalogue();
         state.ResumeTiming();
-        const TLoadReport report = LoadCatalogue();
-        if (!report.Messages.empty() || !Drawings || Drawings->Count() != kRecords) {
+        const TLoadReport report = LoadAtStart();
+        if (!report.Messages.empty() || !Drawings() || Drawings()->Count() != kRecords) {
             state.SkipWithError("the catalogue did not load whole");
             break;
         }
@@ -71,7 +71,7 @@ void LoadInTheApplication(benchmark::State& state, TRecordSize size) {
 void IdleRefreshInTheApplication(benchmark::State& state) {
     TRunningApplication running;
     for (auto _ : state)
-        NotifyApplication(cmIdleRefresh);
+        TheCatalogue().TellWorkStep();
 }
 
 }  // namespace

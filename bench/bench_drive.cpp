@@ -13,9 +13,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "settings_store/settings_file.h"
+#include "support/catalogue_access.h"
 #include "support/stored_records.h"
 
 // ---- the drive
@@ -29,12 +29,12 @@ TBenchDrive::TBenchDrive() {
     drives['C' - 'A'] = root_.string();
     fs_ = std::make_unique<dos::FileSystem>(drives, 'C');
     scope_ = std::make_unique<dos::InstanceScope>(*fs_);
-    InitCatalogUnit();
+    InitSettingsStore();
     ResetCatalogue();
 }
 
 TBenchDrive::~TBenchDrive() {
-    SetApplicationNotifier(nullptr);
+    TheCatalogue().SetListener(nullptr);
     ResetCatalogue();
     scope_.reset();
     std::error_code ignored;
@@ -57,13 +57,10 @@ void TBenchDrive::SkipSync(bool skip) noexcept {
 }
 
 void ResetCatalogue() {
-    Drawings.reset();
-    Clients.reset();
-    Products.reset();
-    Salesmen.reset();
+    TheCatalogue().Close();
     Settings.reset();
-    CatalogDirty = false;
-    LastNumber = 0;
+    TheCatalogue().ForgetChanges();
+    TheCatalogue().SetLastNumber(0);
 }
 
 // ---- catalogue images

@@ -10,6 +10,7 @@
 
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_io.h"
+#include "support/catalogue_access.h"
 
 // What every benchmark stands on: a temporary directory as drive C: (the current directory),
 // catalogue images of realistic records, the plain file I/O the catalogue is measured against,
@@ -21,8 +22,8 @@ class NoSyncHostIo : public dos::HostIo {
     int Fsync(int) noexcept override { return 0; }
 };
 
-// A temporary directory as drive C:, the process-wide file system for its lifetime, with the
-// catalogue's state reset at both ends.
+// A temporary directory as drive C:, the process-wide file system for its lifetime, and a
+// catalogue of its own, reset at both ends.
 class TBenchDrive {
   public:
     TBenchDrive();
@@ -42,6 +43,7 @@ class TBenchDrive {
     NoSyncHostIo noSync_;
     std::unique_ptr<dos::FileSystem> fs_;
     std::unique_ptr<dos::InstanceScope> scope_;
+    TTestCatalogue catalogue_;
 };
 
 // The catalogue file of count records, as the program stores it, built here byte by byte.

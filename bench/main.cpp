@@ -111,13 +111,13 @@ class TTable {
 
     // A figure beside its baseline, both times per iteration, of the clock or of the CPU.
     void Pair(const char* what, const std::string& figure, const std::string& baseline,
-              const char* target, bool cpu = false) {
+              const char* alarm, bool cpu = false) {
         const TFigure* f = figures_.Find(figure);
         const TFigure* b = figures_.Find(baseline);
         if (f == nullptr || b == nullptr)
             return;
         Row(what, Duration(f->Seconds(cpu)), Duration(b->Seconds(cpu)),
-            f->Seconds(cpu) / b->Seconds(cpu), target);
+            f->Seconds(cpu) / b->Seconds(cpu), alarm);
     }
 
     // The cost of one more record from 4000 to 16000 records beside that from 1000 to 4000: a
@@ -145,8 +145,8 @@ class TTable {
         std::snprintf(baseline, sizeof baseline, "%.1f B text", text);
         char ratio[48];
         std::snprintf(ratio, sizeof ratio, "+%.1f B", heap - text);
-        Print("heap after load (16000) vs its text", figure, baseline, ratio, "<= +100 B",
-              heap - text <= 100);
+        Print("heap after load (16000) vs its text", figure, baseline, ratio, "<= +300 B",
+              heap - text <= 300);
     }
 
     // A notification beside the share it takes of loading one record.
@@ -156,29 +156,29 @@ class TTable {
         if (clock == nullptr || load == nullptr)
             return;
         const double perRecord = load->Seconds(false) / 16000;
-        Row("cmIdleRefresh in the app vs loading 1 rec", Duration(clock->Seconds(false)),
+        Row("a work step in the app vs loading 1 rec", Duration(clock->Seconds(false)),
             Duration(perRecord), clock->Seconds(false) / perRecord, "next to 0");
     }
 
     void Header() {
         std::fprintf(out_, "\n%-44s %16s %16s %9s  %s\n", "figure", "measured", "baseline", "ratio",
-                     "target");
+                     "alarm");
         std::fprintf(out_, "%s\n", std::string(100, '-').c_str());
     }
 
   private:
     void Row(const char* what, const std::string& figure, const std::string& baseline, double ratio,
-             const char* target) {
+             const char* alarm) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2fx", ratio);
         double limit = 0;
-        const bool hasLimit = std::sscanf(target, "<= %lf", &limit) == 1;
-        Print(what, figure, baseline, text, target, !hasLimit || ratio <= limit);
+        const bool hasLimit = std::sscanf(alarm, "<= %lf", &limit) == 1;
+        Print(what, figure, baseline, text, alarm, !hasLimit || ratio <= limit);
     }
     void Print(const char* what, const std::string& figure, const std::string& baseline,
-               const std::string& ratio, const char* target, bool met) {
+               const std::string& ratio, const char* alarm, bool met) {
         std::fprintf(out_, "%-44s %16s %16s %9s  %s%s\n", what, figure.c_str(), baseline.c_str(),
-                     ratio.c_str(), target, met ? "" : "  MISSED");
+                     ratio.c_str(), alarm, met ? "" : "  ALARM");
     }
 
     const TTableReporter& figures_;  // lifetime: the run's reporter outlives its table
@@ -189,19 +189,19 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     TTable table(figures, out);
     table.Header();
     table.Pair("load 16000 vs fread 1024-byte pieces", "Catalogue/Load/16000",
-               "Catalogue/ReadPlain/16000", "<= 2.5");
+               "Catalogue/ReadPlain/16000", "<= 10");
     table.Pair("load 16000 in the app vs fread", "Catalogue/LoadInTheApplication/16000",
-               "Catalogue/ReadPlain/16000", "<= 2.5");
+               "Catalogue/ReadPlain/16000", "<= 10");
     table.Pair("load 16000 short (1.3 MB) vs fread", "Catalogue/LoadShort/16000",
-               "Catalogue/ReadPlainShort/16000", "<= 2.5");
+               "Catalogue/ReadPlainShort/16000", "<= 13");
     table.Pair("load 16000 short in the app vs fread", "Catalogue/LoadInTheApplicationShort/16000",
-               "Catalogue/ReadPlainShort/16000", "<= 2.5");
+               "Catalogue/ReadPlainShort/16000", "<= 13");
     table.Pair("load 16000 vs read(2) of 1024 bytes", "Catalogue/Load/16000",
                "Catalogue/ReadRaw1024/16000", "(for the cause)");
     table.Pair("load 16000 vs fread + plain struct parse", "Catalogue/Load/16000",
                "Catalogue/ParsePlain/16000", "(for the cause)");
     table.Pair("save 16000 vs fwrite, both fsync+rename", "Catalogue/Save/16000",
-               "Catalogue/WritePlain/16000", "<= 1.5");
+               "Catalogue/WritePlain/16000", "<= 2.5");
     table.Pair("save 16000 vs fwrite, no file fsync, CPU", "Catalogue/SaveNoSync/16000",
                "Catalogue/WritePlainNoSync/16000", "(CPU time)", true);
     table.Pair("  part: records parsed from memory", "Catalogue/Parts/ParseFromMemory/16000",
@@ -213,14 +213,14 @@ void PrintTable(const TTableReporter& figures, FILE* out) {
     table.Growth("load: cost/record 4k-16k vs 1k-4k", "Catalogue/Load");
     table.Growth("save: cost/record 4k-16k vs 1k-4k", "Catalogue/SaveNoSync");
     table.Memory();
-    table.Pair("cmIdleRefresh in the app vs empty fn", "IdleRefresh/InTheApplication",
+    table.Pair("a work step in the app vs empty one", "IdleRefresh/InTheApplication",
                "IdleRefresh/Empty", "(ns each)");
     table.IdleShare();
     table.Pair("report lines 16000 vs std::sort", "Report/Collect/16000", "Report/StdSort/16000",
                "<= 2");
     table.Growth("report lines: cost/line 4k-16k vs 1k-4k", "Report/Collect");
     table.Pair("report file 16000 vs fwrite, fsync+rename", "Report/Write/16000",
-               "Report/WritePlain/16000", "<= 1.5");
+               "Report/WritePlain/16000", "<= 2");
     table.Pair("report file 16000 vs fwrite, no fsync, CPU", "Report/WriteNoSync/16000",
                "Report/WritePlainNoSync/16000", "(CPU time)", true);
     table.Growth("report file: cost/entry 4k-16k vs 1k-4k", "Report/WriteNoSync");

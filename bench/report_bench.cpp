@@ -6,11 +6,11 @@
 
 #include "bench_drive.h"
 #include "bench_suites.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/text_file.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/catalogue_start.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ constexpr const char* kReportFile = "report.txt";
 struct TLoadedCatalogue {
     explicit TLoadedCatalogue(benchmark::State& state) : Count(static_cast<int>(state.range(0))) {
         Drive.WriteHostFile("vesk.dat", MakeCatalogueImage(Count).Bytes);
-        LoadCatalogue();
-        if (!Drawings || Drawings->Count() != Count || Clients->Count() == 0) {
+        LoadAtStart();
+        if (!Drawings() || Drawings()->Count() != Count || Clients()->Count() == 0) {
             state.SkipWithError("the catalogue did not load whole");
             return;
         }
-        From = Clients->At(0);
-        To = Clients->At(Clients->Count() - 1);
+        From = Clients()->At(0);
+        To = Clients()->At(Clients()->Count() - 1);
         Ready = true;
     }
 
@@ -49,7 +49,7 @@ void Collect(benchmark::State& state) {
     int count = 0;
     for (auto _ : state) {
         TReportCollection lines;
-        CollectReportLines(*Drawings, ReportKind::Client, c.From, c.To, lines);
+        CollectReportLines(*Drawings(), ReportKind::Client, c.From, c.To, lines);
         count = lines.Count();
         benchmark::DoNotOptimize(lines.At(0).data());
     }
@@ -65,8 +65,8 @@ void StdSort(benchmark::State& state) {
     size_t count = 0;
     for (auto _ : state) {
         std::vector<std::string> lines;
-        lines.reserve(static_cast<size_t>(Drawings->Count()));
-        Drawings->ForEach([&](const TDrawing& d) {
+        lines.reserve(static_cast<size_t>(Drawings()->Count()));
+        Drawings()->ForEach([&](const TDrawing& d) {
             if (InRange(ReportField(d, ReportKind::Client), c.From, c.To))
                 lines.push_back(ReportLine(d, ReportKind::Client));
         });
@@ -85,12 +85,12 @@ struct TReportOnDrive : TLoadedCatalogue {
         Drive.SkipSync(!sync);
         if (!Ready)
             return;
-        CollectReportLines(*Drawings, ReportKind::Client, From, To, ReportLines);
+        CollectReportLines(*Drawings(), ReportKind::Client, From, To, ReportLines);
         Ready = Write(state);
         Bytes = Drive.ReadHostFile(kReportFile);
     }
     bool Write(benchmark::State& state) {
-        if (WriteReportEntries(kReportFile, ReportLines, *Drawings, 64).empty())
+        if (WriteReportEntries(kReportFile, ReportLines, *Drawings(), 64).empty())
             return true;
         state.SkipWithError("the report could not be written");
         return false;

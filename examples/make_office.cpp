@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
-#include "catalog/drawing.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/drawing.h"
 #include "platform/dos/file_system.h"
 #include "printers/printer_def.h"
 #include "printers/printer_store.h"
@@ -45,7 +44,7 @@ std::string PcText(const std::string& utf8) {
     return *text;
 }
 
-void AddDrawings(const std::string& manifest) {
+void AddDrawings(TCatalogue& catalogue, const std::string& manifest) {
     for (const auto& row : ReadRows(manifest)) {
         if (row.size() != 6)
             throw std::runtime_error("a drawing line needs 6 fields: " + row.front());
@@ -58,9 +57,8 @@ void AddDrawings(const std::string& manifest) {
         auto drawing = std::make_unique<TDrawing>(data, PcText(row[0]));
         if (drawing->Size == 0)
             throw std::runtime_error("no drawing file for " + row[0]);
-        Drawings->Insert(std::move(drawing));
+        catalogue.Drawings()->Insert(std::move(drawing));
     }
-    CatalogDirty = true;
 }
 
 void MakeSettings(const std::string& manifest) {
@@ -107,14 +105,16 @@ int main(int argc, char** argv) {
         dos::FileSystem fs(drives, 'C');
         const dos::InstanceScope scope(fs);
         RegisterPrinterTypes();
-        InitCatalogUnit();
-        const TLoadReport report = LoadCatalogue();
-        if (!report.Messages.empty() || Drawings->Count() != 0)
+        InitSettingsStore();
+        TCatalogue& catalogue = TCatalogue::Instance();
+        const TLoadReport report = catalogue.Load();
+        if (!report.Messages.empty() || catalogue.Drawings()->Count() != 0)
             throw std::runtime_error(std::string(argv[2]) + " holds a catalogue already");
-        AddDrawings(manifests + "/catalogue.txt");
+        AddDrawings(catalogue, manifests + "/catalogue.txt");
         MakeSettings(manifests + "/settings.txt");
         MakePrinters(manifests + "/printers.txt");
-        Check(SaveCatalogue(true));
+        Check(catalogue.Save());
+        catalogue.Close();
         Check(SaveSettings());
         Check(SavePrinters());
     } catch (const std::exception& error) {

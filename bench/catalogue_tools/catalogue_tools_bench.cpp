@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "bench_drive.h"
-#include "catalog/add_many.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/add_many.h"
+#include "catalogue/catalogue_file.h"
 #include "export/catalogue_export.h"
 #include "export/export_file.h"
 #include "find/find_index.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
+#include "support/catalogue_access.h"
 
 namespace {
 
@@ -169,14 +169,14 @@ void BM_AddFolderTree(benchmark::State& state) {
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
-        LastNumber = 0;
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100));
+        TheCatalogue().SetLastNumber(0);
         state.ResumeTiming();
         const TAddManyResult result = AddFolderDrawings("C:\\TREE", "*.DWG", true,
                                                         [](const TAddManyResult&) { return true; });
         added = result.Added;
         state.PauseTiming();
-        Drawings.reset();
+        TheCatalogue().SetDrawings(nullptr);
         state.ResumeTiming();
     }
     if (added != kFolderFiles)

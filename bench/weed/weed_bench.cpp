@@ -10,12 +10,12 @@
 
 #include "app/drawing_app.h"
 #include "bench_drive.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
-#include "catalog/weed.h"
+#include "catalogue/catalogue_file.h"
+#include "drawings/weed.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/headless_driver.h"
 #include "platform/tv/screen.h"
+#include "support/catalogue_access.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kPerDirectory = 1000;
 class TWeedTree {
   public:
     TWeedTree() {
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100));
         for (int i = 0; i < kEntries; ++i) {
             const std::string dir = "DWG" + std::to_string(i / kPerDirectory);
             const std::string name = "F" + std::to_string(100000 + i) + ".DWG";
@@ -35,10 +35,10 @@ class TWeedTree {
             const std::filesystem::path host = drive_.Root() / dir / name;
             std::ofstream(host) << std::string(static_cast<size_t>(i % 512), 'x');
             HostPaths.push_back(host.string());
-            Drawings->Insert(
+            Drawings()->Insert(
                 std::make_unique<TDrawing>(TDrawingData{}, "C:\\" + dir + "\\" + name));
         }
-        CatalogDirty = false;
+        TheCatalogue().ForgetChanges();
     }
     std::vector<std::string> HostPaths;
 
@@ -55,9 +55,9 @@ void BM_WeedPass(benchmark::State& state) {
     Tree();
     for (auto _ : state) {
         WeedCatalogue();
-        benchmark::DoNotOptimize(CatalogDirty);
+        benchmark::DoNotOptimize(CatalogDirty());
     }
-    if (CatalogDirty || Drawings->Count() != kEntries)
+    if (CatalogDirty() || Drawings()->Count() != kEntries)
         state.SkipWithError("the weed changed a catalogue whose files are all unchanged");
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
@@ -68,19 +68,19 @@ BENCHMARK(BM_WeedPass)->Unit(benchmark::kMillisecond);
 void BM_WeedPassInTheApplication(benchmark::State& state) {
     Tree();
     TScreen screen(std::make_unique<THeadlessDriver>(80, 25));
-    auto catalogue = std::move(Drawings);  // the application loads a catalogue of its own
+    auto catalogue = TheCatalogue().TakeDrawings();  // the application loads one of its own
     auto app = std::make_unique<TDrawingApp>();
-    Drawings = std::move(catalogue);
+    TheCatalogue().SetDrawings(std::move(catalogue));
     for (auto _ : state) {
         WeedCatalogue();
-        benchmark::DoNotOptimize(CatalogDirty);
+        benchmark::DoNotOptimize(CatalogDirty());
     }
-    if (CatalogDirty || Drawings->Count() != kEntries)
+    if (CatalogDirty() || Drawings()->Count() != kEntries)
         state.SkipWithError("the weed changed a catalogue whose files are all unchanged");
-    catalogue = std::move(Drawings);
+    catalogue = TheCatalogue().TakeDrawings();
     static_cast<void>(app->Done());  // nothing changed: nothing to save
     app.reset();
-    Drawings = std::move(catalogue);
+    TheCatalogue().SetDrawings(std::move(catalogue));
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_WeedPassInTheApplication)->Unit(benchmark::kMillisecond);

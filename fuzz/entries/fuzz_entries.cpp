@@ -3,22 +3,25 @@
 #include <algorithm>
 #include <memory>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
-#include "catalog/drawing.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/drawing.h"
 #include "platform/tv/objstream.h"
 #include "scratch_drive.h"
 #include "settings_store/settings_file.h"
 #include "stream_checks.h"
+#include "support/catalogue_start.h"
 
 namespace fuzz {
 
 namespace {
 
-// As at program start: the stored types declared (a second declaration is refused harmlessly),
-// the dirty flag and the numbering cleared.
+// As at program start: a catalogue of its own, empty, and the settings' stored type declared
+// (a second declaration is refused harmlessly).
 void StartCatalogue() {
-    InitCatalogUnit();
+    static TTestCatalogue catalogue;
+    catalogue.Renew();
+    InitSettingsStore();
 }
 
 std::string WalkRecord(const TDrawingCollection& catalogue, int index) {
@@ -109,27 +112,28 @@ bool Holds(const TStringCollection& list, std::string_view text) {
     return text == NoneText || text.empty() || list.Search(std::string(text), index);
 }
 
-// The state LoadCatalogue promises, whatever the files held.
+// The state a load promises, whatever the files held.
 std::string CheckLoadedState() {
-    if (!Drawings || !Settings || !Clients || !Products || !Salesmen)
+    if (!Drawings() || !Settings || !Clients() || !Products() || !Salesmen())
         return "a list is missing after loading";
     if (Settings->Count() != SettingCount)
         return "the settings do not hold four texts";
-    if (std::string problem = WalkCatalogue(*Drawings); !problem.empty())
+    if (std::string problem = WalkCatalogue(*Drawings()); !problem.empty())
         return problem;
     uint16_t highest = 0;
     std::string problem;
-    Drawings->ForEach([&](const TDrawing& d) {
+    Drawings()->ForEach([&](const TDrawing& d) {
         highest = std::max(highest, d.Number);
-        if (!Holds(*Clients, d.Client()) || !Holds(*Products, d.Product()) ||
-            !Holds(*Salesmen, d.Salesman()))
+        if (!Holds(*Clients(), d.Client()) || !Holds(*Products(), d.Product()) ||
+            !Holds(*Salesmen(), d.Salesman()))
             problem = "a name list lacks a text of " + std::string(d.Name());
     });
     if (!problem.empty())
         return problem;
-    if (highest != LastNumber)
+    if (highest != LastNumber())
         return "the numbering is not the highest number read";
-    if (!SortedAndUnique(*Clients) || !SortedAndUnique(*Products) || !SortedAndUnique(*Salesmen))
+    if (!SortedAndUnique(*Clients()) || !SortedAndUnique(*Products()) ||
+        !SortedAndUnique(*Salesmen()))
         return "a name list is out of order, doubled or holds the placeholder";
     return {};
 }
@@ -137,7 +141,7 @@ std::string CheckLoadedState() {
 std::string CheckCopiedAside(const TScratchDrive& drive, const TLoadReport& report,
                              std::span<const uint8_t> bytes) {
     for (const std::string& message : report.Messages) {
-        for (const char* name : {CatalogFileName, SettingsFileName}) {
+        for (const char* name : {CatalogueFileName, SettingsFileName}) {
             const std::string damaged = std::string(name) + " is damaged";
             if (message.rfind(damaged, 0) != 0)
                 continue;
@@ -151,34 +155,34 @@ std::string CheckCopiedAside(const TScratchDrive& drive, const TLoadReport& repo
 }
 
 void ReleaseLoaded() {
-    CatalogDirty = false;
-    SaveCatalogue(true);
+    TheCatalogue().ForgetChanges();
+    SaveAndClose();
     Settings.reset();
 }
 
 std::string LoadSaveLoad(TScratchDrive& drive, std::span<const uint8_t> bytes) {
-    drive.Write(CatalogFileName, bytes);
+    drive.Write(CatalogueFileName, bytes);
     drive.Write(SettingsFileName, bytes);
     StartCatalogue();
-    const TLoadReport first = LoadCatalogue();
+    const TLoadReport first = LoadAtStart();
     if (std::string problem = CheckLoadedState(); !problem.empty())
         return problem;
     if (std::string problem = CheckCopiedAside(drive, first, bytes); !problem.empty())
         return problem;
-    const int count = Drawings->Count();
+    const int count = Drawings()->Count();
     const std::vector<std::string> settings = {Settings->At(0), Settings->At(1), Settings->At(2),
                                                Settings->At(3)};
-    CatalogDirty = true;
-    if (const std::string message = SaveCatalogue(true); !message.empty())
+    TheCatalogue().NoteChange();
+    if (const std::string message = SaveAndClose(); !message.empty())
         return "saving what was read failed: " + message;
     if (const std::string message = SaveSettings(); !message.empty())
         return "saving the settings read failed: " + message;
     Settings.reset();
     StartCatalogue();
-    const TLoadReport second = LoadCatalogue();
+    const TLoadReport second = LoadAtStart();
     if (!second.Messages.empty())
         return "what was saved loads with a message: " + second.Messages.front();
-    if (Drawings->Count() != count)
+    if (Drawings()->Count() != count)
         return "what was saved loads with another count";
     for (int i = 0; i < SettingCount; ++i) {
         if (Settings->At(i) != settings[static_cast<size_t>(i)])

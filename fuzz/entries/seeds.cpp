@@ -1,9 +1,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
-#include "catalog/drawing.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/drawing.h"
 #include "fuzz_entries.h"
 #include "platform/tv/objstream.h"
 #include "platform/vga/encoders.h"
@@ -14,6 +14,7 @@
 #include "scratch_drive.h"
 #include "settings_store/settings_file.h"
 #include "slides/screen_fixture.h"
+#include "support/catalogue_access.h"
 #include "support/drawing_data.h"
 #include "support/printer_data.h"
 #include "support/stored_bytes.h"
@@ -37,7 +38,7 @@ std::vector<TSeed> CatalogueSeeds() {
     drive.Write("ROOT.DWG", std::vector<uint8_t>(77, 'r'), kJanuary2001);
     drive.Write("DWG/BLOCKS/BOLT.DWG", std::vector<uint8_t>(5, 'b'), kJanuary2001);
     dos::InstanceScope scope(drive.Fs());
-    InitCatalogUnit();
+    const TTestCatalogue catalogue;
 
     std::vector<TSeed> seeds;
     seeds.push_back({"empty.dat", StoredBytes(TDrawingCollection(100, 100))});
@@ -69,6 +70,7 @@ std::vector<TSeed> CatalogueSeeds() {
 }
 
 std::vector<TSeed> SettingsSeeds() {
+    InitSettingsStore();
     std::vector<TSeed> seeds;
     TSettingsList defaults;
     for (int i = 0; i < SettingCount; ++i)

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "app/hint_status_line.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
-#include "catalog/catalog_share.h"
-#include "catalog/drawings_menu.h"
-#include "catalog/save_check.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/save_check.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
+#include "drawings/catalogue_in_use.h"
+#include "drawings/drawings_menu.h"
+#include "drawings/open_at_start.h"
+#include "drawings/unheld_question.h"
 #include "export/export_file.h"
 #include "find/find_dialog.h"
 #include "help/help_window.h"
@@ -31,12 +33,6 @@ namespace {
 
 constexpr char kDesktopPattern = '\xB2';
 
-void NotifyTheApplication(uint16_t command) {
-    if (TProgram::Application != nullptr) {
-        Message(TProgram::Application, evCommand, command, nullptr);
-    }
-}
-
 // The commands that change the catalogue.
 bool ChangesCatalogue(uint16_t command) {
     return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
@@ -53,7 +49,7 @@ void MarkReadOnly() {
 }
 
 void ShowSaveOutcome(const std::string& failure) {
-    if (const std::string notice = TakeSaveNotice(); !notice.empty())
+    if (const std::string notice = TCatalogue::Instance().TakeSaveNotice(); !notice.empty())
         MessageBox("%s", {notice}, mfInformation | mfOKButton);
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);
@@ -71,7 +67,7 @@ std::string ShortenedNotice(std::string_view notice, size_t room) {
 
 // Where the catalogue that could not be saved was kept after all, for the message.
 std::string RescueNote() {
-    const std::string rescued = RescueCatalogue();
+    const std::string rescued = TCatalogue::Instance().Rescue();
     if (rescued.empty())
         return " No copy of the changed catalogue could be written anywhere.";
     return " The changed catalogue was written to " + rescued + ".";
@@ -90,10 +86,13 @@ TDrawingApp::TDrawingApp() {
     ClockView = Insert(std::make_unique<TClockView>(clock));
     ClockView->GrowMode = gfGrowAll;
 
-    SetApplicationNotifier(&NotifyTheApplication);
+    TCatalogue& catalogue = TCatalogue::Instance();
+    catalogue.SetListener(this);
     SetSaveWaitNotifier([this](const std::string& text) { ShowSaveWait(text); });
-    const TLoadReport report = OpenCatalogue();
-    if (CatalogueIsReadOnly())
+    const TLoadReport report = OpenCatalogueAndSettings({.Share = AskHowToShare,
+                                                         .Unheld = AskAboutUnheld,
+                                                         .UnreadableLock = AskAboutUnreadableLock});
+    if (catalogue.ReadOnly())
         MarkReadOnly();
 
     TRect count = GetExtent();
@@ -121,9 +120,13 @@ bool TDrawingApp::Valid(uint16_t command) {
     return command != cmQuit || SaveBeforeLeaving();
 }
 
+TDrawingApp::~TDrawingApp() {
+    TCatalogue::Instance().SetListener(nullptr);
+}
+
 bool TDrawingApp::SaveBeforeLeaving() {
     for (;;) {
-        const std::string failure = SaveCatalogue(false);
+        const std::string failure = TCatalogue::Instance().Save();
         if (failure.empty()) {
             if (LeaveRequested() == TLeaveRequest::None)
                 ShowSaveOutcome({});
@@ -143,27 +146,25 @@ bool TDrawingApp::SaveBeforeLeaving() {
 }
 
 std::string TDrawingApp::Done() {
+    TCatalogue& catalogue = TCatalogue::Instance();
     std::string unsaved;
-    if (leftSaved_) {
-        // Written already, or left unsaved knowingly: the run is over, only the lists go.
-        CatalogDirty = false;
-        SaveCatalogue(true);
-    } else if (std::string failure = SaveCatalogue(false); !failure.empty()) {
-        failure += RescueNote();
-        if (LeaveRequested() == TLeaveRequest::None)
-            MessageBox("%s", {failure}, mfError | mfOKButton);
-        else
-            unsaved = std::move(failure);
-        CatalogDirty = false;
-        SaveCatalogue(true);
-    } else {
-        SaveCatalogue(true);
+    // Written already, or left unsaved knowingly: the run is over, only the lists go.
+    if (!leftSaved_) {
+        if (std::string failure = catalogue.Save(); !failure.empty()) {
+            failure += RescueNote();
+            if (LeaveRequested() == TLeaveRequest::None)
+                MessageBox("%s", {failure}, mfError | mfOKButton);
+            else
+                unsaved = std::move(failure);
+        }
     }
+    catalogue.ForgetChanges();
+    catalogue.Close();
     if (ClockView != nullptr) {
         Delete(ClockView);
         ClockView = nullptr;
     }
-    SetApplicationNotifier(nullptr);
+    catalogue.SetListener(nullptr);
     SetSaveWaitNotifier({});
     return unsaved;
 }
@@ -209,13 +210,6 @@ std::unique_ptr<TStatusLine> TDrawingApp::InitStatusLine(TRect r) {
 }
 
 void TDrawingApp::HandleEvent(TEvent& event) {
-    // The application's own notice, sent once per record during long work: no view has a use
-    // for it, and passing it through them all would cost more than the record.
-    if (event.What == evCommand && event.Message.Command == cmIdleRefresh) {
-        RefreshDuringWork();
-        ClearEvent(event);
-        return;
-    }
     TApplication::HandleEvent(event);
     if (event.What != evCommand)
         return;
@@ -224,8 +218,9 @@ void TDrawingApp::HandleEvent(TEvent& event) {
 }
 
 void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
-    if (ChangesCatalogue(command) && CatalogueIsReadOnly()) {
-        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+    if (const TCatalogue& catalogue = TCatalogue::Instance();
+        ChangesCatalogue(command) && catalogue.ReadOnly()) {
+        MessageBox("%s", {catalogue.ReadOnlyRefusal()}, mfInformation | mfOKButton);
         return;
     }
     switch (command) {
@@ -284,13 +279,6 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
         case cmShowTotals:
             ShowStatistics();
             break;
-        case cmIdleRefresh:
-            RefreshDuringWork();
-            break;
-        case cmCountChanged:
-            if (CountView != nullptr)
-                CountView->Update();
-            break;
         case cmChoosePrinter:
             ChoosePrinter(static_cast<TView*>(infoPtr));
             break;
@@ -299,7 +287,36 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
     }
 }
 
-// Long work sends this for every record, thousands a second. Within one second and under the
+void TDrawingApp::Changed() {
+    Message(DeskTop, evBroadcast, cmCatalogueChanged, nullptr);
+}
+
+void TDrawingApp::CountChanged() {
+    if (CountView != nullptr)
+        CountView->Update();
+}
+
+void TDrawingApp::Replaced() {
+    Message(DeskTop, evBroadcast, cmCatalogueReplaced, nullptr);
+}
+
+// Reading or writing the catalogue's file: the wait window, shown at once since no events are
+// handled meanwhile.
+void TDrawingApp::WorkBegins() {
+    if (work_++ == 0)
+        wait_ = NewWaitWindow();
+}
+
+void TDrawingApp::WorkStep() {
+    RefreshDuringWork();
+}
+
+void TDrawingApp::WorkEnds() {
+    if (--work_ == 0)
+        wait_.reset();
+}
+
+// Long work tells this for every record, thousands a second. Within one second and under the
 // same top view the idle work would find nothing to show, so it runs when either has changed;
 // no event loop shows the screen meanwhile, so a clock that moved on is shown here.
 void TDrawingApp::RefreshDuringWork() {

@@ -6,16 +6,21 @@
 #include <vector>
 
 #include "app/info_views.h"
+#include "catalogue/catalogue_listener.h"
 #include "platform/tv/program.h"
 
 class TMenuBar;
+class TProgressWindow;
 class TStatusLine;
 
 // The application: menu bar, status line with hints, the clock and the drawing count; loads
-// the catalogue at start and saves it at the end.
-class TDrawingApp : public TApplication {
+// the catalogue and the settings at start and saves the catalogue at the end. It shows what
+// the catalogue tells: the count, the clock during long work, a wait window while the file is
+// read or written, and a broadcast (cmCatalogueChanged, cmCatalogueReplaced) to the views.
+class TDrawingApp : public TApplication, private TCatalogueListener {
   public:
     TDrawingApp();
+    ~TDrawingApp() override;
 
     // Saves the catalogue when it changed and was not saved on the way out, and lets the
     // collections go. Call once, after Run and before the application is destroyed. Gives what
@@ -47,6 +52,13 @@ class TDrawingApp : public TApplication {
     TDrawingCountView* CountView = nullptr;  // owned by the application as a subview
 
   private:
+    void Changed() override;
+    void CountChanged() override;
+    void Replaced() override;
+    void WorkBegins() override;
+    void WorkStep() override;
+    void WorkEnds() override;
+
     void Dispatch(uint16_t command, void* infoPtr);
     void ShowHelpHere();
     void RefreshDuringWork();
@@ -55,4 +67,6 @@ class TDrawingApp : public TApplication {
     TView* idleTop_ = nullptr;  // the top view when the idle work last ran; only compared
     bool leftSaved_ = false;    // the way out saved, or the user chose to leave without
     bool helpShown_ = false;    // a help window is open: F1 opens no second one
+    int work_ = 0;              // long work on the catalogue's file begun and not yet ended
+    std::unique_ptr<TProgressWindow> wait_;  // shown while work_ is above 0
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog/catalog.h"
+#include "catalogue/catalogue.h"
 #include "platform/tv/drawbuffer.h"
 #include "platform/tv/group.h"
 #include "platform/tv/screen.h"
@@ -43,7 +43,8 @@ void TDrawingCountView::Draw() {
 }
 
 void TDrawingCountView::Update() {
-    const int count = Drawings ? Drawings->Count() : 0;
+    const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    const int count = drawings != nullptr ? drawings->Count() : 0;
     if (count == Count)
         return;
     Count = static_cast<uint16_t>(count);

@@ -6,25 +6,19 @@
 #include <vector>
 
 #include "app/drawing_app.h"
-#include "catalog/catalog_file.h"
-#include "catalog/drawing_dialog.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/screen.h"
 #include "platform/vga/machine.h"
 #include "platform/vga/presenter.h"
 #include "printers/printer_unit.h"
 #include "program/banner.h"
+#include "settings_store/settings_file.h"
 #include "slides/dos_file_reader.h"
 #include "slides/preview_screen.h"
 #include "slides/slide.h"
 #include "text/cp437.h"
 
 namespace {
-
-// The drawing commands' start-up step.
-void InitDrawingCommands() {
-    ChangeCount = 0;
-}
 
 // Slides and previews are read through the DOS drives, like the drawings they belong to, for
 // the run only.
@@ -53,8 +47,7 @@ std::string RunOnScreen(std::unique_ptr<TDriver> driver) {
     std::vector<std::string> messages = dos::FileSystem::Instance().Warnings();
     if (std::string printers = InitPrinterUnit(); !printers.empty())
         messages.push_back(printers);
-    InitCatalogUnit();
-    InitDrawingCommands();
+    InitSettingsStore();
     TDrawingApp app;
     machine.SetIdleWork([&app](std::string_view notice) { app.ShowPictureNotice(notice); });
     app.ShowMessages(messages);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "text/cp437.h"
 
 namespace {

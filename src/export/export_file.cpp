@@ -1,8 +1,8 @@
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/wait_window.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
 #include "export/catalogue_export.h"
 #include "export/export_file.h"
 #include "platform/dos/file.h"
@@ -32,7 +32,8 @@ std::string WriteCatalogueCsv(std::string_view fileName, const TDrawingCollectio
 }
 
 void ExportCatalogue() {
-    if (!Drawings)
+    const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr)
         return;
     std::string fileName = "vesk.csv";
     if (InputBox("Export to a CSV file", "File name", fileName, kFileNameLength) == cmCancel ||
@@ -40,13 +41,13 @@ void ExportCatalogue() {
         return;
     std::string failure;
     {
-        TWaitWindowScope wait;
-        failure = WriteCatalogueCsv(fileName, *Drawings);
+        const auto wait = NewWaitWindow();
+        failure = WriteCatalogueCsv(fileName, *drawings);
     }
     if (!failure.empty()) {
         MessageBox("%s", {failure}, mfError | mfOKButton);
         return;
     }
-    MessageBox("\x03%d drawings written to %s.", {Drawings->Count(), fileName},
+    MessageBox("\x03%d drawings written to %s.", {drawings->Count(), fileName},
                mfInformation | mfOKButton);
 }

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_share.h"
-#include "catalog/chooser.h"
-#include "catalog/drawing_dialog.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
+#include "drawings/chooser.h"
+#include "drawings/drawing_dialog.h"
 #include "find/find_dialog.h"
 #include "find/find_index.h"
 #include "find/found_row.h"
@@ -65,9 +64,10 @@ class TFoundList : public TListViewer {
     }
 
     TDrawing* Drawing(int item) const {
-        if (!Drawings || item < 0 || item >= static_cast<int>(found_.size()))
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        if (drawings == nullptr || item < 0 || item >= static_cast<int>(found_.size()))
             return nullptr;
-        return Drawings->At(found_[static_cast<size_t>(item)]);
+        return drawings->At(found_[static_cast<size_t>(item)]);
     }
 
     std::string Searched;  // the text the rows were found by
@@ -100,7 +100,7 @@ class TFindDialog : public TDialog {
         auto* bar = Insert(std::make_unique<TScrollBar>(TRect(78, 5, 79, 22)));
         List = Insert(std::make_unique<TFoundList>(TRect(1, 5, 78, 22), bar, found_, index_));
         Count = Insert(std::make_unique<TStaticText>(TRect(52, 2, 78, 3), ""));
-        index_.Build(*Drawings);
+        index_.Build(*TCatalogue::Instance().Drawings());
         Text->Select();
         Narrow();
     }
@@ -124,6 +124,8 @@ class TFindDialog : public TDialog {
             End(FindDisplay, event);
             return;
         }
+        if (event.What == evBroadcast && event.Message.Command == cmCatalogueReplaced)
+            Rebuild();
         TDialog::HandleEvent(event);
         if (Text->GetText() != searched_)
             Narrow();
@@ -132,13 +134,26 @@ class TFindDialog : public TDialog {
     // The drawing the list's bar is on; null when nothing is found.
     TDrawing* Chosen() const { return List->Drawing(List->Focused); }
 
-    // The chosen drawing's texts changed: the search takes them anew.
-    void Refresh() {
-        if (TDrawing* d = Chosen())
+    // The chosen drawing, named edited, was edited: the search takes its texts anew, and the
+    // bar stays on it while it is found (on its row when it is not).
+    void Refresh(std::string_view edited) {
+        if (TDrawing* d = Chosen(); d != nullptr && d->Name() == edited)
             index_.Refresh(found_[static_cast<size_t>(List->Focused)], *d);
         const int focused = List->Focused;
         Narrow();
+        for (int row = 0; row < List->Range; ++row) {
+            if (const TDrawing* d = List->Drawing(row); d != nullptr && d->Name() == edited) {
+                List->FocusItemNum(row);
+                return;
+            }
+        }
         List->FocusItemNum(std::min(focused, List->Range - 1));
+    }
+
+    // A merge put another catalogue in place: the index and the rows are made anew from it.
+    void Rebuild() {
+        index_.Build(*TCatalogue::Instance().Drawings());
+        Narrow();
     }
 
     TInputLine* Text;    // owned by the dialog
@@ -173,8 +188,8 @@ class TFindDialog : public TDialog {
 };
 
 void EditFound(TDrawing& drawing) {
-    if (CatalogueIsReadOnly()) {
-        MessageBox("%s", {ReadOnlyRefusal()}, mfInformation | mfOKButton);
+    if (const TCatalogue& catalogue = TCatalogue::Instance(); catalogue.ReadOnly()) {
+        MessageBox("%s", {catalogue.ReadOnlyRefusal()}, mfInformation | mfOKButton);
         return;
     }
     TDrawingData data;
@@ -185,21 +200,25 @@ void EditFound(TDrawing& drawing) {
 }  // namespace
 
 void FindDrawings() {
-    if (!Drawings || TProgram::DeskTop == nullptr)
+    if (TCatalogue::Instance().Drawings() == nullptr || TProgram::DeskTop == nullptr)
         return;
-    auto dialog = std::make_unique<TFindDialog>();
+    // On the desktop throughout, so that it hears of a merge that an edit's save brings.
+    TFindDialog* dialog = TProgram::DeskTop->Insert(std::make_unique<TFindDialog>());
     for (;;) {
-        const uint16_t answer = TProgram::DeskTop->ExecView(dialog.get());
+        const uint16_t answer = TProgram::DeskTop->ExecView(dialog);
         TDrawing* drawing = dialog->Chosen();
         if (answer == FindClose || drawing == nullptr)
-            return;
+            break;
         if (answer == FindDisplay) {
             ShowDrawing(*drawing);
         } else {
+            // The drawing may be gone after the edit, merged into another catalogue.
+            const std::string edited(drawing->Name());
             EditFound(*drawing);
-            dialog->Refresh();
+            dialog->Refresh(edited);
         }
-        // Back to the text as the user left it, so typing goes on from there.
-        dialog->Text->SelectAll(false);
+        // Back to the text, selected whole: typing starts a new search, Backspace clears it.
+        dialog->Text->SelectAll(true);
     }
+    TProgram::DeskTop->Delete(dialog);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/dos/names.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/tv/formatstr.h"
 #include "platform/tv/listviewer.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/chooser.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
+#include "drawings/chooser.h"
 #include "open/open_command.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file_system.h"
@@ -96,7 +96,8 @@ void OpenDrawingFile(const TDrawing& drawing) {
 void OpenDrawing() {
     int16_t index = ChooseDrawing(0);
     while (index != -1) {
-        const TDrawing* drawing = Drawings ? Drawings->At(index) : nullptr;
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        const TDrawing* drawing = drawings != nullptr ? drawings->At(index) : nullptr;
         if (drawing == nullptr)
             return;
         OpenDrawingFile(*drawing);

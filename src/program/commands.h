@@ -28,8 +28,12 @@ inline constexpr uint16_t cmOpenFile = 118;
 // Broadcast to the top view: the focused drawing list puts its drawing's note (full path and
 // client) into the std::string InfoPtr points to.
 inline constexpr uint16_t cmDrawingNote = 119;
-inline constexpr uint16_t cmCountChanged = 198;
-inline constexpr uint16_t cmIdleRefresh = 199;
+// Broadcast by the application to the desktop's views: the catalogue's entries changed, and so
+// the views that show them draw them again.
+inline constexpr uint16_t cmCatalogueChanged = 120;
+// Broadcast by the application to the desktop's views: a merge put another collection in place
+// of the catalogue's drawings; a view that keeps positions or pointers into it builds them anew.
+inline constexpr uint16_t cmCatalogueReplaced = 121;
 inline constexpr uint16_t cmChoosePrinter = 23650;
 inline constexpr uint16_t cmPrinterChosen = 23760;
 

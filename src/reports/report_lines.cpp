@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "program/commands.h"
 #include "text/number_text.h"
 
 namespace {
@@ -95,7 +93,6 @@ void CollectReportLines(const TDrawingCollection& drawings, ReportKind kind, std
         if (!InRange(ReportField(d, kind), from, to))
             return;
         found.push_back(ReportLine(d, kind));
-        NotifyApplication(cmIdleRefresh);
     });
     std::stable_sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
         return lines.Compare(a, b) < 0;

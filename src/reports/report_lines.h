@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/tv/collection.h"
 
 // What a report groups the drawings by.
@@ -41,6 +41,6 @@ class TReportCollection : public TStringCollection {
 // The distinct directories of the catalogue, in character order, each once.
 std::unique_ptr<TStringCollection> BuildDirectoryList(const TDrawingCollection& drawings);
 
-// Adds the line of every drawing whose field lies in the range, sending cmIdleRefresh for each.
+// Adds the line of every drawing whose field lies in the range.
 void CollectReportLines(const TDrawingCollection& drawings, ReportKind kind, std::string_view from,
                         std::string_view to, TReportCollection& lines);

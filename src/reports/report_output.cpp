@@ -3,18 +3,19 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/chooser.h"
-#include "catalog/info_dialog.h"
+#include "catalogue/catalogue.h"
 #include "controls/enter_dialog.h"
 #include "controls/message_box.h"
+#include "controls/progress_window.h"
+#include "drawings/chooser.h"
+#include "drawings/info_dialog.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
+#include "platform/dos/print_pipe.h"
 #include "platform/tv/listviewer.h"
 #include "platform/tv/program.h"
 #include "platform/tv/scrollbar.h"
 #include "program/commands.h"
-#include "reports/printing_window.h"
 #include "reports/report_writer.h"
 #include "reports/show_report.h"
 #include "settings_store/settings_file.h"
@@ -34,9 +35,16 @@ void ShowDrawingInfo(const TDrawing& drawing) {
 // The report's lines; the drawing of the focused one is noted on the status line and F3 opens it.
 class TReportListBox : public TListBox {
   public:
-    using TListBox::TListBox;
+    // lines and collect: the caller's, which outlive the list.
+    TReportListBox(const TRect& bounds, TScrollBar* bar, TReportCollection& lines,
+                   const TReportCollector& collect)
+        : TListBox(bounds, 1, bar), lines_(lines), collect_(collect) {
+        NewList(&lines_);
+    }
 
     void HandleEvent(TEvent& event) override {
+        if (event.What == evBroadcast && event.Message.Command == cmCatalogueReplaced)
+            CollectAnew();
         if (!AnswerForFocusedDrawing(*this, event, FocusedDrawing()))
             TListBox::HandleEvent(event);
     }
@@ -48,11 +56,28 @@ class TReportListBox : public TListBox {
 
     // The drawing of the line under the bar; null when there is none.
     const TDrawing* FocusedDrawing() const {
-        if (List == nullptr || !Drawings || Focused < 0 || Focused >= List->GetCount())
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        if (List == nullptr || drawings == nullptr || Focused < 0 || Focused >= List->GetCount())
             return nullptr;
         const auto number = ReportLineNumber(List->ItemText(Focused));
-        return number ? FindDrawingByNumber(*Drawings, *number) : nullptr;
+        return number ? FindDrawingByNumber(*drawings, *number) : nullptr;
     }
+
+  private:
+    // The lines anew, the bar on the same row as far as they reach.
+    void CollectAnew() {
+        if (!collect_)
+            return;
+        const int focused = Focused;
+        lines_.FreeAll();
+        collect_(lines_);
+        NewList(&lines_);
+        FocusItemNum(focused);
+        DrawView();
+    }
+
+    TReportCollection& lines_;         // lifetime: see the constructor
+    const TReportCollector& collect_;  // lifetime: see the constructor
 };
 
 struct TReportWindow {
@@ -60,13 +85,14 @@ struct TReportWindow {
     TReportListBox* List;  // owned by Window
 };
 
-TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines) {
+TReportWindow InsertReportWindow(std::string_view title, TReportCollection& lines,
+                                 const TReportCollector& collect) {
     auto window = std::make_unique<TEnterDialog>(TRect(2, 1, 77, 21), std::string(title));
     window->HelpCtx = hcReportList;
     // Both owned by the window; the list box uses the bar for as long as both live.
     auto* bar = window->Insert(std::make_unique<TScrollBar>(TRect(73, 1, 74, 19)));
-    auto* list = window->Insert(std::make_unique<TReportListBox>(TRect(1, 1, 73, 19), 1, bar));
-    list->NewList(&lines);
+    auto* list =
+        window->Insert(std::make_unique<TReportListBox>(TRect(1, 1, 73, 19), bar, lines, collect));
     return {TProgram::DeskTop->Insert(std::move(window)), list};
 }
 
@@ -97,10 +123,11 @@ void TellWritten(std::string_view fileName, int entries) {
 
 }  // namespace
 
-void ShowReportOnScreen(std::string_view title, TReportCollection& lines) {
-    if (TProgram::DeskTop == nullptr || !Drawings)
+void ShowReportOnScreen(std::string_view title, TReportCollection& lines,
+                        const TReportCollector& collect) {
+    if (TProgram::DeskTop == nullptr || TCatalogue::Instance().Drawings() == nullptr)
         return;
-    const TReportWindow report = InsertReportWindow(title, lines);
+    const TReportWindow report = InsertReportWindow(title, lines, collect);
     while (TProgram::DeskTop->ExecView(report.Window) != cmCancel) {
         if (lines.Count() > 0)
             ShowFocusedDrawing(*report.List);
@@ -109,7 +136,8 @@ void ShowReportOnScreen(std::string_view title, TReportCollection& lines) {
 }
 
 void WriteReport(uint16_t output, const TReportCollection& lines) {
-    if (!Drawings)
+    const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr)
         return;
     std::string fileName;
     if (output == OutputPrinter) {
@@ -124,10 +152,15 @@ void WriteReport(uint16_t output, const TReportCollection& lines) {
     // A file named "prn" is the printer too.
     const bool printer = dos::IsPrinterDevice(fileName);
     if (printer) {
-        const TPrintingScope printing;
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
+        // The print command may keep the program waiting: the user can stop the print.
+        TProgressWindow printing(TRect(25, 8, 55, 13), "Printing...", "",
+                                 "\x03"
+                                 "Esc stops the print");
+        dos::SetPrintWaiting({.KeepOn = [&printing] { return !printing.StopAsked(); }});
+        failure = WriteReportEntries(fileName, lines, *drawings, ReportPageLength, &entries);
+        dos::SetPrintWaiting({});
     } else {
-        failure = WriteReportEntries(fileName, lines, *Drawings, ReportPageLength, &entries);
+        failure = WriteReportEntries(fileName, lines, *drawings, ReportPageLength, &entries);
     }
     if (!failure.empty())
         MessageBox("%s", {failure}, mfError | mfOKButton);

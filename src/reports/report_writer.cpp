@@ -5,10 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "platform/dos/names.h"
 #include "platform/dos/print_pipe.h"
-#include "program/commands.h"
 #include "storage/finish_write.h"
 #include "text/cp437.h"
 
@@ -119,7 +117,6 @@ std::string WriteReportEntries(std::string_view fileName, const TReportCollectio
         entry.clear();
         AppendDrawingEntry(entry, *entries[i]);
         error = file.Write(entry);
-        NotifyApplication(cmIdleRefresh);
         lineCount += kLinesPerEntry;
         if (error == dos::Error::None && lineCount >= pageLength) {
             error = file.WriteLine(kFormFeed);

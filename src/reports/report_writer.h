@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/dos/text_file.h"
 #include "reports/report_lines.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "catalog/catalog.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
 #include "controls/pick_input_line.h"
 #include "platform/tv/button.h"
@@ -29,13 +29,14 @@ struct TKindFacts {
 };
 
 TKindFacts FactsOf(ReportKind kind) {
+    const TCatalogue& catalogue = TCatalogue::Instance();
     switch (kind) {
         case ReportKind::Client:
-            return {Clients.get(), hcClientList, "Show by client", "client"};
+            return {catalogue.Clients(), hcClientList, "Show by client", "client"};
         case ReportKind::Product:
-            return {Products.get(), hcProductList, "Show by product", "product"};
+            return {catalogue.Products(), hcProductList, "Show by product", "product"};
         case ReportKind::Salesman:
-            return {Salesmen.get(), hcSalesmanList, "Show by salesman", "salesman"};
+            return {catalogue.Salesmen(), hcSalesmanList, "Show by salesman", "salesman"};
         case ReportKind::Directory:
             break;
     }
@@ -55,7 +56,7 @@ std::unique_ptr<TPickInputLine> NewRangeLine(const TRect& bounds, TStringCollect
 }
 
 void TellNothingToReport(const TKindFacts& facts) {
-    if (Drawings->Count() == 0)
+    if (TCatalogue::Instance().Drawings()->Count() == 0)
         MessageBox("The catalogue holds no drawings yet: Drawings > Add a drawing adds one.",
                    mfInformation | mfOKButton);
     else
@@ -75,11 +76,13 @@ void AskAndCollect(TStringCollection& list, ReportKind kind, const TKindFacts& f
     GetRange(list, helpCtx);
     if (RangeFrom.Length == 0)
         return;
-    CollectReportLines(*Drawings, kind, RangeFrom.Str(), RangeTo.Str(), lines);
+    CollectReportLines(*TCatalogue::Instance().Drawings(), kind, RangeFrom.Str(), RangeTo.Str(),
+                       lines);
 }
 
 void CollectLines(ReportKind kind, TReportCollection& lines) {
-    if (!Drawings)
+    const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+    if (drawings == nullptr)
         return;
     const TKindFacts facts = FactsOf(kind);
     if (kind != ReportKind::Directory) {
@@ -87,7 +90,7 @@ void CollectLines(ReportKind kind, TReportCollection& lines) {
             AskAndCollect(*facts.NameList, kind, facts, lines);
         return;
     }
-    const auto directories = BuildDirectoryList(*Drawings);
+    const auto directories = BuildDirectoryList(*drawings);
     AskAndCollect(*directories, kind, facts, lines);
 }
 
@@ -153,7 +156,10 @@ void ShowReport(int kindNumber) {
         return;
     }
     if (output == OutputScreen)
-        ShowReportOnScreen(FactsOf(kind).Title, lines);
+        ShowReportOnScreen(FactsOf(kind).Title, lines, [kind](TReportCollection& anew) {
+            CollectReportLines(*TCatalogue::Instance().Drawings(), kind, RangeFrom.Str(),
+                               RangeTo.Str(), anew);
+        });
     else
         WriteReport(output, lines);
 }

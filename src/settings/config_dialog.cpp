@@ -1,6 +1,6 @@
 #include "settings/config_dialog.h"
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "controls/hotkey_input_line.h"
 #include "controls/message_box.h"
 #include "platform/tv/button.h"

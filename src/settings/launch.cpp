@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue.h"
 #include "controls/message_box.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_facts.h"
@@ -136,7 +136,7 @@ namespace {
 // The other program may never give the terminal back (a closed window ends both), so the
 // catalogue is saved before it starts. False when the user would rather not launch unsaved.
 bool SavedForLaunch() {
-    const std::string failure = SaveCatalogue(false);
+    const std::string failure = TCatalogue::Instance().Save();
     if (failure.empty())
         return true;
     return MessageBox("%s Launch the program all the same?", {failure},

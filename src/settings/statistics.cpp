@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalog/catalog.h"
+#include "catalogue/catalogue.h"
 #include "controls/color_text.h"
 #include "platform/dos/free_memory.h"
 #include "platform/tv/button.h"
@@ -20,7 +20,7 @@ constexpr uint8_t kInputLineTextColor = 19;
 constexpr int kTextWidth = 38;
 
 template <typename List>
-uint32_t CountOf(const std::unique_ptr<List>& list) {
+uint32_t CountOf(const List* list) {
     return list ? static_cast<uint32_t>(list->Count()) : 0;
 }
 
@@ -50,10 +50,11 @@ int ExtraWidth(const TStatistics& s) {
 
 TStatistics TakeStatistics() {
     TStatistics s;
-    s.Drawings = CountOf(Drawings);
-    s.Products = CountOf(Products);
-    s.Clients = CountOf(Clients);
-    s.Salesmen = CountOf(Salesmen);
+    const TCatalogue& catalogue = TCatalogue::Instance();
+    s.Drawings = CountOf(catalogue.Drawings());
+    s.Products = CountOf(catalogue.Products());
+    s.Clients = CountOf(catalogue.Clients());
+    s.Salesmen = CountOf(catalogue.Salesmen());
     s.FreeMemory = dos::FreeMemory();
     return s;
 }

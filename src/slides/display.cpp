@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/chooser.h"
-#include "catalog/info_dialog.h"
+#include "catalogue/catalogue.h"
+#include "drawings/chooser.h"
+#include "drawings/info_dialog.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"
 #include "platform/tv/statusline.h"
@@ -90,7 +90,8 @@ void ShowDrawing(const TDrawing& drawing) {
 void DisplayDrawingLoop(const DrawingChooser& choose) {
     int16_t index = choose(0);
     while (index != -1) {
-        const TDrawing* drawing = Drawings ? Drawings->At(index) : nullptr;
+        const TDrawingCollection* drawings = TCatalogue::Instance().Drawings();
+        const TDrawing* drawing = drawings != nullptr ? drawings->At(index) : nullptr;
         if (drawing == nullptr)
             return;  // not an entry: nothing to show, and nothing to come back to
         ShowDrawing(*drawing);

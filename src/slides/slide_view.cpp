@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "catalog/drawing.h"
-#include "catalog/drawing_kind.h"
+#include "catalogue/drawing.h"
+#include "catalogue/drawing_kind.h"
 #include "platform/tv/frame.h"
 #include "platform/tv/program.h"
 #include "platform/tv/screen.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "export/catalogue_export.h"
 #include "platform/dos/file_system.h"
 #include "text/cp437.h"
@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
     drives['C' - 'A'] = root.string();
     dos::FileSystem fs(drives, 'C');
     const dos::InstanceScope scope(fs);
-    InitCatalogUnit();
-    const TCatalogueRead read = ReadCatalogueFile(CatalogFileName);
+    const TCatalogueRead read = ReadCatalogueFile(CatalogueFileName);
     if (!read.Drawings)
         return Fail(Cp437ToUtf8(read.Failure, false) + " in " + root.string());
     const std::string out = json ? CatalogueJson(*read.Drawings) : CatalogueCsv(*read.Drawings);

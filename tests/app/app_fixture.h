@@ -12,6 +12,7 @@
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "support/app_screen.h"
+#include "support/catalogue_access.h"
 #include "support/stored_records.h"
 
 // A catalogue file of one drawing, C:\A.DWG, as the program stores it.
@@ -33,7 +34,8 @@ class AppTest : public TAppScreenTest<> {
     void StartAgain() {
         App.reset();
         NewScreen();
-        InitCatalogUnit();
+        Renew();
+        InitSettingsStore();
         Start();
     }
 

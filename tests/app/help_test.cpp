@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app_shots.h"
-#include "catalog/catalog.h"
 #include "help/help_texts.h"
 #include "help/help_window.h"
 #include "platform/tv/menuview.h"
 #include "program/commands.h"
+#include "support/catalogue_access.h"
 #include "support/events.h"
 #include "support/stored_records.h"
 
@@ -122,7 +122,7 @@ TEST_F(HelpTest, F1InTheDrawingDialogShowsTheHelpOfItsLineAndTheDialogStays) {
     EXPECT_FALSE(ShotHolds(static_cast<size_t>(line) + 1, "Help:")) << ShotDump(line + 1);
     const int fields = FirstShotHolding("Help: A dialog's fields", static_cast<size_t>(line));
     EXPECT_GT(fields, line) << ShotDump(line + 2);
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
     EXPECT_FALSE(Driver->RanDry());
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/temp_tree.h"
 #include "program/commands.h"
+#include "support/catalogue_access.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr uint16_t kAltD = 0x2000;
 void ChangeTheDrawing() {
     TDrawingData data;
     data.Client = "Zeta";
-    Drawings->At(0)->ApplyData(data);
+    Drawings()->At(0)->ApplyData(data);
 }
 
 bool Holds(const std::vector<uint8_t>& bytes, const std::string& text) {
@@ -103,8 +103,8 @@ TEST_F(AppTest, AFailedSaveAfterASignalAsksNothingAndIsHandedBack) {
         if (c.oldFile)
             ChangeTheDrawing();
         else
-            Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        CatalogDirty = true;
+            Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
+        TheCatalogue().NoteChange();
         Io.FailAt(FaultyIo::Step::Write, ENOSPC);
         Driver->Pause();
         Driver->RequestLeave(c.request);
@@ -150,7 +150,7 @@ TEST_F(AppTest, ACatalogueThatCannotBeSavedAtTheEndIsWrittenElsewhere) {
         WriteHostFile("vesk.dat", OneDrawingCatalogue());
         StartAgain();
         ChangeTheDrawing();
-        CatalogDirty = true;
+        TheCatalogue().NoteChange();
         Io.FailAt(FaultyIo::Step::Write, ENOSPC, 1, c.failingWrites);
         Driver->Pause();
         Driver->RequestLeave(TLeaveRequest::HangUp);
@@ -189,7 +189,8 @@ TEST_F(AppTest, AFailedSaveOnTheWayOutKeepsTheProgramOpenUntilTheUserChooses) {
         const auto file = OneDrawingCatalogue();
         WriteHostFile("vesk.dat", file);
         App.reset();
-        InitCatalogUnit();
+        Renew();
+        InitSettingsStore();
         Start();
         ChangeTheDrawing();
         Io.FailAt(FaultyIo::Step::Write, ENOSPC);

@@ -6,10 +6,10 @@
 
 #include "app/hint_status_line.h"
 #include "app_fixture.h"
-#include "catalog/catalog.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/statusline.h"
 #include "program/commands.h"
+#include "support/catalogue_access.h"
 #include "support/events.h"
 
 TEST_F(AppTest, StartsOnAnEmptyDirectoryAndLeavesWithoutWriting) {
@@ -35,10 +35,10 @@ TEST_F(AppTest, CountShowsTheLoadedNumberWithoutASingularForm) {
     EXPECT_EQ(Text(60, 0, 20), "1 drawings          ");
     // An unchanged number leaves the view undrawn.
     Screen->CellsWritten = 0;
-    Message(App.get(), evCommand, cmCountChanged, nullptr);
+    TheCatalogue().TellCountChanged();
     EXPECT_EQ(Screen->CellsWritten, 0u);
-    Drawings->DeleteAt(0);
-    Message(App.get(), evCommand, cmCountChanged, nullptr);
+    Drawings()->DeleteAt(0);
+    TheCatalogue().TellCountChanged();
     EXPECT_EQ(Text(60, 0, 20), "0 drawings          ");
 }
 
@@ -50,7 +50,7 @@ TEST_F(AppTest, ClockRedrawsWhenTheSecondChanges) {
     App->Idle();
     EXPECT_EQ(Screen->CellsWritten, 0u);
     Driver->SetTimeOfDay({0, 0, 0});
-    Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    TheCatalogue().TellWorkStep();
     EXPECT_EQ(Text(71, 24, 8), "00:00:00");
     // Long work sends this per record and runs no event loop: the tick reaches the terminal.
     EXPECT_EQ(ScreenRowPart(Driver->Flushed(), 24, 71, 8), "00:00:00");
@@ -147,16 +147,16 @@ TEST_F(AppTest, RecordWorkRunsTheIdleWorkWhenTheSecondOrTheTopViewChanged) {
     ASSERT_NE(Row(24).find("VESK V1.2"), std::string::npos);
 
     // Work begun in the same second still puts the application's hints back at once.
-    Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    TheCatalogue().TellWorkStep();
     EXPECT_NE(Row(24).find("F10 Menu"), std::string::npos);
 
     Screen->CellsWritten = 0;
     for (int record = 0; record < 1000; ++record)
-        Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+        TheCatalogue().TellWorkStep();
     EXPECT_EQ(Screen->CellsWritten, 0u);
 
     Driver->SetTimeOfDay({10, 0, 1});
-    Message(App.get(), evCommand, cmIdleRefresh, nullptr);
+    TheCatalogue().TellWorkStep();
     EXPECT_EQ(ScreenRowPart(Driver->Flushed(), 24, 71, 8), "10:00:01");
 }
 
@@ -164,7 +164,7 @@ TEST_F(AppTest, AFailedSaveAtTheEndIsReportedAndTheOldFileStays) {
     const auto file = OneDrawingCatalogue();
     WriteHostFile("vesk.dat", file);
     Start();
-    Drawings->DeleteAt(0);
+    Drawings()->DeleteAt(0);
     Io.FailAt(FaultyIo::Step::Write, ENOSPC);
     Driver->Pause();
     Driver->Key(kbEnter);

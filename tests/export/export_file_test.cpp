@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "platform/dos/failing_host_io.h"
 #include "platform/tv/tv_test_support.h"
+#include "support/catalogue_access.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
 
@@ -29,15 +29,15 @@ class ExportFileTest : public ::testing::Test, protected TTempDrive, protected T
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100));
         TDateText date;
         date.Assign("05/03/93");
         auto d = std::make_unique<TDrawing>("C:\\DWG\\A.DWG", 10, date);
         d->SetClient("Caf\x82");
-        Drawings->Insert(std::move(d));
+        Drawings()->Insert(std::move(d));
     }
     ~ExportFileTest() override {
-        Drawings.reset();
+        TheCatalogue().SetDrawings(nullptr);
         App.reset();
     }
 
@@ -77,13 +77,13 @@ TEST_F(ExportFileTest, AFailureIsToldAndAnOldFileStaysWhole) {
     FailingHostIo io;
     io.DiskFull = true;
     fs_->SetIo(&io);
-    const std::string failure = WriteCatalogueCsv("old.csv", *Drawings);
+    const std::string failure = WriteCatalogueCsv("old.csv", *Drawings());
     fs_->SetIo(nullptr);
     EXPECT_NE(failure.find("The catalogue could not be exported to old.csv ("), std::string::npos)
         << failure;
     EXPECT_EQ(HostText("old.csv"), "kept");
 
-    const std::string missing = WriteCatalogueCsv("c:\\nowhere\\x.csv", *Drawings);
+    const std::string missing = WriteCatalogueCsv("c:\\nowhere\\x.csv", *Drawings());
     EXPECT_NE(missing.find("could not be exported to c:\\nowhere\\x.csv"), std::string::npos)
         << missing;
 

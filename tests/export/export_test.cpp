@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 
 namespace {
 

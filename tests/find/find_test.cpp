@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_screen_fixture.h"
+#include "catalogue/catalogue_screen_fixture.h"
 #include "find/find_dialog.h"
 #include "find/found_row.h"
 #include "program/commands.h"
@@ -19,7 +19,7 @@ constexpr int kTextColumn = 2;
 
 }  // namespace
 
-class FindTest : public CatalogScreenTest {
+class FindTest : public CatalogueScreenTest {
   protected:
     FindTest() {
         MakeDrawingFile("DWG/NORTH.DWG", 10);
@@ -27,7 +27,7 @@ class FindTest : public CatalogScreenTest {
         Set(Catalogue("C:\\OLD\\WING.DWG", "Beta"), "Gear", "Smith", "north wing, second floor");
         Set(Catalogue("C:\\DWG\\CAFE.DWG", "Caf\x82 Ren\x82"), "", "", "");  // Café René
         Set(Catalogue("C:\\DWG\\PLAIN.DWG", ""), "\x90t\x82", "", "");       // Été
-        CatalogDirty = false;
+        TheCatalogue().ForgetChanges();
     }
     static void Set(TDrawing* d, const std::string& product, const std::string& salesman,
                     const std::string& comments) {
@@ -40,12 +40,12 @@ class FindTest : public CatalogScreenTest {
     }
     std::vector<std::string> Found(const std::string& text) const {
         TFindIndex index;
-        index.Build(*Drawings);
+        index.Build(*Drawings());
         std::vector<int> found;
         index.Search(text, found);
         std::vector<std::string> names;
         for (const int i : found)
-            names.emplace_back(Drawings->At(i)->Name());
+            names.emplace_back(Drawings()->At(i)->Name());
         return names;
     }
     std::string ListRow(int row) const { return Shown(kTextColumn, kFirstRow + row, 76); }
@@ -90,7 +90,7 @@ TEST_F(FindTest, TheListNarrowsAsTheUserTypes) {
     EXPECT_EQ(ListRow(1).substr(59, 17), "north wing, seco\xAF");
     EXPECT_EQ(ListRow(2).find_first_not_of(' '), std::string::npos) << ListRow(2);
     EXPECT_TRUE(ShownAnywhere("2 of 4"));
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
 }
 
 TEST_F(FindTest, BackspaceWidensTheListAgain) {
@@ -129,10 +129,10 @@ TEST_F(FindTest, TheEditKeyOpensTheDrawingDialogAndTheListFollowsTheChange) {
     Driver->Pause();
     Driver->Key(kbEsc);
     FindDrawings();
-    const TDrawing* north = Drawings->At(1);
+    const TDrawing* north = Drawings()->At(1);
     EXPECT_EQ(north->Client(), "Zeta");
-    EXPECT_TRUE(CatalogDirty);
-    EXPECT_EQ(ChangeCount, 1);
+    EXPECT_TRUE(CatalogDirty());
+    EXPECT_EQ(ChangeCount(), 1);
     // The edited drawing no longer holds "acme".
     EXPECT_TRUE(ShownAnywhere("0 of 4")) << ShownRow(3);
 }
@@ -146,8 +146,8 @@ TEST_F(FindTest, NothingFoundLeavesEnterAndEditWithNothingToDo) {
     Driver->Key(kbEsc);
     FindDrawings();
     EXPECT_TRUE(ShownAnywhere("0 of 4"));
-    EXPECT_FALSE(CatalogDirty);
-    EXPECT_EQ(ChangeCount, 0);
+    EXPECT_FALSE(CatalogDirty());
+    EXPECT_EQ(ChangeCount(), 0);
 }
 
 TEST(FoundColumn, FitsTheTextAndKeepsTheFindInSight) {

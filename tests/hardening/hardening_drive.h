@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
 #include "platform/dos/faulty_io.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/objstream.h"
 #include "settings_store/settings_file.h"
+#include "support/catalogue_start.h"
 #include "support/stored_bytes.h"
 #include "support/temp_drive.h"
 
@@ -26,17 +25,21 @@ struct TFaultyHost {
     FaultyIo io_;
 };
 
-class HardeningDrive : public ::testing::Test, protected TFaultyHost, protected TTempDrive {
+class HardeningDrive : public ::testing::Test,
+                       protected TFaultyHost,
+                       protected TTempDrive,
+                       protected TTestCatalogue {
   protected:
     HardeningDrive() : TTempDrive(&io_, "vesk-hard") { ResetProgram(); }
     ~HardeningDrive() override { ResetProgram(); }
 
     // Drops the catalogue, the name lists and the settings without writing anything.
-    static void ResetProgram() {
-        CatalogDirty = false;
-        SaveCatalogue(true);
+    void ResetProgram() {
+        TheCatalogue().ForgetChanges();
+        SaveAndClose();
         Settings.reset();
-        InitCatalogUnit();
+        Renew();
+        InitSettingsStore();
     }
 
     void ClearDrive() const {

@@ -1,6 +1,7 @@
 #include <cstdio>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 #include "write_faults.h"
 
@@ -12,25 +13,25 @@ namespace {
 class LoadFaults : public WriteFaultTest {
   protected:
     void SetUp() override {
-        LoadCatalogue();
+        LoadAtStart();
         for (int i = 0; i < 40; ++i) {
             char path[32];
             std::snprintf(path, sizeof path, "C:\\DWG\\D%03d.DWG", i);
             const TDrawingData data =
                 DrawingData("Client " + std::to_string(i % 5), "", "", std::string(40, 'c'));
-            Drawings->Insert(std::make_unique<TDrawing>(data, path));
+            Drawings()->Insert(std::make_unique<TDrawing>(data, path));
         }
         Settings->AtPut(ProgramSetting, "d:\\cad\\start.bat");
-        ASSERT_EQ(SaveCatalogue(false), "");
+        ASSERT_EQ(TheCatalogue().Save(), "");
         ASSERT_EQ(SaveSettings(), "");
-        catalogue_ = Read(CatalogFileName).value();
+        catalogue_ = Read(CatalogueFileName).value();
         settings_ = Read(SettingsFileName).value();
         ResetProgram();
     }
 
     void LayBoth() const {
         ClearDrive();
-        Lay(CatalogFileName, catalogue_);
+        Lay(CatalogueFileName, catalogue_);
         Lay(SettingsFileName, settings_);
     }
 
@@ -58,8 +59,8 @@ class LoadFaults : public WriteFaultTest {
 TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
     LayBoth();
     io_.ClearCounts();
-    ASSERT_TRUE(LoadCatalogue().Messages.empty());
-    ASSERT_EQ(Drawings->Count(), 40);
+    ASSERT_TRUE(LoadAtStart().Messages.empty());
+    ASSERT_EQ(Drawings()->Count(), 40);
     const std::vector<WriteFault> faults = EveryCallCounted(io_);
     for (WriteFault fault : faults) {
         fault.Error = fault.Step == FaultyIo::Step::Open ? EMFILE : EIO;
@@ -68,19 +69,20 @@ TEST_F(LoadFaults, AFailedReadNeverCostsTheFileItWasReading) {
         LayBoth();
         io_.ClearCounts();
         io_.FailAt(fault.Step, fault.Error, fault.Nth);
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         io_.FailAt(FaultyIo::Step::None, 0);
-        const bool catalogueWhole = Drawings->Count() == 40;
+        const bool catalogueWhole = Drawings()->Count() == 40;
         const bool settingsWhole = SettingText(ProgramSetting) == "d:\\cad\\start.bat";
         if (!catalogueWhole) {
-            EXPECT_TRUE(Told(report, CatalogFileName)) << "a catalogue not read whole is told";
+            EXPECT_TRUE(Told(report, CatalogueFileName)) << "a catalogue not read whole is told";
         }
         if (!settingsWhole) {
             EXPECT_TRUE(Told(report, SettingsFileName)) << "settings not read are told";
         }
         // The user goes on working and both files are saved; a file read whole may be replaced.
-        Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        SaveCatalogue(false);
+        Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
+        static_cast<void>(
+            TheCatalogue().Save());         // whether it may replace the file: the disk tells
         static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
         if (!catalogueWhole) {
             EXPECT_TRUE(Kept(catalogue_)) << "the catalogue's bytes are nowhere on the disk";
@@ -99,8 +101,8 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         int openCall;  // the catalogue is opened first, then the settings
         int error;
     } cases[] = {
-        {CatalogFileName, 1, EMFILE}, {CatalogFileName, 1, ENFILE},  {CatalogFileName, 1, EIO},
-        {CatalogFileName, 1, ENOMEM}, {SettingsFileName, 2, EMFILE}, {SettingsFileName, 2, EIO},
+        {CatalogueFileName, 1, EMFILE}, {CatalogueFileName, 1, ENFILE}, {CatalogueFileName, 1, EIO},
+        {CatalogueFileName, 1, ENOMEM}, {SettingsFileName, 2, EMFILE},  {SettingsFileName, 2, EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " failing to open with errno " +
@@ -108,13 +110,14 @@ TEST_F(LoadFaults, AFileThatIsThereButCannotBeOpenedIsToldAndNotReplaced) {
         ResetProgram();
         LayBoth();
         io_.FailAt(FaultyIo::Step::Open, c.error, c.openCall);
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         io_.FailAt(FaultyIo::Step::None, 0);
         EXPECT_TRUE(Told(report, c.file));
-        Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
-        SaveCatalogue(false);
+        Drawings()->Insert(std::make_unique<TDrawing>(TDrawingData{}, "C:\\NEW.DWG"));
+        static_cast<void>(
+            TheCatalogue().Save());         // whether it may replace the file: the disk tells
         static_cast<void>(SaveSettings());  // whether it may replace the file: the disk tells
-        EXPECT_TRUE(Kept(c.file == CatalogFileName ? catalogue_ : settings_));
+        EXPECT_TRUE(Kept(c.file == CatalogueFileName ? catalogue_ : settings_));
     }
 }
 

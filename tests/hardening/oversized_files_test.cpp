@@ -2,6 +2,7 @@
 #include <string>
 
 #include "printer_drive.h"
+#include "support/catalogue_start.h"
 
 // A catalogue, settings or printer file larger than any file of its kind can be is told and not
 // read (a sparse file of that size costs nothing to make), and stays as it was.
@@ -26,7 +27,7 @@ class OversizedFiles : public PrinterFaultTest {
 constexpr std::string_view kTold = "more than a file of its kind can hold";
 
 TEST_F(OversizedFiles, AreToldAndNotRead) {
-    const Oversized catalogue{CatalogFileName, CatalogueFileMaxBytes};
+    const Oversized catalogue{CatalogueFileName, CatalogueFileMaxBytes};
     const Oversized settings{SettingsFileName, StoredListMaxBytes(256)};
     const Oversized printers{kFile, StoredListMaxBytes(2 + 4 * 256 + 2)};
 
@@ -34,7 +35,7 @@ TEST_F(OversizedFiles, AreToldAndNotRead) {
     LayOver(settings, {52, 0, 4, 0, 4, 0, 0, 0});
     LayOver(printers, {PrinterCollectionStreamType, 0, 1, 0, 20, 0, 20, 0});
     io_.ClearCounts();
-    const TLoadReport report = LoadCatalogue();
+    const TLoadReport report = LoadAtStart();
     ASSERT_EQ(report.Messages.size(), 2u);
     EXPECT_NE(report.Messages[0].find("vesk.dat could not be read"), std::string::npos)
         << report.Messages[0];
@@ -42,7 +43,7 @@ TEST_F(OversizedFiles, AreToldAndNotRead) {
     EXPECT_NE(report.Messages[1].find("vesk.cfg could not be read"), std::string::npos)
         << report.Messages[1];
     EXPECT_NE(report.Messages[1].find(kTold), std::string::npos) << report.Messages[1];
-    EXPECT_EQ(Drawings->Count(), 0);
+    EXPECT_EQ(Drawings()->Count(), 0);
     EXPECT_EQ(SettingText(FileTypeSetting), DefaultSetting(FileTypeSetting));
     const std::string told = LoadPrinters();
     EXPECT_NE(told.find(kTold), std::string::npos) << told;

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "platform/dos/temp_tree.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 #include "write_faults.h"
 
@@ -20,20 +21,20 @@ constexpr int kDrawings = 300;  // entries enough to fill several buffers and a 
 class ReportFaults : public WriteFaultTest {
   protected:
     void LoadAndCollect() {
-        LoadCatalogue();
+        LoadAtStart();
         for (int i = 0; i < kDrawings; ++i) {
             char path[32];
             std::snprintf(path, sizeof path, "C:\\DWG\\R%03d.DWG", i);
             const TDrawingData data = DrawingData("Client " + std::to_string(i % 9), "", "",
                                                   std::string(40, static_cast<char>('a' + i % 26)));
-            Drawings->Insert(std::make_unique<TDrawing>(data, path));
+            Drawings()->Insert(std::make_unique<TDrawing>(data, path));
         }
         lines_ = std::make_unique<TReportCollection>();
-        CollectReportLines(*Drawings, ReportKind::Client, "", "\xFF", *lines_);
+        CollectReportLines(*Drawings(), ReportKind::Client, "", "\xFF", *lines_);
         ASSERT_EQ(lines_->Count(), kDrawings);
     }
     std::string WriteTo(const std::string& name) const {
-        return WriteReportEntries(name, *lines_, *Drawings, 64);
+        return WriteReportEntries(name, *lines_, *Drawings(), 64);
     }
     SavedFile Report(std::optional<std::vector<uint8_t>> old) {
         return {kReport, std::move(old), [this] { LoadAndCollect(); },
@@ -56,7 +57,7 @@ TEST_F(ReportFaults, AReportThatCannotBeWrittenKeepsTheOldFileAndIsTold) {
     const std::vector<uint8_t> written =
         ExpectEveryWriteFaultHandled(Report(std::vector<uint8_t>(old.begin(), old.end())));
     EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 2) << "the report fills several buffers";
-    EXPECT_EQ(Drawings->Count(), kDrawings);
+    EXPECT_EQ(Drawings()->Count(), kDrawings);
     EXPECT_EQ(lines_->Count(), kDrawings);
     const std::string text(written.begin(), written.end());
     EXPECT_EQ(text.substr(text.size() - 3), "\f\r\n");
@@ -102,7 +103,7 @@ TEST_F(ReportFaults, AFailingPrintCommandIsToldAndThePrintCanBeMadeAgain) {
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_EQ(Names(), files);
         ASSERT_EQ(lines_->Count(), kDrawings);
-        ASSERT_EQ(Drawings->Count(), kDrawings);
+        ASSERT_EQ(Drawings()->Count(), kDrawings);
     }
     const std::string capture = PrintScript("capture", "cat > \"$1\"");
     ScopedEnv env("VESK_PRINT_COMMAND", (capture + " " + (root_ / "printed").string()).c_str());

@@ -7,6 +7,7 @@
 #include "platform/dos/file_lock.h"
 #include "printer_drive.h"
 #include "storage/save_lock.h"
+#include "support/catalogue_start.h"
 #include "support/processes.h"
 
 // The settings and the printer definitions are saved under their save locks as the catalogue
@@ -38,7 +39,7 @@ TEST_F(SaveLocks, SettingsAndPrinterDefinitionsWaitForAnotherSave) {
     } cases[] = {
         {SettingsFileName,
          [] {
-             LoadCatalogue();
+             LoadAtStart();
              Settings->AtPut(FileTypeSetting, "*.DXF");
          },
          SaveSettings},

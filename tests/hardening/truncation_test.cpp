@@ -1,7 +1,8 @@
 #include <algorithm>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 #include "hardening_drive.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 
 namespace {
@@ -21,16 +22,16 @@ class Truncation : public HardeningDrive {
         Lay("ROOT.DWG", std::vector<uint8_t>(300, 'r'));
         std::filesystem::create_directories(root_ / "DWG");
         Lay("DWG/PLAN.DWG", std::vector<uint8_t>(5000, 'p'));
-        LoadCatalogue();
-        Drawings->Insert(std::make_unique<TDrawing>(DataOf("ACME", "Pump", 0), "C:\\ROOT.DWG"));
-        Drawings->Insert(std::make_unique<TDrawing>(DataOf("", "", 1), "C:\\DWG\\PLAN.DWG"));
-        Drawings->Insert(std::make_unique<TDrawing>(DataOf(std::string(25, 'Z'), "Valve", 0),
-                                                    "C:\\DWG\\GONE.DWG"));
-        Drawings->Insert(std::make_unique<TDrawing>(DataOf("Zed", "\xB0\xB1", 1), "C:\\A.DWG"));
-        EXPECT_EQ(SaveCatalogue(false), "");
-        for (int i = 0; i < Drawings->Count(); ++i)
-            records.push_back(StoredBytes(Drawings->At(i)));
-        const std::vector<uint8_t> file = Read(CatalogFileName).value();
+        LoadAtStart();
+        Drawings()->Insert(std::make_unique<TDrawing>(DataOf("ACME", "Pump", 0), "C:\\ROOT.DWG"));
+        Drawings()->Insert(std::make_unique<TDrawing>(DataOf("", "", 1), "C:\\DWG\\PLAN.DWG"));
+        Drawings()->Insert(std::make_unique<TDrawing>(DataOf(std::string(25, 'Z'), "Valve", 0),
+                                                      "C:\\DWG\\GONE.DWG"));
+        Drawings()->Insert(std::make_unique<TDrawing>(DataOf("Zed", "\xB0\xB1", 1), "C:\\A.DWG"));
+        EXPECT_EQ(TheCatalogue().Save(), "");
+        for (int i = 0; i < Drawings()->Count(); ++i)
+            records.push_back(StoredBytes(Drawings()->At(i)));
+        const std::vector<uint8_t> file = Read(CatalogueFileName).value();
         ResetProgram();
         ClearDrive();
         return file;
@@ -67,31 +68,32 @@ TEST_F(Truncation, ACatalogueCutAnywhereLoadsTheRecordsBeforeTheCut) {
         SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(file.size()));
         ResetProgram();
         ClearDrive();
-        Lay(CatalogFileName, Cut(file, cut));
-        const TLoadReport report = LoadCatalogue();
+        Lay(CatalogueFileName, Cut(file, cut));
+        const TLoadReport report = LoadAtStart();
         const int whole = WholeItems(cut, sizes);
-        ASSERT_NE(Drawings, nullptr);
-        ASSERT_EQ(Drawings->Count(), whole);
+        ASSERT_NE(Drawings(), nullptr);
+        ASSERT_EQ(Drawings()->Count(), whole);
         uint16_t highest = 0;
         for (int i = 0; i < whole; ++i) {
-            ASSERT_NE(Drawings->At(i), nullptr);
-            EXPECT_EQ(StoredBytes(Drawings->At(i)), records[static_cast<size_t>(i)]);
-            highest = std::max(highest, Drawings->At(i)->Number);
+            ASSERT_NE(Drawings()->At(i), nullptr);
+            EXPECT_EQ(StoredBytes(Drawings()->At(i)), records[static_cast<size_t>(i)]);
+            highest = std::max(highest, Drawings()->At(i)->Number);
         }
-        EXPECT_EQ(LastNumber, highest);
+        EXPECT_EQ(LastNumber(), highest);
         EXPECT_EQ(report.Messages.size(), cut < file.size() ? 1u : 0u);
         // What was kept is saved whole, and loads again without complaint.
-        CatalogDirty = true;
-        ASSERT_EQ(SaveCatalogue(true), "");
+        TheCatalogue().NoteChange();
+        ASSERT_EQ(SaveAndClose(), "");
         Settings.reset();
-        InitCatalogUnit();
-        EXPECT_TRUE(LoadCatalogue().Messages.empty());
-        EXPECT_EQ(Drawings->Count(), whole);
+        Renew();
+        InitSettingsStore();
+        EXPECT_TRUE(LoadAtStart().Messages.empty());
+        EXPECT_EQ(Drawings()->Count(), whole);
     }
 }
 
 TEST_F(Truncation, SettingsCutAnywhereKeepTheTextsBeforeTheCut) {
-    LoadCatalogue();
+    LoadAtStart();
     const std::vector<std::string> texts = {"*.DXF", "d:\\cad\\start.bat", "", "17"};
     for (int i = 0; i < SettingCount; ++i)
         Settings->AtPut(i, texts[static_cast<size_t>(i)]);
@@ -105,7 +107,7 @@ TEST_F(Truncation, SettingsCutAnywhereKeepTheTextsBeforeTheCut) {
         ResetProgram();
         ClearDrive();
         Lay(SettingsFileName, Cut(file, cut));
-        const TLoadReport report = LoadCatalogue();
+        const TLoadReport report = LoadAtStart();
         const int whole = WholeItems(cut, sizes);
         ASSERT_NE(Settings, nullptr);
         ASSERT_EQ(Settings->Count(), SettingCount);

@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
+#include "support/catalogue_start.h"
 #include "support/drawing_data.h"
 #include "write_faults.h"
 
@@ -16,21 +17,21 @@ void AddDrawings(int count) {
     for (int i = 0; i < count; ++i) {
         char path[32];
         std::snprintf(path, sizeof path, "C:\\DWG\\D%03d.DWG", i);
-        Drawings->Insert(std::make_unique<TDrawing>(
+        Drawings()->Insert(std::make_unique<TDrawing>(
             DataOf("Client " + std::to_string(i % 7), std::string(40, 'a' + i % 26), i % 2), path));
     }
 }
 
 // A user's session before the save: one drawing added, one edited, one removed.
 void LoadAndChangeCatalogue() {
-    LoadCatalogue();
-    Drawings->Insert(std::make_unique<TDrawing>(DataOf("New", "", 0), "C:\\DWG\\NEW.DWG"));
-    Drawings->At(3)->ApplyData(DataOf("Edited", "changed text", 1));
-    Drawings->DeleteAt(10);
+    LoadAtStart();
+    Drawings()->Insert(std::make_unique<TDrawing>(DataOf("New", "", 0), "C:\\DWG\\NEW.DWG"));
+    Drawings()->At(3)->ApplyData(DataOf("Edited", "changed text", 1));
+    Drawings()->DeleteAt(10);
 }
 
 void LoadAndChangeSettings() {
-    LoadCatalogue();
+    LoadAtStart();
     Settings->AtPut(FileTypeSetting, "*.DXF");
     Settings->AtPut(PrinterSetting, "");
     Settings->AtPut(AutoSaveSetting, "12");
@@ -57,16 +58,16 @@ class CatalogueWriteFaults : public WriteFaultTest {
   protected:
     std::vector<uint8_t> OldCatalogue() {
         ClearDrive();
-        LoadCatalogue();
+        LoadAtStart();
         AddDrawings(2000);  // more than two file buffers of 64 KiB
-        EXPECT_EQ(SaveCatalogue(false), "");
-        const std::vector<uint8_t> bytes = Read(CatalogFileName).value();
+        EXPECT_EQ(TheCatalogue().Save(), "");
+        const std::vector<uint8_t> bytes = Read(CatalogueFileName).value();
         ResetProgram();
         return bytes;
     }
     std::vector<uint8_t> OldSettings() {
         ClearDrive();
-        LoadCatalogue();
+        LoadAtStart();
         EXPECT_EQ(SaveSettings(), "");
         const std::vector<uint8_t> bytes = Read(SettingsFileName).value();
         ResetProgram();
@@ -75,28 +76,28 @@ class CatalogueWriteFaults : public WriteFaultTest {
 };
 
 TEST_F(CatalogueWriteFaults, AFailedCatalogueSaveKeepsTheOldFileAndTheCatalogue) {
-    const SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
-                         [] { return SaveCatalogue(false); }};
+    const SavedFile file{CatalogueFileName, OldCatalogue(), LoadAndChangeCatalogue,
+                         [] { return TheCatalogue().Save(); }};
     const std::vector<uint8_t> written = ExpectEveryWriteFaultHandled(file);
     EXPECT_GE(io_.Calls(FaultyIo::Step::Write), 3) << "the catalogue fills several buffers";
-    EXPECT_EQ(written, StoredBytes(Drawings.get()));
-    ASSERT_EQ(Drawings->Count(), 2000);
-    EXPECT_EQ(Drawings->At(3)->Client(), "Edited");
+    EXPECT_EQ(written, StoredBytes(Drawings()));
+    ASSERT_EQ(Drawings()->Count(), 2000);
+    EXPECT_EQ(Drawings()->At(3)->Client(), "Edited");
 }
 
 TEST_F(CatalogueWriteFaults, AFailedFirstCatalogueSaveLeavesNoFile) {
-    const SavedFile file{CatalogFileName, std::nullopt,
+    const SavedFile file{CatalogueFileName, std::nullopt,
                          [] {
-                             LoadCatalogue();
+                             LoadAtStart();
                              AddDrawings(3);
                          },
-                         [] { return SaveCatalogue(false); }};
+                         [] { return TheCatalogue().Save(); }};
     ExpectEveryWriteFaultHandled(file);
 }
 
 TEST_F(CatalogueWriteFaults, AFailedSaveAtExitKeepsTheOldFile) {
-    SavedFile file{CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
-                   [] { return SaveCatalogue(true); }};
+    SavedFile file{CatalogueFileName, OldCatalogue(), LoadAndChangeCatalogue,
+                   [] { return SaveAndClose(); }};
     file.KeepsData = false;  // leaving the program lets the catalogue go whatever happened
     ExpectEveryWriteFaultHandled(file);
 }
@@ -114,8 +115,8 @@ TEST_F(CatalogueWriteFaults, AFailedFirstSettingsSaveLeavesNoFile) {
 }
 
 TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
-    ExpectInterruptedWritesRetried({CatalogFileName, OldCatalogue(), LoadAndChangeCatalogue,
-                                    [] { return SaveCatalogue(false); }});
+    ExpectInterruptedWritesRetried({CatalogueFileName, OldCatalogue(), LoadAndChangeCatalogue,
+                                    [] { return TheCatalogue().Save(); }});
     ExpectInterruptedWritesRetried(
         {SettingsFileName, OldSettings(), LoadAndChangeSettings, SaveSettings});
 }
@@ -125,19 +126,19 @@ TEST_F(CatalogueWriteFaults, InterruptedWritesAreMadeAgain) {
 TEST_F(CatalogueWriteFaults, AFailedCopyOfADamagedCatalogueIsToldAndLeavesTheFile) {
     std::vector<uint8_t> damaged = OldCatalogue();
     damaged.resize(damaged.size() / 2);
-    const std::string aside = std::string(CatalogFileName) + ".damaged";
-    SavedFile file{aside, std::nullopt, [&] { Lay(CatalogFileName, damaged); },
+    const std::string aside = std::string(CatalogueFileName) + ".damaged";
+    SavedFile file{aside, std::nullopt, [&] { Lay(CatalogueFileName, damaged); },
                    [&] {
-                       const TLoadReport report = LoadCatalogue();
-                       EXPECT_EQ(Difference(Read(CatalogFileName), damaged), "");
-                       EXPECT_GT(Drawings->Count(), 20);
+                       const TLoadReport report = LoadAtStart();
+                       EXPECT_EQ(Difference(Read(CatalogueFileName), damaged), "");
+                       EXPECT_GT(Drawings()->Count(), 20);
                        const std::string message =
                            report.Messages.empty() ? std::string() : report.Messages.front();
                        return message.find("could not be copied aside") != std::string::npos
                                   ? message
                                   : std::string();
                    }};
-    file.Tells = [](const std::string& message) { return message.find(CatalogFileName) == 0; };
+    file.Tells = [](const std::string& message) { return message.find(CatalogueFileName) == 0; };
     file.Steps = {FaultyIo::Step::Write, FaultyIo::Step::Fsync, FaultyIo::Step::Rename};
     EXPECT_EQ(ExpectEveryWriteFaultHandled(file), damaged);
 }
@@ -148,21 +149,21 @@ TEST_F(CatalogueWriteFaults, PartWritesAreCompletedAndAWriteOfNothingFails) {
         SCOPED_TRACE("the write taking nothing: " + std::to_string(takesNothing));
         ResetProgram();
         ClearDrive();
-        Lay(CatalogFileName, old);
+        Lay(CatalogueFileName, old);
         LoadAndChangeCatalogue();
-        const std::vector<uint8_t> expected = StoredBytes(Drawings.get());
+        const std::vector<uint8_t> expected = StoredBytes(Drawings());
         PartialWriteIo partial;
         partial.TakesNothing = takesNothing;
         fs_->SetIo(&partial);
-        const std::string message = SaveCatalogue(false);
+        const std::string message = TheCatalogue().Save();
         fs_->SetIo(&io_);
         if (takesNothing == 0) {
             EXPECT_EQ(message, "");
-            EXPECT_EQ(Difference(Read(CatalogFileName), expected), "");
+            EXPECT_EQ(Difference(Read(CatalogueFileName), expected), "");
         } else {
-            EXPECT_NE(message.find(CatalogFileName), std::string::npos);
-            EXPECT_EQ(Difference(Read(CatalogFileName), old), "");
-            EXPECT_EQ(Names(), std::set<std::string>{CatalogFileName});
+            EXPECT_NE(message.find(CatalogueFileName), std::string::npos);
+            EXPECT_EQ(Difference(Read(CatalogueFileName), old), "");
+            EXPECT_EQ(Names(), std::set<std::string>{CatalogueFileName});
         }
     }
 }

@@ -1,12 +1,15 @@
 # Copies of src/ that the layer check must refuse, naming what it found. KIND picks the cases:
-# "include", an include that reaches up (the catalogue including the application, a platform
-# folder including the catalogue); "library", a library nested in the folder of another, and the
-# text folder building on the framework. Each case: the file or folder | its change | the words.
+# "include", an include that reaches up (the catalogue including the application or one of its
+# own dialogs, a platform folder including the catalogue); "library", a library nested in the
+# folder of another, the text folder building on the framework, and the catalogue's core on the
+# dialogs' controls. Each case: the file or folder | its change | the words.
 set(cases
-    "include|catalog/drawing.cpp|app/drawing_app.h|catalog/drawing.cpp includes app/drawing_app.h"
-    "include|platform/tv/view.cpp|catalog/drawing.h|platform/tv/view.cpp includes catalog/drawing.h"
+    "include|catalogue/drawing.cpp|app/drawing_app.h|catalogue/drawing.cpp includes app/drawing_app.h"
+    "include|catalogue/catalogue.cpp|drawings/chooser.h|catalogue/catalogue.cpp includes drawings/chooser.h, but catalogue does not build on drawings"
+    "include|platform/tv/view.cpp|catalogue/drawing.h|platform/tv/view.cpp includes catalogue/drawing.h"
     "library|settings/store|vesk_library(vesk_nested vesk_tv)|settings/store is a library nested in the folder of settings"
-    "library|text|vesk_library(vesk_text vesk_tv)|text is the bottom, but builds on platform/tv")
+    "library|text|vesk_library(vesk_text vesk_tv)|text is the bottom, but builds on platform/tv"
+    "library|catalogue|vesk_library(vesk_catalogue vesk_controls vesk_storage vesk_text vesk_dos vesk_tv)|catalogue is the catalogue's core, but builds on controls")
 foreach(case IN LISTS cases)
     string(REPLACE "|" ";" parts "${case}")
     list(GET parts 0 kind)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "limits_fixture.h"
 #include "platform/dos/free_memory.h"
 #include "program/commands.h"
@@ -67,13 +67,13 @@ class BigCatalogueTest : public LimitsTest {
 }  // namespace
 
 TEST_F(BigCatalogueTest, LoadsWholeAndCountsEveryDrawing) {
-    ASSERT_EQ(Drawings->Count(), kDrawings);
+    ASSERT_EQ(Drawings()->Count(), kDrawings);
     EXPECT_NE(Row(0).find("16000 drawings"), std::string::npos) << Row(0);
-    EXPECT_EQ(LastNumber, kDrawings);
-    EXPECT_EQ(Clients->Count(), 100);
-    EXPECT_EQ(Products->Count(), 10);
-    EXPECT_EQ(Salesmen->Count(), 10);
-    EXPECT_EQ(Drawings->At(kDrawings - 1)->Name(), NameOf(kDrawings - 1));
+    EXPECT_EQ(LastNumber(), kDrawings);
+    EXPECT_EQ(Clients()->Count(), 100);
+    EXPECT_EQ(Products()->Count(), 10);
+    EXPECT_EQ(Salesmen()->Count(), 10);
+    EXPECT_EQ(Drawings()->At(kDrawings - 1)->Name(), NameOf(kDrawings - 1));
 }
 
 TEST_F(BigCatalogueTest, TheChooserReachesTheLastDrawingAndItsInformationBoxOpens) {
@@ -171,7 +171,7 @@ TEST_F(BigCatalogueTest, TheLastDrawingIsEditedAndRemovedThroughTheChooser) {
     const int dialog = LastShotHolding("C:\\DWG\\P15\\D15999.DWG");
     ASSERT_GE(dialog, 0) << LastShot();
     EXPECT_NE(ShotDump(dialog).find("Comment 15999"), std::string::npos) << ShotDump(dialog);
-    EXPECT_EQ(Drawings->At(kDrawings - 1)->Comments(), "Edited");
+    EXPECT_EQ(Drawings()->At(kDrawings - 1)->Comments(), "Edited");
 
     Driver->Key(kbEnd);
     Driver->Key(kbEnter);
@@ -179,8 +179,8 @@ TEST_F(BigCatalogueTest, TheLastDrawingIsEditedAndRemovedThroughTheChooser) {
     Driver->Key(kbEnter);  // the notice
     Command(cmRemoveDrawing);
     EXPECT_FALSE(Driver->RanDry());
-    EXPECT_EQ(Drawings->Count(), kDrawings - 1);
-    EXPECT_EQ(Drawings->At(kDrawings - 2)->Name(), NameOf(kDrawings - 2));
+    EXPECT_EQ(Drawings()->Count(), kDrawings - 1);
+    EXPECT_EQ(Drawings()->At(kDrawings - 2)->Name(), NameOf(kDrawings - 2));
     EXPECT_NE(Row(0).find("15999 drawings"), std::string::npos) << Row(0);
 }
 
@@ -192,8 +192,8 @@ TEST_F(BigCatalogueTest, ADrawingAddedTakesTheNextNumberAndItsPlace) {
     Driver->Key(AltKey('O'));
     Command(cmAddDrawing);
     EXPECT_FALSE(Driver->RanDry());
-    ASSERT_EQ(Drawings->Count(), kDrawings + 1);
-    const TDrawing* added = Drawings->At(0);
+    ASSERT_EQ(Drawings()->Count(), kDrawings + 1);
+    const TDrawing* added = Drawings()->At(0);
     EXPECT_EQ(added->FullPath(), "C:\\NEW\\A0.DWG");
     EXPECT_EQ(added->Number, kDrawings + 1);
     EXPECT_EQ(added->Size, 3);
@@ -222,26 +222,27 @@ TEST_F(BigCatalogueTest, TheWeedRefreshesEveryEntryAndOffersTheMissingOnes) {
         ASSERT_GE(box, 0) << path << "\n" << LastShot();
         EXPECT_NE(ShotDump(box).find("no longer"), std::string::npos) << ShotDump(box);
     }
-    ASSERT_EQ(Drawings->Count(), kDrawings - 1);
-    EXPECT_EQ(Drawings->At(77)->Name(), NameOf(78));
+    ASSERT_EQ(Drawings()->Count(), kDrawings - 1);
+    EXPECT_EQ(Drawings()->At(77)->Name(), NameOf(78));
     int refreshed = 0;
-    Drawings->ForEach([&](const TDrawing& d) { refreshed += d.Size == 0 ? 1 : 0; });
+    Drawings()->ForEach([&](const TDrawing& d) { refreshed += d.Size == 0 ? 1 : 0; });
     EXPECT_EQ(refreshed, kDrawings - 2);
-    EXPECT_TRUE(CatalogDirty);
+    EXPECT_TRUE(CatalogDirty());
     RecordProperty(
         "weed_ms",
         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 TEST_F(BigCatalogueTest, SavedAfterAChangeAndLoadedAgainAllButTheRemovedOne) {
-    Drawings->DeleteAt(0);
+    Drawings()->DeleteAt(0);
     Stop();
-    InitCatalogUnit();
+    Renew();
+    InitSettingsStore();
     Start();
-    EXPECT_EQ(Drawings->Count(), kDrawings - 1);
+    EXPECT_EQ(Drawings()->Count(), kDrawings - 1);
     EXPECT_NE(Row(0).find("15999 drawings"), std::string::npos) << Row(0);
-    EXPECT_EQ(Drawings->At(0)->Name(), NameOf(1));
-    EXPECT_EQ(Drawings->At(kDrawings - 2)->Comments(), "Comment 15999");
+    EXPECT_EQ(Drawings()->At(0)->Name(), NameOf(1));
+    EXPECT_EQ(Drawings()->At(kDrawings - 2)->Comments(), "Comment 15999");
 }
 
 namespace {
@@ -272,8 +273,8 @@ class DistinctClientsTest : public LimitsTest {
 
 TEST_F(DistinctClientsTest, TheRangesPickListOffersEveryClient) {
     RecordProperty("load_ms", std::to_string(loadMs_));
-    ASSERT_EQ(Clients->Count(), kDrawings);
-    EXPECT_EQ(Clients->At(kDrawings - 1), "Client 15999");
+    ASSERT_EQ(Clients()->Count(), kDrawings);
+    EXPECT_EQ(Clients()->At(kDrawings - 1), "Client 15999");
     // Show by client on the screen; F2 on "To" lists all clients; Home picks the first, so
     // the report holds the one drawing of "Client 00000" alone.
     Driver->Key(kbEnter);

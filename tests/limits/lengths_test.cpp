@@ -214,7 +214,7 @@ TEST_F(LengthsTest, TheDrawingDialogShowsTheLongestTextsAndTakesNoMore) {
     // The chooser's 15 columns hold the longest DOS name.
     const int chooser = LastShotHolding("Choose");
     EXPECT_NE(ShotDump(chooser).find(kName), std::string::npos) << ShotDump(chooser);
-    const TDrawing* d = Drawings->At(0);
+    const TDrawing* d = Drawings()->At(0);
     EXPECT_EQ(d->Client(), kClient);
     EXPECT_EQ(d->Comments(), kComments);
     EXPECT_EQ(d->FullPath(), dir + "\\" + kName);
@@ -235,8 +235,8 @@ TEST_F(LengthsTest, AHandOffSuggestionPastTheLimitOnlyFocusesTheList) {
     Command(cmAddDrawing);
     EXPECT_FALSE(Driver->RanDry());
     // B.DWGXXX... sorts after B.DWG and is not in the list: the last entry is focused.
-    ASSERT_EQ(Drawings->Count(), 1);
-    EXPECT_EQ(Drawings->At(0)->FullPath(), dir + "\\B.DWG");
+    ASSERT_EQ(Drawings()->Count(), 1);
+    EXPECT_EQ(Drawings()->At(0)->FullPath(), dir + "\\B.DWG");
 }
 
 TEST_F(LengthsTest, TheConfigurationDialogShowsTheLongestSettingsWhole) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "support/app_screen.h"
+#include "support/catalogue_access.h"
 #include "support/stored_records.h"
 
 // The whole application on a headless screen of any size, a temporary directory as drive C:

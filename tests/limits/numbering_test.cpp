@@ -26,7 +26,7 @@ class NumberingTest : public LimitsTest {
     TDrawing& Add(const std::string& name) {
         auto drawing = std::make_unique<TDrawing>(TDrawingData{}, "C:\\" + name);
         TDrawing& added = *drawing;
-        Drawings->Insert(std::move(drawing));
+        Drawings()->Insert(std::move(drawing));
         return added;
     }
 };
@@ -36,16 +36,17 @@ class NumberingTest : public LimitsTest {
 TEST_F(NumberingTest, PastTheLastNumberNewDrawingsTakeTheLowestFreeOnes) {
     WriteHostFile("vesk.dat", CatalogueBytes(Numbered({1, 2, 65535, 4})));
     Start();
-    EXPECT_EQ(LastNumber, 65535);
+    EXPECT_EQ(LastNumber(), 65535);
     EXPECT_EQ(Add("X.DWG").Number, 3);
     EXPECT_EQ(Add("Y.DWG").Number, 5);
     EXPECT_EQ(Add("Z.DWG").Number, 6);
     Stop();
 
-    InitCatalogUnit();
+    Renew();
+    InitSettingsStore();
     Start();
     std::vector<uint16_t> numbers;
-    Drawings->ForEach([&](const TDrawing& d) { numbers.push_back(d.Number); });
+    Drawings()->ForEach([&](const TDrawing& d) { numbers.push_back(d.Number); });
     EXPECT_EQ(numbers, (std::vector<uint16_t>{1, 2, 65535, 4, 3, 5, 6}));
     EXPECT_EQ(Add("W.DWG").Number, 7);
 }
@@ -54,7 +55,7 @@ TEST_F(NumberingTest, ANumberRemovedBelowTheLimitIsGivenAgainOnlyAfterTheLimit) 
     WriteHostFile("vesk.dat", CatalogueBytes(Numbered({65534, 1})));
     Start();
     EXPECT_EQ(Add("X.DWG").Number, 65535);
-    Drawings->DeleteAt(0);  // A.DWG, number 65534
+    Drawings()->DeleteAt(0);  // A.DWG, number 65534
     EXPECT_EQ(Add("Y.DWG").Number, 2);
     EXPECT_EQ(Add("Z.DWG").Number, 3);
 }
@@ -87,8 +88,8 @@ TEST_F(NumberingTest, TheAddCommandGivesTheLowestFreeNumberPastTheLimit) {
     Driver->Key(AltKey('O'));
     Command(cmAddDrawing);
     EXPECT_FALSE(Driver->RanDry());
-    ASSERT_EQ(Drawings->Count(), 5);
-    EXPECT_EQ(Drawings->At(4)->FullPath(), "C:\\X.DWG");
-    EXPECT_EQ(Drawings->At(4)->Number, 3);
+    ASSERT_EQ(Drawings()->Count(), 5);
+    EXPECT_EQ(Drawings()->At(4)->FullPath(), "C:\\X.DWG");
+    EXPECT_EQ(Drawings()->At(4)->Number, 3);
     EXPECT_NE(Row(0).find("5 drawings"), std::string::npos) << Row(0);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_screen_fixture.h"
+#include "catalogue/catalogue_screen_fixture.h"
 #include "controls/message_box.h"
 #include "open/open_command.h"
 #include "open/open_drawing.h"
@@ -59,7 +59,7 @@ TEST(OpenCommand, AGraphicalSessionIsADisplayOrAWaylandDisplay) {
     }
 }
 
-class OpenTest : public CatalogScreenTest {
+class OpenTest : public CatalogueScreenTest {
   protected:
     // A program that writes its arguments to args, one a line.
     std::string Recorder() const {
@@ -84,7 +84,7 @@ class OpenTest : public CatalogScreenTest {
         const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         Driver->Pause();
         Driver->Key(kbEnter);
-        OpenDrawingFile(*Drawings->At(0));
+        OpenDrawingFile(*Drawings()->At(0));
         const bool boxed = Driver->Remaining() == 0;
         if (!boxed)
             MessageBox("nothing was told", mfOKButton);  // takes the Enter left in the script
@@ -95,10 +95,10 @@ class OpenTest : public CatalogScreenTest {
 TEST_F(OpenTest, TheDrawingsHostPathGoesToTheUsersProgram) {
     MakeDrawingFile("PLANS/Hall Two.dwg", 10);
     Catalogue("C:\\PLANS\\HALL TWO.DWG");  // the disk's spelling is found
-    CatalogDirty = false;
+    TheCatalogue().ForgetChanges();
     EXPECT_EQ(Told(Recorder() + " --view"), "");
     EXPECT_EQ(Args(), "--view\n" + HostPath("PLANS/Hall Two.dwg").string() + "\n");
-    EXPECT_FALSE(CatalogDirty);
+    EXPECT_FALSE(CatalogDirty());
 }
 
 TEST_F(OpenTest, WhatKeepsADrawingFromOpeningIsTold) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/tv_test_support.h"
 #include "reports/show_report.h"
+#include "support/catalogue_access.h"
 #include "support/drawing_data.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
@@ -22,23 +22,18 @@
 // empty catalogue and empty name lists.
 class ReportDialogTest : public ::testing::Test,
                          protected TTempDrive,
+                         protected TTestCatalogue,
                          protected THeadlessScreen<TShotDriver> {
   protected:
     ReportDialogTest() : TTempDrive(nullptr, "vesk-rd") {
         App = std::make_unique<TTestApp>();
         App->Init();
         App->DrawView();
-        Drawings = std::make_unique<TDrawingCollection>(100, 100);
-        Clients = std::make_unique<TStringCollection>(10, 10);
-        Products = std::make_unique<TStringCollection>(10, 10);
-        Salesmen = std::make_unique<TStringCollection>(10, 10);
+        TheCatalogue().SetDrawings(std::make_unique<TDrawingCollection>(100, 100), true);
         ReportRange = TRangeRecord{};
     }
     ~ReportDialogTest() override {
-        Drawings.reset();
-        Clients.reset();
-        Products.reset();
-        Salesmen.reset();
+        TheCatalogue().Close();
         App.reset();
         Screen.reset();
     }
@@ -49,8 +44,8 @@ class ReportDialogTest : public ::testing::Test,
         auto d = std::make_unique<TDrawing>(DrawingData(client, product), path);
         d->Number = number;
         TDrawing& added = *d;
-        Drawings->Insert(std::move(d));
-        AddNames(added);
+        Drawings()->Insert(std::move(d));
+        TheCatalogue().AddNames(added);
         return added;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 #include "platform/tv/program.h"
 #include "program/commands.h"
@@ -12,6 +13,7 @@
 #include "reports/show_report.h"
 #include "settings_store/settings_file.h"
 #include "support/golden_screen.h"
+#include "support/merging_driver.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ TEST_F(ReportDialogTest, GetRangeOffersTheWholeListCutTo25) {
     AddDrawing(2, "C:\\DWG\\B.DWG", "ZENITH INTERNATIONAL HOLDINGS");
     Driver->Pause();
     Driver->Key(kbEnter);
-    GetRange(*Clients, hcClientList);
+    GetRange(*Clients(), hcClientList);
     EXPECT_EQ(RangeFrom.Str(), "ACME");
     EXPECT_EQ(RangeTo.Str(), "ZENITH INTERNATIONAL HOLD");
     // (12,4)-(68,13) on the desktop: screen rows 5 to 13; the lines at column 8 of it.
@@ -98,7 +100,7 @@ TEST_F(ReportDialogTest, GetRangeOffersTheWholeListCutTo25) {
     EXPECT_NE(Shot(0, 0, 24, 80).find("Context 1"), std::string::npos) << ShotDump(0);
 
     Driver->Key(kbEsc);
-    GetRange(*Clients, hcClientList);
+    GetRange(*Clients(), hcClientList);
     EXPECT_EQ(RangeFrom.Str(), "");
     EXPECT_EQ(RangeTo.Str(), "");
 }
@@ -303,7 +305,7 @@ TEST_F(ReportDialogTest, EachEntryIsTheFirstDrawingOfItsNumber) {
     AddDrawing(5, "C:\\DWG\\A.DWG", "ACME");
     AddDrawing(5, "C:\\OLD\\B.DWG", "BETA");  // a catalogue damaged by hand
     TReportCollection lines;
-    CollectReportLines(*Drawings, ReportKind::Client, "A", "Z", lines);
+    CollectReportLines(*Drawings(), ReportKind::Client, "A", "Z", lines);
     ASSERT_EQ(lines.Count(), 2);
     SaveAs(*Driver, "n.txt");
     WriteReport(OutputFile, lines);
@@ -315,7 +317,7 @@ TEST_F(ReportDialogTest, FiledReportsUseTheReportPageLength) {
     for (uint16_t n = 1; n <= 3; ++n)
         AddDrawing(n, "C:\\D" + std::to_string(n) + ".DWG", "ACME");
     TReportCollection lines;
-    CollectReportLines(*Drawings, ReportKind::Client, "A", "Z", lines);
+    CollectReportLines(*Drawings(), ReportKind::Client, "A", "Z", lines);
     ReportPageLength = 12;
     SaveAs(*Driver, "p.txt");
     WriteReport(OutputFile, lines);
@@ -423,4 +425,44 @@ TEST_F(ReportDialogTest, EnterOnTheDirectoryReportShowsTheLinesDrawing) {
     EXPECT_TRUE(ShotHolds(1, " C:\\DWG\\OLD\\B.DWG ")) << ShotDump(1);
     EXPECT_EQ(Shot(1, 15 + 14, 4 + 2, 3), "12 ") << ShotDump(1);
     EXPECT_FALSE(Driver->RanDry());
+}
+
+// A merge while the report is on the screen brings a drawing and gives another a new number:
+// the report collects its lines anew, and each line shows the drawing it names.
+TEST_F(ReportDialogTest, AMergeWhileTheReportIsShownCollectsItsLinesAnew) {
+    AddDrawing(7, "C:\\DWG\\A1.DWG", "ACME");
+    AddDrawing(3, "C:\\DWG\\ZED.DWG", "BETA");
+    App.reset();
+    auto& driver = NewScreen<TMergingDriver<TShotDriver>>([] {
+        auto merged = std::make_unique<TDrawingCollection>(100, 100);
+        for (const auto& [number, path, client] :
+             {std::tuple{7, "C:\\DWG\\A1.DWG", "ACME"}, std::tuple{9, "C:\\DWG\\ZED.DWG", "BETA"},
+              std::tuple{10, "C:\\NEW\\AAA.DWG", "AARDVARK"}}) {
+            auto drawing = std::make_unique<TDrawing>(DrawingData(client), path);
+            drawing->Number = static_cast<uint16_t>(number);
+            TheCatalogue().AddNames(*drawing);
+            merged->Insert(std::move(drawing));
+        }
+        TheCatalogue().SetDrawings(std::move(merged));
+    });
+    App = std::make_unique<TTestApp>();
+    App->Init();
+    App->DrawView();
+    ChooseOutput(driver, OutputScreen);
+    driver.Key(kbEnter);  // the default range
+    driver.Merge();
+    driver.Pause();  // shot 0: the report after the merge
+    driver.Key(kbDown);
+    driver.Key(kbEnter);
+    driver.Pause();  // shot 1: the drawing of the line under the bar
+    driver.Key(kbEsc);
+    driver.Key(kbEsc);
+    ShowReport(1);
+    ASSERT_GE(driver.Shots.size(), 2u);
+    EXPECT_EQ(Shot(0, 3, 3, 60), "     7 ACME                                      A1.DWG     ")
+        << ShotDump(0);
+    EXPECT_EQ(Shot(0, 3, 4, 60), "     9 BETA                                      ZED.DWG    ")
+        << ShotDump(0);
+    EXPECT_TRUE(ShotHolds(1, "C:\\DWG\\ZED.DWG")) << ShotDump(1);
+    EXPECT_TRUE(ShotHolds(1, "Number:    9")) << ShotDump(1);
 }

@@ -5,11 +5,11 @@
 #include <iterator>
 #include <memory>
 
-#include "catalog/catalog.h"
 #include "export/export_file.h"
 #include "platform/dos/file_system.h"
 #include "reports/report_lines.h"
 #include "reports/report_writer.h"
+#include "support/catalogue_access.h"
 #include "support/drawing_data.h"
 #include "support/temp_drive.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "catalog/catalog.h"
+#include "support/catalogue_access.h"
 
 #include "settings_fixture.h"
 
@@ -148,8 +148,9 @@ TEST_F(SettingsTest, LaunchSavesTheCatalogueFirst) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(HostPath("vesk.dat"));
         std::filesystem::remove(HostPath("seen"));
-        Drawings->Insert(std::make_unique<TDrawing>(TDrawingData{}, std::string("C:\\") + c.name));
-        CatalogDirty = true;
+        Drawings()->Insert(
+            std::make_unique<TDrawing>(TDrawingData{}, std::string("C:\\") + c.name));
+        TheCatalogue().NoteChange();
         io_.DiskFull = c.diskFull;
         Driver->Calls.clear();
         if (c.answer != 0) {

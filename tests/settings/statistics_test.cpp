@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "app/hint_status_line.h"
-#include "catalog/catalog.h"
 #include "controls/color_text.h"
 #include "platform/dos/free_memory.h"
 #include "platform/tv/inputline.h"
 #include "settings_fixture.h"
+#include "support/catalogue_access.h"
 #include "support/golden_screen.h"
 #include "support/stored_records.h"
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_file.h"
+#include "catalogue/catalogue_file.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/driver.h"
 #include "platform/tv/screen.h"
@@ -23,6 +22,7 @@
 #include "slides/screen_fixture.h"
 #include "slides/slide.h"
 #include "support/app_screen.h"
+#include "support/catalogue_access.h"
 #include "support/drawing_data.h"
 #include "support/events.h"
 
@@ -143,7 +143,7 @@ class DisplayTest : public TAppScreenTest<TDrawingApp, ScriptDriver> {
         Start();
     }
     ~DisplayTest() override {
-        CatalogDirty = false;  // the test's records are not for keeping
+        TheCatalogue().ForgetChanges();  // the test's records are not for keeping
         Stop();
         SetSlideFileReader({});
         machineScope_.reset();
@@ -175,7 +175,7 @@ class DisplayTest : public TAppScreenTest<TDrawingApp, ScriptDriver> {
         drawing->Created.Assign("01/02/93");
         drawing->Updated.Assign("24/12/95");
         TDrawing& added = *drawing;
-        Drawings->Insert(std::move(drawing));
+        Drawings()->Insert(std::move(drawing));
         return added;
     }
 

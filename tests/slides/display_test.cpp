@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "catalog/info_dialog.h"
 #include "display_fixture.h"
+#include "drawings/info_dialog.h"
 #include "platform/tv/button.h"
 #include "platform/tv/program.h"
 #include "platform/tv/statictext.h"
@@ -75,7 +75,7 @@ TEST_F(DisplayTest, OverlayDrawsEveryFactInItsPlaceAndColour) {
             EXPECT_TRUE(BlackCell(frame, row, column)) << row << "," << column;
         // The last text leaves green as the colour the slide starts in.
         EXPECT_EQ(Machine->GraphicsRegister(0), kGreen);
-        Drawings->FreeAll();
+        Drawings()->FreeAll();
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(DisplayTest, OverlayTitleIsCentredOnTheFrameAndCutAtTheScreen) {
         if (c.first > 10) {
             EXPECT_EQ(CellText(frame, 0, c.first - 1, 1, kGreen, kBlack), "\xCD");
         }
-        Drawings->FreeAll();
+        Drawings()->FreeAll();
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(PreviewDisplay, ADrawingWithoutASlideShowsItsPreviewBesideItsFacts) {
         for (int y = 9 * 16; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(screen.At(x, y), 0) << "nothing below the facts: " << x << "," << y;
-        Drawings->AtFree(Drawings->IndexOf(&house));
+        Drawings()->AtFree(Drawings()->IndexOf(&house));
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(PreviewDisplay, ASlideComesBeforeThePreviewAndNeitherGivesTheInformationB
         EXPECT_EQ(Log.shows, 0);
         ASSERT_EQ(tops.size(), 1u);
         EXPECT_EQ(tops[0], "C:\\GARAGE.DWG");
-        Drawings->AtFree(Drawings->IndexOf(&garage));
+        Drawings()->AtFree(Drawings()->IndexOf(&garage));
     }
 }
 

@@ -375,7 +375,7 @@ TEST_F(SlideRun, TheCommandChoosesFromTheCatalogueAndComesBackOnTheDrawingShown)
 }
 
 TEST_F(SlideRun, TheCommandOnAnEmptyCatalogueShowsNothing) {
-    Drawings->FreeAll();
+    Drawings()->FreeAll();
     Driver->Key(kbEnter);
     Message(App.get(), evCommand, cmDisplayDrawing, nullptr);
     EXPECT_TRUE(taken.empty());

@@ -7,19 +7,23 @@
 #include <string>
 
 #include "app/drawing_app.h"
-#include "catalog/catalog_file.h"
+#include "settings_store/settings_file.h"
+#include "support/catalogue_access.h"
 #include "support/headless_screen.h"
 #include "support/temp_drive.h"
 
 // The whole application on a headless screen, a temporary directory as drive C: and the current
-// directory, the catalogue unit started afresh. A fixture derives from it with the application
+// directory, a catalogue of the test's own. A fixture derives from it with the application
 // and the driver it wants; one that gives the drive host calls of its own takes them back in its
 // destructor, after Stop.
 template <class Application = TDrawingApp, class D = THeadlessDriver>
-class TAppScreenTest : public ::testing::Test, protected TTempDrive, protected THeadlessScreen<D> {
+class TAppScreenTest : public ::testing::Test,
+                       protected TTempDrive,
+                       protected TTestCatalogue,
+                       protected THeadlessScreen<D> {
   protected:
     explicit TAppScreenTest(const std::string& tag = "vesk-test") : TTempDrive(nullptr, tag) {
-        InitCatalogUnit();
+        InitSettingsStore();
     }
     ~TAppScreenTest() override { Stop(); }
 

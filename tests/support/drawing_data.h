@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "catalog/drawing.h"
+#include "catalogue/drawing.h"
 
 // The drawing dialog's record with the texts and the kind given, as a user confirms it.
 inline TDrawingData DrawingData(std::string_view client, std::string_view product = "",

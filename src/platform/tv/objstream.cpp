@@ -127,7 +127,9 @@ std::string TStream::ReadStr() {
     size_t length = ReadU8();
     std::string text(length, '\0');
     Read(text.data(), length);
-    return Good() ? text : std::string();
+    if (!Good())
+        text.clear();
+    return text;
 }
 
 void TStream::WriteStr(std::string_view text) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file (or a directory) the catalogue would not take in, and why.
+struct TRefusal {
+    enum Kinds { SameName, PathTooLong, TooDeep, Full, KindCount };
+    Kinds Kind;
+    std::string Path;
+    std::string Reason;
+};
+
+struct TAddManyResult {
+    int Directories = 0;   // directories looked into
+    int LookedAt = 0;      // matching files met
+    int Added = 0;         // new entries
+    int AlreadyThere = 0;  // files the catalogue held already, from the same directory
+    std::vector<TRefusal> Refused;
+    bool Stopped = false;  // the user stopped the pass; what was added stays
+    std::string Failure;   // the directory could not be entered; nothing was done
+};
+
+// Told after each matching file and before each subdirectory; answers false to stop the pass
+// there.
+using TAddManyProgress = std::function<bool(const TAddManyResult& sofar)>;
+
+// Adds every file of dir (a DOS directory, "C:" meaning its root) matching mask, and with
+// subdirs those of every directory below it, as a Drawing with no texts and the file's size
+// and date. A name the catalogue holds from another directory is refused as Add refuses it.
+// The catalogue's dirty flag is set when something was added; nothing is saved here.
+[[nodiscard]] TAddManyResult AddFolderDrawings(std::string_view dir, std::string_view mask,
+                                               bool subdirs, const TAddManyProgress& progress);
