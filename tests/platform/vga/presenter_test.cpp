@@ -151,8 +151,14 @@ TEST(VgaDetection, TellsWhatDecidedTheChoice) {
     const std::string tmuxOwn = kDaTmux;
     const std::string xtermOuter = "\x1bP>|XTerm(379)\x1b\\" + kDaVt340;
     const std::string kittyOuter = kKittyOk + "\x1bP>|kitty(0.35.2)\x1b\\\x1b[?62;c";
+    // Plain pointers, not the setting itself: GCC 12 takes the strings of a table this long for
+    // uninitialized.
+    struct Setting {
+        GraphicsKind Kind = GraphicsKind::Auto;
+        const char* Directory = "";
+    };
     struct Case {
-        vga::GraphicsSetting setting;
+        Setting setting;
         bool tmux, linux, utf8;
         std::string reply;
         GraphicsKind shown;
@@ -290,7 +296,7 @@ TEST(VgaDetection, TellsWhatDecidedTheChoice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         vga::GraphicsEnvironment environment;
-        environment.Setting = c.setting;
+        environment.Setting = {c.setting.Kind, c.setting.Directory ? c.setting.Directory : ""};
         environment.Tmux = c.tmux;
         environment.LinuxConsole = c.linux;
         environment.Utf8 = c.utf8;
