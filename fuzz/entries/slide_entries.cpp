@@ -23,22 +23,43 @@ constexpr uint8_t kStartColour = 2;
 // A VGA machine with a terminal and a presenter that records (the display offers slides only
 // where pictures can be shown); no font, as slides draw no text.
 struct TSlideScreen {
-    TSlideScreen() : machine(&driver, vga_test::Recording(log), Options()), scope(machine) {}
+    TSlideScreen() : machine(&driver, vga_test::Recording(log), Options()) {}
 
     static vga::Machine::Options Options() {
         vga::Machine::Options options = vga_test::QuickOptions();
         options.FontPath.clear();
         return options;
     }
+    // On the reset machine, whose memory is clear: the mode set keeps it so (bit 7), and each
+    // input clears it once.
     void Start() {
-        SetVideoMode(vga::kModeGraphics);
+        SetVideoMode(vga::kModeGraphics | 0x80);
         SetDrawColor(kStartColour);
     }
 
     vga_test::FakeDriver driver;
     vga_test::PresenterLog log;
     vga::Machine machine;
-    vga::MachineScope scope;
+};
+
+// One screen for every input, reset to the state it was made in and installed for the input's
+// while: a new machine each time (its planes allocated and cleared anew) cost the reader target
+// two thirds of its time.
+class TFreshScreen {
+  public:
+    TFreshScreen() : screen_(Reused()), scope_(screen_.machine) {
+        screen_.machine.Reset();
+        screen_.log = {};
+    }
+    TSlideScreen& operator*() { return screen_; }
+
+  private:
+    static TSlideScreen& Reused() {
+        static TSlideScreen screen;
+        return screen;
+    }
+    TSlideScreen& screen_;
+    vga::MachineScope scope_;
 };
 
 // The slide file the display asks for holds the bytes; every other file is missing.
@@ -134,13 +155,14 @@ std::string DrawOnScreen(TSlideScreen& screen, std::string_view slide, bool show
 // work for every input and are RenderSlideBytes' part.
 std::string DrawSlideBytes(std::span<const uint8_t> bytes) {
     const std::string_view slide(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    TSlideScreen screen;
-    return DrawOnScreen(screen, slide, false);
+    TFreshScreen screen;
+    return DrawOnScreen(*screen, slide, false);
 }
 
 std::string RenderSlideBytes(std::span<const uint8_t> bytes) {
     const std::string_view slide(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    TSlideScreen screen;
+    TFreshScreen fresh;
+    TSlideScreen& screen = *fresh;
     if (std::string problem = DrawOnScreen(screen, slide, true); !problem.empty())
         return problem;
     // The next idle call shows the frame, once: a refused slide changed nothing.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/terminal_driver.h"
 #include "platform/vga/presenter.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-// As long as the start-up questions are waited for when VESK starts.
-constexpr int kAnswerBudgetMs = 500;
 constexpr std::string_view kDeviceAttributes = "\x1b[c";
 
 std::string_view Environment(const char* name) {
@@ -37,22 +36,25 @@ void Line(std::string& out, std::string_view name, std::string_view value) {
     out += '\n';
 }
 
-// The first answer in reply that begins with intro, then holds only digits and semicolons, and
-// ends with final; empty when none came.
-std::string_view FindAnswer(std::string_view reply, std::string_view intro, char final) {
+// Each answer in reply that begins with intro, then holds only digits and semicolons, and ends
+// with final, in the order they came.
+std::vector<std::string_view> FindAnswers(std::string_view reply, std::string_view intro,
+                                          char final) {
+    std::vector<std::string_view> found;
     for (size_t at = reply.find(intro); at != std::string_view::npos;
          at = reply.find(intro, at + 1)) {
         size_t i = at + intro.size();
         while (i < reply.size() && ((reply[i] >= '0' && reply[i] <= '9') || reply[i] == ';'))
             ++i;
         if (i < reply.size() && reply[i] == final)
-            return reply.substr(at, i + 1 - at);
+            found.push_back(reply.substr(at, i + 1 - at));
     }
-    return {};
+    return found;
 }
 
-std::string_view FindKittyAnswer(std::string_view reply) {
-    const size_t at = reply.find("\x1b_G");
+// The string answer (up to its ESC \) that begins with intro; empty when none came.
+std::string_view FindStringAnswer(std::string_view reply, std::string_view intro) {
+    const size_t at = reply.find(intro);
     if (at == std::string_view::npos)
         return {};
     const size_t end = reply.find("\x1b\\", at);
@@ -111,34 +113,6 @@ class TTerminalOnStandardStreams {
     int savedOut_ = -1;
 };
 
-// Where auto means no graphics without asking, as the presenter's choice has it: tmux passes
-// none through, and the Linux console has none and would print the questions.
-std::string WithoutGraphics() {
-    if (!Environment("TMUX").empty())
-        return "inside tmux, which passes no pictures through";
-    if (Environment("TERM") == "linux")
-        return "the Linux console has no graphics";
-    return {};
-}
-
-std::string KindName(const vga::GraphicsSetting& setting) {
-    switch (setting.Kind) {
-        case vga::GraphicsKind::Auto:
-            return "auto";
-        case vga::GraphicsKind::Sixel:
-            return "sixel";
-        case vga::GraphicsKind::Kitty:
-            return "kitty";
-        case vga::GraphicsKind::None:
-            return "none";
-        case vga::GraphicsKind::PngDir:
-            return "png:" + setting.Directory;
-        case vga::GraphicsKind::Text:
-            return "text";
-    }
-    return "?";
-}
-
 void ReportEnvironment(std::string& out, const TTerminalDriver::TSetup& setup) {
     Line(out, "TERM",
          setup.Term.empty()    ? std::string("unset")
@@ -158,46 +132,63 @@ void ReportEnvironment(std::string& out, const TTerminalDriver::TSetup& setup) {
                                    : "ASCII stand-ins");
     Line(out, "Colours",
          std::string(term::ColorModeName(setup.Mode)) + " (" + setup.ColorReason + ")");
-    const std::string_view tmux = Environment("TMUX");
-    Line(out, "tmux",
-         tmux.empty() ? std::string("no (TMUX unset)")
-                      : "yes (TMUX=" + std::string(tmux) + ", " + Variable("TERM_PROGRAM") + ", " +
-                            Variable("TERM_PROGRAM_VERSION") + ")");
-    if (!tmux.empty())
-        Line(out, "Passthrough", "not told by the environment (tmux's allow-passthrough option)");
     if (!Environment("STY").empty())
         Line(out, "screen", "yes (" + Variable("STY") + ")");
     Line(out, "VESK_GRAPHICS, VESK_ALT, VESK_COLORS",
          Variable("VESK_GRAPHICS") + ", " + Variable("VESK_ALT") + ", " + Variable("VESK_COLORS"));
 }
 
-struct TGraphicsChoice {
-    std::string Kind;
-    std::string Reason;
-};
+std::string KindText(const vga::GraphicsFindings& graphics) {
+    std::string kind = vga::GraphicsKindName(graphics.Shown);
+    if (graphics.Shown == vga::GraphicsKind::PngDir)
+        kind += ":" + graphics.Setting.Directory;
+    if (graphics.ThroughTmux)
+        kind += " through tmux";
+    if (graphics.Placeholders)
+        kind += " as Unicode placeholders";
+    return kind;
+}
 
-TGraphicsChoice ChooseGraphics(const std::optional<vga::GraphicsSetting>& parsed,
-                               const std::string& without, std::optional<std::string_view> reply) {
-    const vga::GraphicsSetting setting = parsed.value_or(vga::GraphicsSetting{});
-    std::string setByHand = "VESK_GRAPHICS=" + std::string(Environment("VESK_GRAPHICS"));
-    if (setting.Kind != vga::GraphicsKind::Auto)
-        return {KindName(setting), setByHand};
-    const std::string autoSo = parsed ? std::string("auto") : setByHand + " is not known: auto";
-    if (!without.empty())
-        return {KindName({vga::GraphicsKind::None, {}}), autoSo + ", " + without};
-    if (!reply)
-        return {"not known", autoSo + ", and there is no terminal to ask"};
-    switch (vga::KindFromReply(*reply)) {
+// What the terminal outside tmux said of itself through it.
+std::string OuterText(const vga::GraphicsFindings& graphics) {
+    const vga::TerminalAnswers& outer = graphics.Terminal;
+    if (!outer.Answered)
+        return graphics.Asked ? "no answer" : "not asked";
+    std::string text = outer.Version.empty() ? std::string("no name and version (XTVERSION)")
+                                             : Printable(outer.Version);
+    switch (outer.Kind) {
         case vga::GraphicsKind::Kitty:
-            return {"kitty", autoSo + ": the terminal answered the kitty graphics query"};
+            return text + ", kitty graphics" +
+                   (outer.Placeholders ? ", with Unicode placeholders"
+                                       : ", without Unicode placeholders (kitty 0.28 has them)");
         case vga::GraphicsKind::Sixel:
-            return {"sixel", autoSo + ": the device attributes hold 4"};
+            return text + ", sixel";
         default:
-            return {KindName({vga::GraphicsKind::None, {}}),
-                    autoSo + (vga::DetectionReplyComplete(*reply)
-                                  ? ": neither kitty graphics nor sixel in the answers"
-                                  : ": no answer in time")};
+            return text + ", neither kitty graphics nor sixel";
     }
+}
+
+// tmux, its passthrough, the terminal outside it, and the graphics chosen from what was found.
+void ReportGraphics(std::string& out, const vga::GraphicsFindings& graphics) {
+    if (!graphics.Tmux) {
+        Line(out, "tmux", "no (TMUX unset)");
+    } else {
+        Line(out, "tmux",
+             "yes (" + Variable("TMUX") + ", " + Variable("TERM_PROGRAM") + ", " +
+                 Variable("TERM_PROGRAM_VERSION") + ")");
+        Line(out, "Passthrough",
+             graphics.Passthrough ? std::string("on: the terminal outside tmux answered through it")
+             : graphics.Asked ? std::string("off, or the terminal outside tmux does not answer: "
+                                            "none of its answers came through (tmux's "
+                                            "allow-passthrough option)")
+                              : std::string("not known: nothing was asked through tmux"));
+        Line(out, "Outside tmux", OuterText(graphics));
+    }
+    std::string reason = graphics.Reason;
+    const std::string_view setting = Environment("VESK_GRAPHICS");
+    if (!vga::ParseGraphicsSetting(setting))
+        reason = "VESK_GRAPHICS=" + std::string(setting) + " is not known: " + reason;
+    Line(out, "Graphics", KindText(graphics) + " (" + reason + ")");
 }
 
 std::string AltText(const TTerminalDriver& driver) {
@@ -209,13 +200,11 @@ std::string AltText(const TTerminalDriver& driver) {
     return how + " (mode 1036 " + ModeAnswer(driver.Answers().AltMode) + ")";
 }
 
-void ReportTerminal(std::string& out, const std::optional<vga::GraphicsSetting>& parsed,
-                    const std::string& without) {
+void ReportTerminal(std::string& out) {
     TTerminalOnStandardStreams streams;
     if (!streams.Ready()) {
         Line(out, "Terminal", "none (no terminal on standard input and output, no /dev/tty)");
-        const TGraphicsChoice graphics = ChooseGraphics(parsed, without, std::nullopt);
-        Line(out, "Graphics", graphics.Kind + " (" + graphics.Reason + ")");
+        ReportGraphics(out, vga::FindGraphicsWithoutTerminal());
         Line(out, "Start-up answers", "none: nothing was asked");
         return;
     }
@@ -226,13 +215,17 @@ void ReportTerminal(std::string& out, const std::optional<vga::GraphicsSetting>&
         Line(out, "Start-up answers", "none: nothing was asked");
         return;
     }
-    // What the start asks: the graphics questions, and where those are not asked the device
-    // attributes alone, which every terminal answers last and so bound the driver's own.
-    const std::string request =
-        without.empty() ? vga::DetectionRequest() : std::string(kDeviceAttributes);
     const bool cellAsked = driver->CellPixelSize().x == 0;
-    driver->SendQuery(request, vga::DetectionReplyComplete, kAnswerBudgetMs);
-    const std::string reply = driver->TakeReply();
+    const vga::GraphicsFindings graphics = vga::FindGraphics(*driver);
+    std::string reply = graphics.Reply;
+    int waited = graphics.WaitedMs;
+    if (!graphics.Asked) {
+        // Nothing asked for the pictures: the device attributes alone, which every terminal
+        // answers last, bound the driver's own questions.
+        driver->SendQuery(kDeviceAttributes, vga::DetectionReplyComplete, vga::kAnswerBudgetMs);
+        reply = driver->TakeReply();
+        waited = vga::kAnswerBudgetMs;
+    }
     const TPoint cells = driver->Size();
     const TPoint cell = driver->CellPixelSize();
     const TPoint windowPixels = TTerminalDriver::WindowPixelSize();
@@ -241,13 +234,14 @@ void ReportTerminal(std::string& out, const std::optional<vga::GraphicsSetting>&
     const bool synchronized = driver->SynchronizedOutput();
     driver.reset();  // the terminal is given back before anything is printed
 
-    const TGraphicsChoice graphics = ChooseGraphics(parsed, without, reply);
-    Line(out, "Graphics", graphics.Kind + " (" + graphics.Reason + ")");
-    const std::optional<vga::Size2> limit = vga::SixelLimitFromReply(reply);
+    ReportGraphics(out, graphics);
+    const std::optional<vga::Size2> limit = graphics.Terminal.SixelLimit;
+    const vga::Size2 assumed = vga::kDefaultSixelLimit;
     Line(out, "Sixel limit",
-         limit             ? SizeText({limit->Width, limit->Height}) + " (answered)"
-         : without.empty() ? std::string("not answered (1000 x 1000 assumed)")
-                           : std::string("not asked"));
+         limit ? SizeText({limit->Width, limit->Height}) + " (answered)"
+         : graphics.Asked
+             ? "not answered (" + SizeText({assumed.Width, assumed.Height}) + " assumed)"
+             : std::string("not asked"));
     Line(out, "Window",
          SizeText(cells) + " cells, " +
              (windowPixels.x > 0 ? SizeText(windowPixels) + " pixels"
@@ -261,26 +255,44 @@ void ReportTerminal(std::string& out, const std::optional<vga::GraphicsSetting>&
          std::string(synchronized ? "on" : "off") + " (mode 2026 " +
              ModeAnswer(answers.SynchronizedOutput) + ")");
 
-    out += "Start-up answers, within half a second:\n";
+    out += "Start-up answers, within " + std::to_string(waited) + " ms:\n";
     const auto answer = [&out](std::string_view question, std::string_view what,
                                const std::string& result) {
         out += "  " + Printable(question) + " (" + std::string(what) + "): " + result + "\n";
     };
-    const auto found = [](std::string_view text) {
-        return text.empty() ? std::string("no answer") : "answered " + Printable(text);
+    const auto found = [](const std::vector<std::string_view>& answers) {
+        if (answers.empty())
+            return std::string("no answer");
+        std::string text = "answered";
+        for (size_t i = 0; i < answers.size(); ++i)
+            text += (i == 0 ? " " : ", then ") + Printable(answers[i]);
+        return text;
+    };
+    const auto foundString = [&found](std::string_view text) {
+        return found(text.empty() ? std::vector<std::string_view>{}
+                                  : std::vector<std::string_view>{text});
+    };
+    // Inside tmux the graphics questions go wrapped for the terminal outside it.
+    const auto asked = [&graphics](std::string_view part) {
+        return graphics.Questions.find(part) != std::string::npos;
     };
     answer("\x1b[?1036$p", "Alt as an ESC prefix", ModeAnswer(answers.AltMode));
     answer("\x1b[?2026$p", "synchronized output", ModeAnswer(answers.SynchronizedOutput));
     answer("\x1b[16t", "the cell's pixels",
-           cellAsked ? found(FindAnswer(reply, "\x1b[6;", 't'))
+           cellAsked ? found(FindAnswers(reply, "\x1b[6;", 't'))
                      : std::string("not asked: the window size has the pixels"));
-    if (without.empty()) {
-        answer("\x1b_G...", "kitty graphics", found(FindKittyAnswer(reply)));
-        answer("\x1b[?2;4;0S", "the sixel limit", found(FindAnswer(reply, "\x1b[?2;", 'S')));
-    } else {
-        answer("graphics questions", "kitty, sixel", "not asked: " + without);
-    }
-    answer(kDeviceAttributes, "device attributes", found(FindAnswer(reply, "\x1b[?", 'c')));
+    if (!graphics.Asked)
+        answer("graphics questions", "kitty, sixel", "not asked: " + graphics.Reason);
+    if (asked("_Gi=31"))
+        answer("\x1b_G...", "kitty graphics", foundString(FindStringAnswer(reply, "\x1b_G")));
+    if (asked("[?2;4;0S"))
+        answer("\x1b[?2;4;0S", "the sixel limit", found(FindAnswers(reply, "\x1b[?", 'S')));
+    if (asked("[>q"))
+        answer("\x1b[>q", "name and version", foundString(FindStringAnswer(reply, "\x1bP>|")));
+    answer(kDeviceAttributes,
+           graphics.Tmux ? "device attributes: tmux's own, and any of the terminal outside it"
+                         : "device attributes",
+           found(FindAnswers(reply, "\x1b[?", 'c')));
     out +=
         "  everything that came: " + (reply.empty() ? std::string("nothing") : Printable(reply)) +
         "\n";
@@ -292,8 +304,6 @@ std::string TerminalReport() {
     std::string out = std::string(BannerText) + ": what it found and chose\n";
     const TTerminalDriver::TSetup setup = TTerminalDriver::Examine();
     ReportEnvironment(out, setup);
-    const std::optional<vga::GraphicsSetting> parsed =
-        vga::ParseGraphicsSetting(Environment("VESK_GRAPHICS"));
-    ReportTerminal(out, parsed, WithoutGraphics());
+    ReportTerminal(out);
     return out;
 }

@@ -199,3 +199,46 @@ TEST(CommandLine, TheTerminalReportOfASilentAndOfAKittyTerminal) {
         EXPECT_TRUE(Has(report, line)) << line << "\n" << report;
     EXPECT_FALSE(Has(vesk.Output(), "Start-up answers")) << "the report went to the file";
 }
+
+// Where no picture question is asked (VESK_GRAPHICS=none) the device attributes alone bound the
+// driver's own; inside tmux the report tells what the terminal outside it answered through tmux.
+TEST(CommandLine, TheTerminalReportWithoutPictureQuestionsAndThroughTmux) {
+    {
+        std::vector<std::string> none = kXtermEnvironment;
+        none.push_back("VESK_GRAPHICS=none");
+        TPtyReport vesk(none);
+        ASSERT_TRUE(vesk.Started());
+        ASSERT_TRUE(vesk.WaitFor("\x1b[c")) << Printable(vesk.Output());
+        EXPECT_EQ(vesk.Output().find("\x1b_G"), std::string::npos) << "kitty was asked";
+        vesk.Send("\x1b[?1036;1$y\x1b[?2026;0$y\x1b[6;16;8t\x1b[?63;1;2;4;6c");
+        EXPECT_EQ(vesk.WaitForEnd(), 0);
+        for (const std::string_view line : {
+                 "Graphics: none (VESK_GRAPHICS=none)",
+                 "Sixel limit: not asked",
+                 "Alt arrives as: an ESC prefix (mode 1036 answered 1 (set))",
+                 "graphics questions (kitty, sixel): not asked: VESK_GRAPHICS=none",
+                 "ESC[c (device attributes): answered ESC[?63;1;2;4;6c",
+             })
+            EXPECT_TRUE(Has(vesk.Output(), line)) << line << "\n" << Printable(vesk.Output());
+    }
+    // tmux answers its own device attributes at once; those of a kitty 0.35 outside come after.
+    std::vector<std::string> tmux = {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0",
+                                     "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    TPtyReport vesk(tmux);
+    ASSERT_TRUE(vesk.Started());
+    ASSERT_TRUE(vesk.WaitFor("\x1bPtmux;")) << Printable(vesk.Output());
+    ASSERT_TRUE(vesk.WaitFor("\x1b\\\x1b[c")) << Printable(vesk.Output());
+    vesk.Send("\x1b[?1;2c\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.35.2)\x1b\\\x1b[?62;c");
+    EXPECT_EQ(vesk.WaitForEnd(), 0);
+    for (const std::string_view line : {
+             "tmux: yes (TMUX=/tmp/tmux-0/default,1,0, TERM_PROGRAM unset",
+             "Passthrough: on: the terminal outside tmux answered through it",
+             "Outside tmux: kitty(0.35.2), kitty graphics, with Unicode placeholders",
+             "Graphics: kitty through tmux as Unicode placeholders (auto inside tmux, which passes "
+             "sequences through to the terminal outside it: kitty there, as Unicode placeholders, "
+             "which tmux keeps)",
+             "Start-up answers, within 2000 ms:",
+             "ESC[>q (name and version): answered ESCP>|kitty(0.35.2)ESC\\",
+         })
+        EXPECT_TRUE(Has(vesk.Output(), line)) << line << "\n" << Printable(vesk.Output());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -262,6 +263,68 @@ TEST_P(RealTerminal, TheTerminalReportTellsWhatItFound) {
             EXPECT_NE(report.find(line + "\n"), std::string::npos) << line << "\n" << report;
     }
     EXPECT_NE(report.find("Cell: "), std::string::npos) << report;
+}
+
+// vesk --terminal inside tmux inside each terminal: with allow-passthrough on, the terminal
+// outside tmux answers through it and its graphics are chosen; with it off, nothing of it comes
+// and the pictures are symbols.
+TEST_P(RealTerminal, TheTerminalReportInsideTmuxTellsThePassthroughAndTheTerminalOutside) {
+    if (!HaveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    const struct {
+        const char* terminal;
+        const char* outside;
+        const char* graphics;
+    } expected[] = {
+        {"xterm", "Outside tmux: XTerm(379), neither kitty graphics nor sixel",
+         "Graphics: text (auto inside tmux, which passes sequences through to the terminal "
+         "outside it, with neither kitty graphics nor sixel: symbols)"},
+        {"mlterm", ", sixel\n",
+         "Graphics: sixel through tmux (auto inside tmux, which passes sequences through to the "
+         "terminal outside it: sixel there)"},
+        {"kitty",
+         "Outside tmux: kitty(0.26.5), kitty graphics, without Unicode placeholders (kitty 0.28 "
+         "has them)",
+         "Graphics: kitty through tmux (auto inside tmux, which passes sequences through to the "
+         "terminal outside it: kitty there)"},
+    };
+    const std::string socket = (dir_.Path() / "tmux.socket").string();
+    for (const bool passthrough : {true, false}) {
+        SCOPED_TRACE(passthrough ? "allow-passthrough on" : "allow-passthrough off");
+        const std::string name = passthrough ? "on" : "off";
+        dir_.Write(name + ".conf", passthrough ? "set -g allow-passthrough on\n" : "");
+        dir_.Write(name + ".sh", std::string(VESK_BINARY) + " --terminal > " + name + "; mv " +
+                                     name + " " + name + ".txt; sleep 30\n");
+        auto window =
+            Start("tmux -S '" + socket + "' -f " + name + ".conf new-session 'sh " + name + ".sh'");
+        ASSERT_TRUE(window->Found());
+        const bool reported = WaitForFile(dir_.Path() / (name + ".txt"));
+        window.reset();
+        std::system(("tmux -S '" + socket + "' kill-server 2>/dev/null").c_str());
+        ASSERT_TRUE(reported) << "no report";
+        const std::string report = dir_.Read(name + ".txt").value_or("");
+        EXPECT_NE(report.find("\ntmux: yes (TMUX="), std::string::npos) << report;
+        if (!passthrough) {
+            for (const char* line :
+                 {"Passthrough: off, or the terminal outside tmux does not answer: none of its "
+                  "answers came through (tmux's allow-passthrough option)\n",
+                  "Outside tmux: no answer\n",
+                  "Graphics: text (auto inside tmux, which passed on no answer of the terminal "
+                  "outside it (allow-passthrough off, or that terminal did not answer): "
+                  "symbols)\n"})
+                EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+            continue;
+        }
+        EXPECT_NE(report.find("Passthrough: on: the terminal outside tmux answered through it\n"),
+                  std::string::npos)
+            << report;
+        for (const auto& e : expected) {
+            if (Terminal().Name != std::string(e.terminal))
+                continue;
+            for (const char* line : {e.outside, e.graphics})
+                EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(XTerminals, RealTerminal, ::testing::Values(&Xterm(), &Mlterm(), &Kitty()),

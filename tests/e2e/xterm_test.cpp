@@ -105,16 +105,61 @@ TEST_F(XtermEndToEnd, Vt340ShowsTheSlideAndItsFactsInItsOwnFont) {
     const std::vector<uint8_t> number = Cells(shot, 2, 19, 7);
     vesk.reset();
 
-    TerminalWindow reference(
-        display_, Xterm(), dir_.Path(), {"-ti", "vt340"},
-        "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;20H\\033[0;34;40mNumber:'; "
-        "sleep 60",
-        {"LC_ALL=C.UTF-8"});
+    // In the PC's blue, as xterm takes direct colour.
+    TerminalWindow reference(display_, Xterm(), dir_.Path(), {"-ti", "vt340"},
+                             "printf '\\033[?25l\\033[0;40m\\033[2J\\033[3;20H"
+                             "\\033[0;38;2;0;0;170m\\033[48;2;0;0;0mNumber:'; sleep 60",
+                             {"LC_ALL=C.UTF-8"});
     ASSERT_TRUE(reference.Found());
     XShot drawn;
     ASSERT_TRUE(reference.WaitFor(
-        [](const XShot& s) { return CountColour(s, 0, 0, 0xEE, 40).Pixels > 20; }, drawn));
+        [](const XShot& s) { return CountColour(s, 0, 0, 0xAA, 8).Pixels > 20; }, drawn));
     EXPECT_EQ(number, Cells(drawn, 2, 19, 7));
+}
+
+// The facts over a shrunk slide are the terminal's text in the PC's colours, as a message box's
+// are: the frame and its title (the drawing's path) green 0, 170, 0, "Number:" blue 0, 0, 170,
+// on black; xterm's own green and blue are 0, 205, 0 and 0, 0, 238.
+TEST_F(XtermEndToEnd, AShrunkSlidesFactsReadAsOnThePc) {
+    WriteOneDrawingWithSlide(dir_, "slide_kss.sld");
+    auto vesk = StartVesk({"-ti", "vt340"}, "sixel");
+    ShowTheSlide(*vesk);
+    // The pixels of a run of cells in the colour, within 8 of each value.
+    const auto pixelsOf = [](const XShot& s, int row, int column, int count, XShot::Pixel c) {
+        const std::vector<uint8_t> cells = Cells(s, row, column, count);
+        int n = 0;
+        for (size_t i = 0; i + 2 < cells.size(); i += 3)
+            n += std::abs(cells[i] - c.r) <= 8 && std::abs(cells[i + 1] - c.g) <= 8 &&
+                 std::abs(cells[i + 2] - c.b) <= 8;
+        return n;
+    };
+    constexpr XShot::Pixel kGreen{0, 170, 0}, kBlue{0, 0, 170}, kBlack{0, 0, 0};
+    // The frame's top line, with the title, over columns 14 to 73 of row 0 (moved a column
+    // left to fit the picture's 69); "Number:" at row 2 from column 19.
+    XShot shot;
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(vesk->WaitFor(
+        [&](const XShot& s) {
+            std::vector<uint8_t> cells = Cells(s, 0, 14, 60);
+            const bool same = cells == before;
+            before = std::move(cells);
+            return same && pixelsOf(s, 0, 14, 60, kGreen) > 200 &&
+                   pixelsOf(s, 2, 19, 7, kBlue) > 20;
+        },
+        shot))
+        << "no facts in the PC's colours: " << pixelsOf(shot, 0, 14, 60, kGreen)
+        << " green pixels, " << pixelsOf(shot, 2, 19, 7, kBlue) << " blue";
+    EXPECT_EQ(pixelsOf(shot, 0, 14, 60, kGreen) + pixelsOf(shot, 0, 14, 60, kBlack),
+              60 * kCellWidth * kCellHeight)
+        << "the title and its line in the PC's green on black and nothing else; xterm's green, "
+        << pixelsOf(shot, 0, 14, 60, {0, 205, 0}) << " pixels";
+    EXPECT_EQ(pixelsOf(shot, 2, 19, 7, kBlue) + pixelsOf(shot, 2, 19, 7, kBlack),
+              7 * kCellWidth * kCellHeight)
+        << "\"Number:\" in the PC's blue on black; xterm's blue, "
+        << pixelsOf(shot, 2, 19, 7, {0, 0, 238}) << " pixels";
+    vesk->Key("x");
+    vesk->Key("Escape");
+    vesk->Key("alt+x");
 }
 
 TEST_F(XtermEndToEnd, ALowerGraphicsLimitStillShowsTheSlide) {

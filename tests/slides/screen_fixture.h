@@ -30,12 +30,11 @@ inline std::vector<Lit> LitPixels(const vga::Machine& machine) {
     return lit;
 }
 
-// Every plane byte outside the visible screen, except the latch byte at FFFFh, is untouched.
+// Every plane byte outside the visible screen, except the latch bytes at FFFFh, is untouched.
 inline bool NothingBeyondTheScreen(const vga::Machine& machine) {
-    for (int p = 0; p < 4; ++p)
-        for (int offset = vga::kVisibleBytes; offset < 0xFFFF; ++offset)
-            if (machine.PlaneByte(p, static_cast<uint16_t>(offset)) != 0)
-                return false;
+    for (int offset = vga::kVisibleBytes; offset < 0xFFFF; ++offset)
+        if (machine.PlaneWord(static_cast<uint16_t>(offset)) != 0)
+            return false;
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/terminal/charset.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/terminal_driver.h"
 #include "platform/tv/driver.h"
 #include "platform/vga/presenter.h"
 #include "platform/vga/tmux.h"
@@ -14,11 +14,8 @@
 namespace vga {
 namespace {
 
-constexpr int kDetectionTimeoutMs = 500;
-// Through tmux the questions go out to the terminal outside it and its answers come back the
-// same way; where tmux passes none on, nothing comes and the first picture waits what is left
-// of this after start.
-constexpr int kTmuxDetectionTimeoutMs = 2000;
+// Where tmux passes no answer on, nothing comes and the first picture waits what is left of
+// kTmuxAnswerBudgetMs after start.
 constexpr int kTmuxSecondAskMs = 500;
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
@@ -117,17 +114,102 @@ constexpr std::string_view kTmuxWithoutUtf8 =
 // Auto inside tmux: pixels where tmux passes them to a terminal that has them, else symbols.
 void ChooseInsideTmux(GraphicsFindings& findings) {
     const GraphicsKind outer = findings.Terminal.Kind;
+    const std::string passed =
+        findings.Passthrough
+            ? "auto inside tmux, which passes sequences through to the terminal outside it"
+        : findings.Asked ? "auto inside tmux, which passed on no answer of the terminal outside "
+                           "it (allow-passthrough off, or that terminal did not answer)"
+                         : "auto inside tmux, and there is no terminal to ask";
     if (findings.Passthrough && (outer == GraphicsKind::Sixel || outer == GraphicsKind::Kitty)) {
         findings.Shown = outer;
         findings.ThroughTmux = true;
         // Placeholders are Unicode characters: only where the locale sends them.
         findings.Placeholders =
             outer == GraphicsKind::Kitty && findings.Terminal.Placeholders && findings.Utf8;
+        findings.Reason = passed + ": " + GraphicsKindName(outer) + " there";
+        if (findings.Placeholders)
+            findings.Reason += ", as Unicode placeholders, which tmux keeps";
     } else if (findings.Utf8) {
         findings.Shown = GraphicsKind::Text;
+        findings.Reason = passed +
+                          (findings.Passthrough ? ", with neither kitty graphics nor sixel" : "") +
+                          ": symbols";
     } else {
         findings.Why = kTmuxWithoutUtf8;
+        findings.Reason = passed + "; symbols need a UTF-8 locale";
     }
+}
+
+// Auto outside tmux: what the terminal answered.
+void ChooseFromTheTerminal(GraphicsFindings& findings, const GraphicsEnvironment& environment) {
+    if (environment.LinuxConsole) {
+        findings.Reason = "auto: the Linux console (TERM=linux) has no graphics";
+        return;
+    }
+    findings.Shown = findings.Terminal.Kind;
+    if (!findings.Asked)
+        findings.Reason = "auto, and there is no terminal to ask";
+    else if (findings.Shown == GraphicsKind::Kitty)
+        findings.Reason = "auto: the terminal answered the kitty graphics query";
+    else if (findings.Shown == GraphicsKind::Sixel)
+        findings.Reason = "auto: the device attributes hold 4";
+    else if (findings.Terminal.Answered)
+        findings.Reason = "auto: neither kitty graphics nor sixel in the answers";
+    else
+        findings.Reason = "auto: no answer in time";
+}
+
+// The choice from the setting and what the terminal said.
+void Choose(GraphicsFindings& findings, const GraphicsEnvironment& environment) {
+    const GraphicsKind kind = environment.Setting.Kind;
+    std::string setting = "VESK_GRAPHICS=" + GraphicsKindName(kind);
+    if (kind == GraphicsKind::PngDir)
+        setting += ":" + environment.Setting.Directory;
+    findings.Reason = setting;
+    switch (kind) {
+        case GraphicsKind::Auto:
+            if (environment.Tmux)
+                ChooseInsideTmux(findings);
+            else
+                ChooseFromTheTerminal(findings, environment);
+            break;
+        case GraphicsKind::Sixel:
+        case GraphicsKind::Kitty:
+            findings.Shown = kind;
+            findings.ThroughTmux = findings.Passthrough;
+            findings.Placeholders = findings.ThroughTmux && findings.Utf8 &&
+                                    kind == GraphicsKind::Kitty &&
+                                    HasPlaceholders(findings.Terminal.Version);
+            if (findings.ThroughTmux)
+                findings.Reason += ", passed through tmux";
+            else if (environment.Tmux)
+                findings.Reason +=
+                    ", inside tmux, which passed on no answer of the terminal outside it";
+            if (findings.Placeholders)
+                findings.Reason += " as Unicode placeholders";
+            break;
+        case GraphicsKind::Text:
+            if (environment.Utf8) {
+                findings.Shown = GraphicsKind::Text;
+            } else {
+                findings.Why = kNeedsUtf8;
+                findings.Reason += "; symbols need a UTF-8 locale";
+            }
+            break;
+        case GraphicsKind::PngDir:
+            findings.Shown = GraphicsKind::PngDir;
+            break;
+        case GraphicsKind::None:
+            break;
+    }
+}
+
+// Where the text screens have fewer than sixteen colours (or none), a picture still takes the
+// terminal's sixteen.
+term::TColorMode PictureColors(term::TColorMode textScreens) noexcept {
+    return textScreens == term::TColorMode::Direct || textScreens == term::TColorMode::Colors256
+               ? textScreens
+               : term::TColorMode::Colors16;
 }
 
 GraphicsFindings& Chosen() {
@@ -266,13 +348,9 @@ GraphicsEnvironment EnvironmentForGraphics() {
     environment.Tmux = tmux != nullptr && *tmux != '\0';
     environment.LinuxConsole = term != nullptr && std::string_view(term) == "linux";
     environment.Utf8 = term::LocaleIsUtf8();
-    const TTerminfoFacts facts = ReadTerminfo();
-    const char* colorTerm = std::getenv("COLORTERM");
-    const bool direct = colorTerm != nullptr && (std::string_view(colorTerm) == "truecolor" ||
-                                                 std::string_view(colorTerm) == "24bit");
-    environment.Colours = direct || facts.Colors >= 256 ? 256 : 16;
-    environment.Charset =
-        term::LocaleCharset(facts.LineDrawingPairs, facts.LineDrawingOn, facts.LineDrawingOff);
+    TTerminalDriver::TSetup text = TTerminalDriver::Examine();
+    environment.Colors = PictureColors(text.Mode);
+    environment.Charset = std::move(text.Charset);
     return environment;
 }
 
@@ -281,9 +359,9 @@ void StartDetection(TDriver& driver, const GraphicsEnvironment& environment) {
     if (questions.empty())
         return;
     if (environment.Tmux)
-        driver.SendQuery(questions, TmuxDetectionReplyComplete, kTmuxDetectionTimeoutMs);
+        driver.SendQuery(questions, TmuxDetectionReplyComplete, kTmuxAnswerBudgetMs);
     else
-        driver.SendQuery(questions, DetectionReplyComplete, kDetectionTimeoutMs);
+        driver.SendQuery(questions, DetectionReplyComplete, kAnswerBudgetMs);
 }
 
 GraphicsFindings FindingsFromAnswers(TDriver& driver, const GraphicsEnvironment& environment) {
@@ -291,52 +369,32 @@ GraphicsFindings FindingsFromAnswers(TDriver& driver, const GraphicsEnvironment&
     findings.Setting = environment.Setting;
     findings.Tmux = environment.Tmux;
     findings.Utf8 = environment.Utf8;
-    std::string reply;
-    if (!QuestionsFor(environment).empty()) {
+    findings.Questions = QuestionsFor(environment);
+    if (!findings.Questions.empty()) {
         findings.Asked = true;
-        reply = driver.TakeReply();
+        findings.WaitedMs = environment.Tmux ? kTmuxAnswerBudgetMs : kAnswerBudgetMs;
+        findings.Reply = driver.TakeReply();
         // A terminal that does not know a question may have shown some of it.
         driver.Invalidate();
     }
     if (environment.Tmux) {
-        findings.Terminal = OuterAnswersFromReply(reply);
+        findings.Terminal = OuterAnswersFromReply(findings.Reply);
         // tmux eats answers it takes for those to its own questions, which it asks the outer
         // terminal as it starts: VESK started with tmux may have lost them. Asked again now,
         // once, where tmux answered and the outer terminal did not.
-        if (!findings.Terminal.Answered && findings.Asked && DetectionReplyComplete(reply))
-            findings.Terminal = OuterAnswersFromReply(
-                driver.Query(TmuxDetectionRequest(), TmuxDetectionReplyComplete, kTmuxSecondAskMs));
+        if (!findings.Terminal.Answered && findings.Asked &&
+            DetectionReplyComplete(findings.Reply)) {
+            const std::string again =
+                driver.Query(TmuxDetectionRequest(), TmuxDetectionReplyComplete, kTmuxSecondAskMs);
+            findings.Terminal = OuterAnswersFromReply(again);
+            findings.Reply += again;
+            findings.WaitedMs += kTmuxSecondAskMs;
+        }
         findings.Passthrough = findings.Terminal.Answered;
     } else {
-        findings.Terminal = AnswersFromReply(reply);
+        findings.Terminal = AnswersFromReply(findings.Reply);
     }
-    switch (environment.Setting.Kind) {
-        case GraphicsKind::Auto:
-            if (environment.Tmux)
-                ChooseInsideTmux(findings);
-            else if (!environment.LinuxConsole)
-                findings.Shown = findings.Terminal.Kind;
-            break;
-        case GraphicsKind::Sixel:
-        case GraphicsKind::Kitty:
-            findings.Shown = environment.Setting.Kind;
-            findings.ThroughTmux = findings.Passthrough;
-            findings.Placeholders = findings.ThroughTmux && findings.Utf8 &&
-                                    environment.Setting.Kind == GraphicsKind::Kitty &&
-                                    HasPlaceholders(findings.Terminal.Version);
-            break;
-        case GraphicsKind::Text:
-            if (environment.Utf8)
-                findings.Shown = GraphicsKind::Text;
-            else
-                findings.Why = kNeedsUtf8;
-            break;
-        case GraphicsKind::PngDir:
-            findings.Shown = GraphicsKind::PngDir;
-            break;
-        case GraphicsKind::None:
-            break;
-    }
+    Choose(findings, environment);
     return findings;
 }
 
@@ -346,7 +404,7 @@ std::unique_ptr<Presenter> PresenterFor(TDriver& driver, const GraphicsFindings&
     options.Charset = environment.Charset;
     options.ThroughTmux = findings.ThroughTmux;
     options.Placeholders = findings.Placeholders;
-    options.Colours = environment.Colours;
+    options.Colors = environment.Colors;
     switch (findings.Shown) {
         case GraphicsKind::Sixel:
             return MakeSixelPresenter(driver, findings.Terminal.SixelLimit, std::move(options));
@@ -365,6 +423,16 @@ GraphicsFindings FindGraphics(TDriver& driver) {
     const GraphicsEnvironment environment = EnvironmentForGraphics();
     StartDetection(driver, environment);
     return FindingsFromAnswers(driver, environment);
+}
+
+GraphicsFindings FindGraphicsWithoutTerminal() {
+    const GraphicsEnvironment environment = EnvironmentForGraphics();
+    GraphicsFindings findings;
+    findings.Setting = environment.Setting;
+    findings.Tmux = environment.Tmux;
+    findings.Utf8 = environment.Utf8;
+    Choose(findings, environment);
+    return findings;
 }
 
 const GraphicsFindings& ChosenGraphics() {

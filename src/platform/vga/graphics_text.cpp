@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/terminal/screen_encoder.h"
 #include "text/cp437.h"
 
 namespace vga {
 namespace {
 
-// The VGA's colour order (blue before red) against the terminal's (red before blue).
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 
@@ -51,16 +50,6 @@ CellRect GraphicsText::Bounds() const noexcept {
         }
     }
     return r.Empty() ? CellRect{} : r;
-}
-
-int SgrForeground(uint8_t colour) noexcept {
-    colour &= 0x0F;
-    return (colour < 8 ? 30 : 90) + kAnsiOrder[colour & 7];
-}
-
-int SgrBackground(uint8_t colour) noexcept {
-    colour &= 0x0F;
-    return (colour < 8 ? 40 : 100) + kAnsiOrder[colour & 7];
 }
 
 namespace {
@@ -145,7 +134,8 @@ TextPlace PlaceText(CellRect area, int pictureColumns, int rows) noexcept {
 }
 
 std::string EncodeTextCells(const GraphicsText& text, CellRect area, int row, int column,
-                            int terminalColumns, int terminalRows, const term::TCharset& charset) {
+                            int terminalColumns, int terminalRows, const term::TCharset& charset,
+                            term::TColorMode colors) {
     std::string out;
     int lastForeground = -1, lastBackground = -1;
     bool lineDrawing = false;
@@ -170,11 +160,8 @@ std::string EncodeTextCells(const GraphicsText& text, CellRect area, int row, in
                 placed = true;
             }
             if (cell.Foreground != lastForeground || cell.Background != lastBackground) {
-                out += "\x1b[0;";
-                AppendNumber(out, SgrForeground(cell.Foreground));
-                out += ';';
-                AppendNumber(out, SgrBackground(cell.Background));
-                out += 'm';
+                out += term::AttributeSgr(
+                    static_cast<uint8_t>(cell.Foreground | cell.Background << 4), colors);
                 lastForeground = cell.Foreground;
                 lastBackground = cell.Background;
             }

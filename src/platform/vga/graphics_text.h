@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/terminal/charset.h"
+#include "platform/terminal/color_choice.h"
 #include "platform/vga/image.h"
 
 namespace vga {
@@ -46,15 +47,13 @@ class GraphicsText {
     std::array<TextCell, kTextColumns * kTextRows> cells_{};
 };
 
-// SGR parameters of a colour of the 16, as the terminal's own colour of that name.
-int SgrForeground(uint8_t colour) noexcept;
-int SgrBackground(uint8_t colour) noexcept;
-
-// The set cells of area, drawn as terminal text in the terminal's character set, with its
-// top-left cell at (row, column) of the terminal (0-based) and cut at its size; cells that are
-// not set are left alone. Ends in the terminal's ordinary set.
+// The set cells of area, drawn as terminal text in the terminal's character set and its colours
+// as the mode sends them (term::AttributeSgr), with its top-left cell at (row, column) of the
+// terminal (0-based) and cut at its size; cells that are not set are left alone. Ends in the
+// terminal's ordinary set.
 std::string EncodeTextCells(const GraphicsText& text, CellRect area, int row, int column,
-                            int terminalColumns, int terminalRows, const term::TCharset& charset);
+                            int terminalColumns, int terminalRows, const term::TCharset& charset,
+                            term::TColorMode colors);
 
 // Whether the frame is the graphics screen whole, so that its cells are the text's.
 bool IsTextGrid(const IndexedImage& frame) noexcept;

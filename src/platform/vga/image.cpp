@@ -1,5 +1,7 @@
 #include "platform/vga/image.h"
 
+#include "platform/terminal/color_choice.h"
+
 namespace vga {
 namespace {
 
@@ -41,22 +43,12 @@ IndexedImage ToIndexed(const RgbImage& image, const Palette16& palette) {
 }
 
 const Palette16& StandardPalette() noexcept {
-    static const Palette16 palette = {{{0x00, 0x00, 0x00},
-                                       {0x00, 0x00, 0xAA},
-                                       {0x00, 0xAA, 0x00},
-                                       {0x00, 0xAA, 0xAA},
-                                       {0xAA, 0x00, 0x00},
-                                       {0xAA, 0x00, 0xAA},
-                                       {0xAA, 0x55, 0x00},
-                                       {0xAA, 0xAA, 0xAA},
-                                       {0x55, 0x55, 0x55},
-                                       {0x55, 0x55, 0xFF},
-                                       {0x55, 0xFF, 0x55},
-                                       {0x55, 0xFF, 0xFF},
-                                       {0xFF, 0x55, 0x55},
-                                       {0xFF, 0x55, 0xFF},
-                                       {0xFF, 0xFF, 0x55},
-                                       {0xFF, 0xFF, 0xFF}}};
+    static const Palette16 palette = [] {
+        Palette16 colours;
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = {term::kPcColors[i].R, term::kPcColors[i].G, term::kPcColors[i].B};
+        return colours;
+    }();
     return palette;
 }
 

@@ -40,8 +40,8 @@ RgbImage ToRgb(const IndexedImage& image);
 // The nearest of the palette's colours for each pixel.
 IndexedImage ToIndexed(const RgbImage& image, const Palette16& palette);
 
-// The 16 colours the graphics mode starts with: black, blue, green, cyan, red, magenta, brown,
-// light grey, dark grey and the bright eight.
+// The 16 colours the graphics mode starts with: the PC's own (term::kPcColors), black, blue,
+// green, cyan, red, magenta, brown, light grey, dark grey and the bright eight.
 const Palette16& StandardPalette() noexcept;
 
 }  // namespace vga

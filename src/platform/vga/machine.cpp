@@ -66,6 +66,15 @@ Machine::Machine(TDriver* driver, PresenterFactory factory, Options options)
         font_ = *font;
         fontLoaded_ = true;
     }
+    Reset();
+}
+
+void Machine::Reset() {
+    latches_ = 0;
+    gcIndex_ = 0;
+    seqIndex_ = 0;
+    interruptsOff_ = false;
+    frozenKeyWaiting_ = false;
     SetMode(kModeText, true);
 }
 

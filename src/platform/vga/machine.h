@@ -68,6 +68,11 @@ class Machine {
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
+    // Back as it was made (the text mode, its memory cleared, the adapter's registers and
+    // latches at their start, the picture and the noted text gone), keeping the font and the
+    // presenter: one machine for many runs that must each start alike.
+    void Reset();
+
     void Out(uint16_t port, uint8_t value) noexcept;
     uint8_t In(uint16_t port) noexcept;
     uint8_t ReadMem(uint16_t segment, uint16_t offset) noexcept;
@@ -151,10 +156,12 @@ class Machine {
     // The graphics screen as palette indices, 640 x 480.
     IndexedImage Frame() const;
     uint8_t PixelAt(int column, int row) const noexcept;
-    // Plane bytes, for tests of the adapter itself.
+    // Plane bytes, for tests of the adapter itself; the four at offset as one word, plane p in
+    // byte p.
     uint8_t PlaneByte(int plane, uint16_t offset) const noexcept {
         return static_cast<uint8_t>(planes_[offset] >> (8 * plane));
     }
+    uint32_t PlaneWord(uint16_t offset) const noexcept { return planes_[offset]; }
     uint8_t Latch(int plane) const noexcept {
         return static_cast<uint8_t>(latches_ >> (8 * plane));
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/terminal/charset.h"
+#include "platform/terminal/color_choice.h"
 #include "platform/vga/encoders.h"
 #include "platform/vga/graphics_text.h"
 #include "platform/vga/image.h"
@@ -89,6 +90,14 @@ TerminalAnswers OuterAnswersFromReply(std::string_view reply) noexcept;
 // Whether a terminal of that XTVERSION name takes kitty's Unicode placeholders.
 bool HasPlaceholders(std::string_view version) noexcept;
 
+// The largest sixel image a terminal takes that does not say (xterm's default; it refuses a
+// larger one whole).
+inline constexpr Size2 kDefaultSixelLimit{1000, 1000};
+// How long the answers to the start-up questions are waited for; through tmux they go out to the
+// terminal outside it and back.
+inline constexpr int kAnswerBudgetMs = 500;
+inline constexpr int kTmuxAnswerBudgetMs = 2000;
+
 // How a presenter reaches the terminal.
 struct PresenterOptions {
     // The facts' text is sent in it: the locale's set, with the terminal's line drawing.
@@ -100,8 +109,9 @@ struct PresenterOptions {
     // Through tmux: where the pane is and whether it is in sight; nullopt when tmux cannot
     // say. Unset: tmux itself is asked (AskTmuxPane).
     std::function<std::optional<TmuxPane>()> Pane;
-    // The text presenter: 256 where the terminal has that many, else the 16.
-    int Colours = 16;
+    // The colours of the facts' text and of the text presenter's symbols: the PC's exact values
+    // (Direct), the nearest of the 256 (Colors256), or the terminal's sixteen (Colors16).
+    term::TColorMode Colors = term::TColorMode::Colors16;
 };
 
 // driver: must outlive the presenter.
@@ -121,10 +131,12 @@ struct GraphicsEnvironment {
     bool Tmux = false;          // TMUX is set
     bool LinuxConsole = false;  // TERM=linux: no graphics, and it would print the questions
     bool Utf8 = true;           // the locale can show the text presenter's block symbols
-    int Colours = 16;           // the terminal's colours, as terminfo and COLORTERM tell
+    // As the text screens have them (TTerminalDriver::Examine), where they are direct or 256;
+    // else the terminal's sixteen, which a picture's colours need.
+    term::TColorMode Colors = term::TColorMode::Colors16;
     term::TCharset Charset = term::Utf8Charset();
 };
-// From VESK_GRAPHICS, TMUX, TERM, the locale and terminfo.
+// From VESK_GRAPHICS, TMUX, TERM, the locale, and the text screens' colours and character set.
 GraphicsEnvironment EnvironmentForGraphics();
 
 // What VESK found out about the terminal's graphics and what it chose: for the picture screens,
@@ -146,6 +158,13 @@ struct GraphicsFindings {
     // Why the picture screens show less than was asked (the facts in a box, say); empty when
     // they show what was asked or no picture was asked for.
     std::string Why;
+    // What decided Shown, in words, for the report ("auto: the device attributes hold 4").
+    std::string Reason;
+    // The questions as sent, the answers as they came, and how long they were waited for at
+    // most.
+    std::string Questions;
+    std::string Reply;
+    int WaitedMs = 0;
 };
 
 // Sends the questions whose answers the setting's presenter needs (for auto: which graphics
@@ -160,6 +179,8 @@ std::unique_ptr<Presenter> PresenterFor(TDriver& driver, const GraphicsFindings&
                                         const GraphicsEnvironment& environment);
 // Asks and tells, from the environment, without making a presenter (a report of the terminal).
 GraphicsFindings FindGraphics(TDriver& driver);
+// What the environment alone chooses where there is no terminal to ask: auto finds nothing.
+GraphicsFindings FindGraphicsWithoutTerminal();
 // The findings the program's picture screens were chosen by; all defaults before the first
 // graphics screen was asked for.
 const GraphicsFindings& ChosenGraphics();

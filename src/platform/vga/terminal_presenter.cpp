@@ -18,8 +18,6 @@
 namespace vga {
 namespace {
 
-// xterm refuses a sixel image beyond its limit whole; 1000 x 1000 unless told otherwise.
-constexpr Size2 kSixelLimit{1000, 1000};
 constexpr Size2 kKittyLimit{1 << 14, 1 << 14};
 // How often tmux is asked whether the pane was moved or came back into sight.
 constexpr uint64_t kPaneCheckMs = 500;
@@ -64,7 +62,7 @@ class TerminalPresenter : public Presenter {
         if (layout.Picture.Fit.Size.Width > 0 && !picture.Pixels.empty())
             bytes = Placed(Fit(picture, layout.Picture.Fit.Size), layout.Picture, {}, window);
         Send(bytes, EncodeTextCells(text, facts, layout.TextRow, layout.TextColumn, window.Columns,
-                                    window.Rows, options_.Charset));
+                                    window.Rows, options_.Charset, options_.Colors));
     }
 
     // Terminals may drop or move images when the window changes, so any change shows anew;
@@ -143,7 +141,7 @@ class TerminalPresenter : public Presenter {
         const CellRect hole{at.Row, at.Column, at.Row + facts.Height(), at.Column + facts.Width()};
         Send(Placed(image, place, hole, window),
              EncodeTextCells(text, facts, place.Row + at.Row, place.Column + at.Column,
-                             window.Columns, window.Rows, options_.Charset));
+                             window.Columns, window.Rows, options_.Charset, options_.Colors));
     }
 
     PictureWindow BeginShow() {
@@ -363,7 +361,7 @@ class KittyPresenter : public TerminalPresenter {
 
 std::unique_ptr<Presenter> MakeSixelPresenter(TDriver& driver, std::optional<Size2> limit,
                                               PresenterOptions options) {
-    return std::make_unique<SixelPresenter>(driver, limit.value_or(kSixelLimit),
+    return std::make_unique<SixelPresenter>(driver, limit.value_or(kDefaultSixelLimit),
                                             std::move(options));
 }
 

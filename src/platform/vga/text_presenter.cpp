@@ -107,7 +107,7 @@ class TextPresenter : public Presenter {
         if (layout.Picture.Fit.Size.Width > 0 && !picture.Pixels.empty())
             bytes += Symbols(picture, layout.Picture, CellRect{});
         bytes += EncodeTextCells(text, facts, layout.TextRow, layout.TextColumn, window.Columns,
-                                 window.Rows, options_.Charset);
+                                 window.Rows, options_.Charset, options_.Colors);
         bytes += kResetAndHome;
         driver_.WriteRaw(bytes);
     }
@@ -140,7 +140,7 @@ class TextPresenter : public Presenter {
                                  at.Column + facts.Width()};
             bytes += Symbols(WithoutCells(frame, facts), place, block);
             bytes += EncodeTextCells(text, facts, place.Row + at.Row, place.Column + at.Column,
-                                     window.Columns, window.Rows, options_.Charset);
+                                     window.Columns, window.Rows, options_.Charset, options_.Colors);
         }
         bytes += kResetAndHome;
         driver_.WriteRaw(bytes);
@@ -152,7 +152,8 @@ class TextPresenter : public Presenter {
         const Size2 size = place.Fit.Size;
         const int columns = std::max(1, (size.Width + kCellPixels.Width - 1) / kCellPixels.Width);
         const int rows = std::max(1, (size.Height + kCellPixels.Height - 1) / kCellPixels.Height);
-        const bool exact = options_.Colours >= 256;
+        const term::TColorMode mode = options_.Colors;
+        const bool exact = mode == term::TColorMode::Direct || mode == term::TColorMode::Colors256;
         const std::vector<uint8_t> rgb = Canvas(picture, size, columns, rows, exact);
 
         ChafaPtr<ChafaSymbolMap> symbols(chafa_symbol_map_new());
@@ -163,8 +164,7 @@ class TextPresenter : public Presenter {
                                          CHAFA_SYMBOL_TAG_SOLID));
         ChafaPtr<ChafaCanvasConfig> config(chafa_canvas_config_new());
         chafa_canvas_config_set_geometry(config.get(), columns, rows);
-        chafa_canvas_config_set_canvas_mode(
-            config.get(), exact ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_INDEXED_16);
+        chafa_canvas_config_set_canvas_mode(config.get(), CanvasMode(mode));
         chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
         ChafaPtr<ChafaCanvas> canvas(chafa_canvas_new(config.get()));
         chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(),
@@ -187,7 +187,7 @@ class TextPresenter : public Presenter {
                 int foreground = 0, background = 0;
                 chafa_canvas_get_raw_colors_at(canvas.get(), x, y, &foreground, &background);
                 if (foreground != lastForeground || background != lastBackground) {
-                    out += Sgr(foreground, background, exact);
+                    out += Sgr(foreground, background, mode);
                     lastForeground = foreground;
                     lastBackground = background;
                 }
@@ -200,9 +200,30 @@ class TextPresenter : public Presenter {
         return out;
     }
 
-    // chafa's colours: the terminal's 16 in its own order, or the 240 above them.
-    static std::string Sgr(int foreground, int background, bool indexed240) {
-        if (indexed240) {
+    static ChafaCanvasMode CanvasMode(term::TColorMode mode) {
+        switch (mode) {
+            case term::TColorMode::Direct:
+                return CHAFA_CANVAS_MODE_TRUECOLOR;
+            case term::TColorMode::Colors256:
+                return CHAFA_CANVAS_MODE_INDEXED_240;
+            default:
+                return CHAFA_CANVAS_MODE_INDEXED_16;
+        }
+    }
+
+    // chafa's colours: RGB values (0xRRGGBB), the 240 above the sixteen, or the terminal's
+    // sixteen in its own order. The two RGB colours go in sequences of their own: mlterm drops
+    // one of more than ten parameters.
+    static std::string Sgr(int foreground, int background, term::TColorMode mode) {
+        if (mode == term::TColorMode::Direct) {
+            auto rgb = [](int colour) {
+                return std::to_string((colour >> 16) & 0xFF) + ';' +
+                       std::to_string((colour >> 8) & 0xFF) + ';' + std::to_string(colour & 0xFF) +
+                       'm';
+            };
+            return "\x1b[0;38;2;" + rgb(foreground) + "\x1b[48;2;" + rgb(background);
+        }
+        if (mode == term::TColorMode::Colors256) {
             foreground = std::clamp(foreground, 16, 255);
             background = std::clamp(background, 16, 255);
             return "\x1b[0;38;5;" + std::to_string(foreground) + ";48;5;" +

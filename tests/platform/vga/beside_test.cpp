@@ -144,12 +144,13 @@ TEST(VgaBeside, KittySendsThePicturesOwnPixelsEnlargedAndTheFactsAsText) {
 // The symbols take only the picture's cells, and a dark background stays dark grey: in the 16
 // colours the terminal's dark grey, with 256 one of their greys, never black.
 TEST(VgaBeside, TheTextPresenterDrawsThePictureInTheCellsTheFactsLeave) {
-    for (const int colours : {16, 256}) {
-        SCOPED_TRACE(colours);
+    for (const term::TColorMode colours :
+         {term::TColorMode::Colors16, term::TColorMode::Colors256}) {
+        SCOPED_TRACE(term::ColorModeName(colours));
         FakeDriver driver;
         driver.size = {80, 25};
         vga::PresenterOptions options;
-        options.Colours = colours;
+        options.Colors = colours;
         const Facts facts;
         vga::MakeTextPresenter(driver, options)->ShowBeside(Preview(), facts.screen, facts.text);
         const vga::BesideLayout layout =
@@ -177,7 +178,7 @@ TEST(VgaBeside, TheTextPresenterDrawsThePictureInTheCellsTheFactsLeave) {
         EXPECT_GT(symbols, 0);
         // The middle of the picture's first row is background: not black.
         const auto& cell = screen.At(layout.Picture.Row, layout.Picture.Column + 20);
-        if (colours == 16) {
+        if (colours == term::TColorMode::Colors16) {
             EXPECT_TRUE(cell.Background == 100 || cell.Foreground == 90)
                 << cell.Foreground << "/" << cell.Background;
         } else {

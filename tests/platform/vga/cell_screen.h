@@ -14,8 +14,9 @@ class CellScreen {
     struct Cell {
         std::string Text = " ";  // one UTF-8 character
         int Foreground = 39;     // the SGR parameter last given for each; 1000 + N for the
-        int Background = 49;     // colour N of 256
+        int Background = 49;     // colour N of 256, kDirect + 0xRRGGBB for a direct colour
     };
+    static constexpr int kDirect = 1 << 24;
 
     CellScreen(int columns, int rows)
         : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns) * rows) {}
@@ -93,6 +94,10 @@ class CellScreen {
                 if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
                     (v == 38 ? foreground_ : background_) = 1000 + values[i + 2];
                     i += 2;
+                } else if ((v == 38 || v == 48) && i + 4 < values.size() && values[i + 1] == 2) {
+                    (v == 38 ? foreground_ : background_) =
+                        kDirect + (values[i + 2] << 16) + (values[i + 3] << 8) + values[i + 4];
+                    i += 4;
                 } else if (v == 0)
                     foreground_ = 39, background_ = 49;
                 else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))

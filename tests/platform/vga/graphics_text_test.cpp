@@ -42,7 +42,8 @@ TEST(VgaGraphicsText, ComesOutAsTerminalTextInItsOwnColours) {
     text.Put(2, 15, kBlue, kBlack, "Number:");
     text.Put(2, 40, kBrightWhite, kRed, "Hi");
     CellScreen screen(50, 10);
-    screen.Feed(vga::EncodeTextCells(text, text.Bounds(), 1, 3, 50, 10, term::Utf8Charset()));
+    screen.Feed(vga::EncodeTextCells(text, text.Bounds(), 1, 3, 50, 10, term::Utf8Charset(),
+                                     term::TColorMode::Colors16));
     EXPECT_EQ(screen.Text(1, 3, 3), "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97");  // ╔═╗
     EXPECT_EQ(screen.At(1, 3).Foreground, 32);
     EXPECT_EQ(screen.At(1, 3).Background, 40);
@@ -55,7 +56,8 @@ TEST(VgaGraphicsText, ComesOutAsTerminalTextInItsOwnColours) {
 
     // Cut at the terminal's edges.
     CellScreen narrow(20, 3);
-    narrow.Feed(vga::EncodeTextCells(text, text.Bounds(), 1, 3, 20, 3, term::Utf8Charset()));
+    narrow.Feed(vga::EncodeTextCells(text, text.Bounds(), 1, 3, 20, 3, term::Utf8Charset(),
+                                     term::TColorMode::Colors16));
     EXPECT_EQ(narrow.Text(1, 3, 3), "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97");
     EXPECT_EQ(narrow.Row(2), std::string(20, ' ')) << "row 2 of the text is row 3: cut";
     EXPECT_EQ(narrow.Writes(), 3);

@@ -354,6 +354,47 @@ TEST(VgaBios, SetModeClearsAndResets) {
     EXPECT_EQ(m.Mode(), vga::kModeText);
 }
 
+// A reset machine is one as made: the same writes (which lean on the latches and on the index
+// registers as they were left) give the same planes, and nothing of before is left.
+TEST(VgaBios, AResetMachineIsAsMade) {
+    const auto draw = [](Machine& m) {
+        SetMode(m, vga::kModeGraphics);
+        m.Out(0x3CF, 0x0F);           // into whichever graphics register is chosen
+        m.Out(0x3C5, 0x05);           // and sequencer register
+        m.WriteMem(kA000, 10, 0x81);  // takes the unmasked bits from the latches
+        m.NoteGraphicsText(1, 2, 15, 1, "facts");
+        m.SetPicture({2, 2, std::vector<vga::Rgb>(4)});
+    };
+    PresenterLog log;
+    Machine used = GraphicsMachine(nullptr, Recording(log));
+    draw(used);
+    Gc(used, 8, 0x0F);
+    Fill(used, 20, {0x12, 0x34, 0x56, 0x78});
+    used.ReadMem(kA000, 20);  // the latches hold the four bytes
+    used.Out(0x3CE, 3);
+    used.Out(0x3C4, 1);
+    used.Cli();
+    used.Reset();
+    Machine fresh = GraphicsMachine();
+    EXPECT_EQ(used.Mode(), vga::kModeText);
+    EXPECT_EQ(used.ReadMem(0xB800, 0), ' ');
+    EXPECT_EQ(used.ReadMem(0xB800, 1), 0x07);
+    EXPECT_TRUE(used.Text().Bounds().Empty());
+    EXPECT_FALSE(used.HasPicture());
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(used.Latch(p), fresh.Latch(p)) << "plane " << p;
+    for (int index = 0; index < 16; ++index)
+        EXPECT_EQ(used.GraphicsRegister(static_cast<uint8_t>(index)),
+                  fresh.GraphicsRegister(static_cast<uint8_t>(index)))
+            << "register " << index;
+    draw(used);
+    draw(fresh);
+    for (uint16_t offset = 0; offset < 64; ++offset)
+        EXPECT_EQ(Planes(used, offset), Planes(fresh, offset)) << "offset " << offset;
+    EXPECT_EQ(used.Frame().Pixels, fresh.Frame().Pixels);
+    EXPECT_EQ(log.leaves, 0) << "nothing was shown to leave";
+}
+
 TEST(VgaBios, RefreshControlAnswersOnlyWhenGraphicsCanBeShown) {
     PresenterLog log;
     struct Case {

@@ -145,6 +145,203 @@ TEST(VgaDetection, AutoAsksOnceAndChoosesFromTheReply) {
     EXPECT_EQ(driver.lastRequest, "\x1b[c");
 }
 
+// What decided the choice, in the words of the terminal report, with the questions, the answers
+// as they came and how long they were waited for.
+TEST(VgaDetection, TellsWhatDecidedTheChoice) {
+    const std::string tmuxOwn = kDaTmux;
+    const std::string xtermOuter = "\x1bP>|XTerm(379)\x1b\\" + kDaVt340;
+    const std::string kittyOuter = kKittyOk + "\x1bP>|kitty(0.35.2)\x1b\\\x1b[?62;c";
+    // Plain pointers, not the setting itself: GCC 12 takes the strings of a table this long for
+    // uninitialized.
+    struct Setting {
+        GraphicsKind Kind = GraphicsKind::Auto;
+        const char* Directory = "";
+    };
+    struct Case {
+        Setting setting;
+        bool tmux, linux, utf8;
+        std::string reply;
+        GraphicsKind shown;
+        std::string reason;
+        int waited;
+    } cases[] = {
+        {{},
+         false,
+         false,
+         true,
+         kKittyOk + kDaVt340,
+         GraphicsKind::Kitty,
+         "auto: the terminal answered the kitty graphics query",
+         500},
+        {{},
+         false,
+         false,
+         true,
+         kDaVt340,
+         GraphicsKind::Sixel,
+         "auto: the device attributes hold 4",
+         500},
+        {{},
+         false,
+         false,
+         true,
+         kDaTmux,
+         GraphicsKind::None,
+         "auto: neither kitty graphics nor sixel in the answers",
+         500},
+        {{}, false, false, true, "", GraphicsKind::None, "auto: no answer in time", 500},
+        {{},
+         false,
+         true,
+         true,
+         kDaVt340,
+         GraphicsKind::None,
+         "auto: the Linux console (TERM=linux) has no graphics",
+         0},
+        {{GraphicsKind::Sixel, {}},
+         false,
+         false,
+         true,
+         kDaVt340,
+         GraphicsKind::Sixel,
+         "VESK_GRAPHICS=sixel",
+         500},
+        {{GraphicsKind::PngDir, "/tmp/shots"},
+         false,
+         false,
+         true,
+         "",
+         GraphicsKind::PngDir,
+         "VESK_GRAPHICS=png:/tmp/shots",
+         0},
+        {{GraphicsKind::Text, {}},
+         false,
+         false,
+         false,
+         "",
+         GraphicsKind::None,
+         "VESK_GRAPHICS=text; symbols need a UTF-8 locale",
+         0},
+        {{GraphicsKind::None, {}},
+         false,
+         false,
+         true,
+         "",
+         GraphicsKind::None,
+         "VESK_GRAPHICS=none",
+         0},
+        {{},
+         true,
+         false,
+         true,
+         tmuxOwn + xtermOuter,
+         GraphicsKind::Sixel,
+         "auto inside tmux, which passes sequences through to the terminal outside it: sixel "
+         "there",
+         2000},
+        {{},
+         true,
+         false,
+         true,
+         tmuxOwn + kittyOuter,
+         GraphicsKind::Kitty,
+         "auto inside tmux, which passes sequences through to the terminal outside it: kitty "
+         "there, as Unicode placeholders, which tmux keeps",
+         2000},
+        {{},
+         true,
+         false,
+         true,
+         tmuxOwn + "\x1b[?64;1;2c",
+         GraphicsKind::Text,
+         "auto inside tmux, which passes sequences through to the terminal outside it, with "
+         "neither kitty graphics nor sixel: symbols",
+         2000},
+        // Only tmux answered: asked once more, half a second longer.
+        {{},
+         true,
+         false,
+         true,
+         tmuxOwn,
+         GraphicsKind::Text,
+         "auto inside tmux, which passed on no answer of the terminal outside it "
+         "(allow-passthrough off, or that terminal did not answer): symbols",
+         2500},
+        {{},
+         true,
+         false,
+         false,
+         tmuxOwn,
+         GraphicsKind::None,
+         "auto inside tmux, which passed on no answer of the terminal outside it "
+         "(allow-passthrough off, or that terminal did not answer); symbols need a UTF-8 locale",
+         2500},
+        {{GraphicsKind::Kitty, {}},
+         true,
+         false,
+         true,
+         tmuxOwn + kittyOuter,
+         GraphicsKind::Kitty,
+         "VESK_GRAPHICS=kitty, passed through tmux as Unicode placeholders",
+         2000},
+        {{GraphicsKind::Sixel, {}},
+         true,
+         false,
+         true,
+         tmuxOwn,
+         GraphicsKind::Sixel,
+         "VESK_GRAPHICS=sixel, inside tmux, which passed on no answer of the terminal outside it",
+         2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        vga::GraphicsEnvironment environment;
+        environment.Setting = {c.setting.Kind, c.setting.Directory ? c.setting.Directory : ""};
+        environment.Tmux = c.tmux;
+        environment.LinuxConsole = c.linux;
+        environment.Utf8 = c.utf8;
+        FakeDriver driver;
+        driver.reply = c.reply;
+        driver.secondReply = c.reply;
+        vga::StartDetection(driver, environment);
+        const vga::GraphicsFindings findings = vga::FindingsFromAnswers(driver, environment);
+        EXPECT_EQ(findings.Shown, c.shown);
+        EXPECT_EQ(findings.Reason, c.reason);
+        EXPECT_EQ(findings.WaitedMs, c.waited);
+        EXPECT_EQ(findings.Asked, c.waited > 0);
+        EXPECT_EQ(findings.Questions, driver.queries > 0 ? driver.lastRequest : "");
+        // What came, and what came of the second question after it; nothing when not asked.
+        const std::string came = c.waited == 0      ? ""
+                                 : c.waited == 2500 ? c.reply + c.reply
+                                                    : c.reply;
+        EXPECT_EQ(findings.Reply, came);
+    }
+}
+
+// Without a terminal: what is set is taken, auto finds nothing.
+TEST(VgaDetection, WithoutATerminalTellsWhatTheSettingChooses) {
+    const struct {
+        const char* graphics;
+        GraphicsKind shown;
+        const char* reason;
+    } cases[] = {
+        {nullptr, GraphicsKind::None, "auto, and there is no terminal to ask"},
+        {"sixel", GraphicsKind::Sixel, "VESK_GRAPHICS=sixel"},
+        {"text", GraphicsKind::Text, "VESK_GRAPHICS=text"},
+    };
+    for (const auto& c : cases) {
+        TEnvironmentScope environment;
+        environment.Set("VESK_GRAPHICS", c.graphics);
+        environment.Set("TMUX", nullptr);
+        environment.Set("TERM", "xterm");
+        environment.Set("LC_ALL", "C.UTF-8");
+        const vga::GraphicsFindings findings = vga::FindGraphicsWithoutTerminal();
+        EXPECT_EQ(findings.Shown, c.shown) << c.reason;
+        EXPECT_EQ(findings.Reason, c.reason);
+        EXPECT_FALSE(findings.Asked);
+    }
+}
+
 TEST(VgaDetection, ReadsTheSixelLimit) {
     struct Case {
         const char* name;
