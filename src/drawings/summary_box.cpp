@@ -32,8 +32,10 @@ void ShowWorkSummary(std::string_view title, const std::string& text,
     const int height = lines + 6;
     auto dialog = std::make_unique<TDialog>(TRect(7, 3, 73, 3 + height), std::string(title));
     dialog->Insert(std::make_unique<TStaticText>(TRect(2, 2, 64, 2 + lines), text));
-    dialog->Insert(
-        std::make_unique<TButton>(TRect(16, height - 4, 26, height - 2), "~O~K", cmOK, bfDefault));
+    // OK alone stands in the middle; beside the list button the pair is centred.
+    const int okX = entries.empty() ? 28 : 16;
+    dialog->Insert(std::make_unique<TButton>(TRect(okX, height - 4, okX + 10, height - 2), "~O~K",
+                                             cmOK, bfDefault));
     if (!entries.empty())
         dialog->Insert(std::make_unique<TButton>(TRect(32, height - 4, 50, height - 2),
                                                  std::string(listButton), cmYes, bfNormal));
