@@ -1,87 +1,24 @@
 // What reading a drawing's properties (and suggesting its catalogue fields) costs, beside the
-// plain baseline of reading the same file's property block alone: the very pieces the reader
-// reads, with stdio, decoded not at all. Their ratio is what the reading adds to the reads.
-//
-// The repository keeps only the heads and map tails of the sample drawings; each is made whole
-// again for the run at its original size, the unread middle filled with noise.
+// plain baseline of reading the same file's property block alone (sample_drawings.h). Their
+// ratio is what the reading adds to the reads.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "properties/drawing_properties.h"
-#include "properties/property_support.h"
 #include "properties/suggest_fields.h"
+#include "sample_drawings.h"
 
 namespace {
 
-const std::string kDrawings = std::string(VESK_TEST_DATA) + "/drawings";
-
-struct Sample {
-    const char* name;
-    size_t size;  // of the original drawing; 0 for a file kept whole
-};
-
-constexpr Sample kSamples[] = {
-    {"acadsharp/sample_AC1018", 1097214}, {"acadsharp/sample_AC1024", 1122389},
-    {"acadsharp/sample_AC1027", 1091959}, {"acadsharp/sample_AC1032", 1081979},
-    {"acadsharp/empty", 30639},           {"acadsharp/BLOCKPOLARPARAMETER", 38219},
-    {"ezdxf/dimtad-dimjust", 33965},      {"acadsharp/sample_AC1015.dwg", 0},
-    {"ezdxf/text_fonts.dxf", 0},
-};
-
-using Pieces = std::vector<std::pair<uint64_t, size_t>>;
-
-// A file source that notes each piece it is asked for.
-class RecordingSource : public dos::ByteSource {
-  public:
-    explicit RecordingSource(dos::ByteSource& inner) : inner_(inner) {}
-    uint64_t Size() const override { return inner_.Size(); }
-    std::optional<std::string> Read(uint64_t offset, size_t size) override {
-        pieces.emplace_back(offset, size);
-        return inner_.Read(offset, size);
-    }
-    Pieces pieces;
-
-  private:
-    dos::ByteSource& inner_;
-};
-
-std::string MakeFile(const Sample& sample, const std::filesystem::path& dir) {
-    std::string bytes;
-    if (sample.size == 0) {
-        bytes = FileText(kDrawings + "/" + sample.name);
-    } else {
-        bytes = properties_test::WholeSample(kDrawings, sample.name, sample.size);
-        const std::string head = FileText(kDrawings + "/" + sample.name + ".dwg");
-        const std::string tail = FileText(kDrawings + "/" + sample.name + ".tail");
-        uint32_t seed = 2024;
-        for (size_t at = head.size(); at < bytes.size() - tail.size(); ++at) {
-            seed = seed * 1103515245u + 12345u;
-            bytes[at] = static_cast<char>(seed >> 16);
-        }
-    }
-    const std::filesystem::path path =
-        dir /
-        (std::filesystem::path(sample.name).filename().string() + (sample.size ? ".dwg" : ""));
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-}
-
-Pieces PiecesRead(const std::string& path) {
-    const auto file = dos::FileSource::Open(path);
-    RecordingSource recording(*file);
-    benchmark::DoNotOptimize(properties::ReadDrawingProperties(recording));
-    return recording.pieces;
-}
+using bench_samples::Pieces;
+using bench_samples::ReadPiecesPlain;
 
 void ReadProperties(benchmark::State& state, const std::vector<std::string>& paths) {
     uint64_t bytesRead = 0;
@@ -108,15 +45,8 @@ void ReadBlocks(benchmark::State& state, const std::vector<std::pair<std::string
     for (auto _ : state) {
         bytesRead = 0;
         for (const auto& [path, pieces] : files) {
-            FILE* file = std::fopen(path.c_str(), "rb");
-            for (const auto& [offset, size] : pieces) {
-                if (buffer.size() < size)
-                    buffer.resize(size);
-                std::fseek(file, static_cast<long>(offset), SEEK_SET);
-                bytesRead += std::fread(buffer.data(), 1, size, file);
-                benchmark::DoNotOptimize(buffer.data());
-            }
-            std::fclose(file);
+            bytesRead += ReadPiecesPlain(path, pieces, buffer);
+            benchmark::DoNotOptimize(buffer.data());
         }
     }
     state.counters["bytes_read"] = static_cast<double>(bytesRead);
@@ -130,10 +60,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::vector<std::string> all;
     std::vector<std::pair<std::string, Pieces>> allPieces;
-    for (const Sample& sample : kSamples) {
-        const std::string path = MakeFile(sample, dir);
+    for (const bench_samples::Sample& sample : bench_samples::kSamples) {
+        const std::string path = bench_samples::MakeSampleFile(sample, dir);
         const std::string name = std::filesystem::path(path).filename().string();
-        const Pieces pieces = PiecesRead(path);
+        const Pieces pieces = bench_samples::PiecesRead(path);
         all.push_back(path);
         allPieces.emplace_back(path, pieces);
         benchmark::RegisterBenchmark(("Properties/" + name).c_str(), ReadProperties,

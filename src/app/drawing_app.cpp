@@ -36,7 +36,7 @@ constexpr char kDesktopPattern = '\xB2';
 // The commands that change the catalogue.
 bool ChangesCatalogue(uint16_t command) {
     return command == cmAddDrawing || command == cmEditDrawing || command == cmRemoveDrawing ||
-           command == cmUpdateWeed || command == cmAddManyDrawings;
+           command == cmUpdateWeed || command == cmAddManyDrawings || command == cmFillFromDrawings;
 }
 
 // A read-only session says so on the status line, whatever it shows.
@@ -178,7 +178,8 @@ std::unique_ptr<TMenuBar> TDrawingApp::InitMenuBar(TRect r) {
                                MenuItem("~R~emove a drawing", cmRemoveDrawing),
                                MenuItem("Add ~m~any drawings", cmAddManyDrawings),
                                MenuItem("~F~ind drawings", cmFindDrawings),
-                               MenuItem("~O~pen a drawing", cmOpenDrawing)}),
+                               MenuItem("~O~pen a drawing", cmOpenDrawing),
+                               MenuItem("F~i~ll from the drawings", cmFillFromDrawings)}),
         SubMenu("~R~eports", {MenuItem("Show by ~C~lient", cmShowByClient),
                               MenuItem("Show by ~P~roduct", cmShowByProduct),
                               MenuItem("Show by ~S~alesman", cmShowBySalesman),
@@ -250,6 +251,9 @@ void TDrawingApp::Dispatch(uint16_t command, void* infoPtr) {
             break;
         case cmAddManyDrawings:
             AddManyDrawings();
+            break;
+        case cmFillFromDrawings:
+            FillFromTheDrawings();
             break;
         case cmFindDrawings:
             FindDrawings();

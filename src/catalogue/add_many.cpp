@@ -12,13 +12,11 @@
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
 
-namespace {
-
-constexpr size_t kMaxPath = 79;
-
-// Makes dir current and answers its spelling as the file system gives it ("C:\DWG"), so the
+// Makes dir current for a moment and answers its spelling as the file system gives it, so the
 // entries made name their directories the way Add names them.
-dos::Error CanonicalDir(dos::FileSystem& fs, std::string_view dir, std::string& canonical) {
+dos::Error CanonicalDirectory(std::string_view dir, std::string& canonical) {
+    dos::FileSystem& fs = dos::FileSystem::Instance();
+    canonical.clear();
     std::string target(dir);
     if (!target.empty() && target.back() == ':')
         target += '\\';
@@ -34,15 +32,26 @@ dos::Error CanonicalDir(dos::FileSystem& fs, std::string_view dir, std::string& 
     return error;
 }
 
+namespace {
+
+constexpr size_t kMaxPath = 79;
+
 class TFolderPass {
   public:
-    TFolderPass(std::string_view mask, bool subdirs, const TAddManyProgress& progress)
-        : mask_(mask), subdirs_(subdirs), progress_(progress) {
+    TFolderPass(std::string_view mask, bool subdirs, const TAddManyProgress& progress,
+                const TAddManyEntryHook& each)
+        : mask_(mask), subdirs_(subdirs), progress_(progress), each_(each) {
         if (Drawings() != nullptr)
             Drawings()->ForEach([&](const TDrawing& d) {
                 known_.emplace(dos::FoldCase(d.Name()),
                                TKnown{std::string(d.Name()), std::string(d.Dir())});
             });
+    }
+
+    // Walks top and what lies below it.
+    void Walk(const std::string& top) {
+        top_ = top;
+        Directory(top);
     }
 
     // Answers false once the user has stopped the pass.
@@ -178,7 +187,13 @@ class TFolderPass {
         const dos::DateTime stamp = dos::UnpackTime(file.time);
         TDateText date;
         date.Assign(DateText(stamp.day, stamp.month, stamp.year));
-        pending_.push_back(std::make_unique<TDrawing>(path, file.size, date));
+        auto drawing = std::make_unique<TDrawing>(path, file.size, date);
+        if (each_) {
+            each_(*drawing, dir.size() > top_.size() ? std::string_view(dir).substr(top_.size() + 1)
+                                                     : std::string_view());
+            catalogue_.AddNames(*drawing);
+        }
+        pending_.push_back(std::move(drawing));
         known_.emplace(folded, TKnown{file.name, dir});
         ++result_.Added;
     }
@@ -188,6 +203,8 @@ class TFolderPass {
     std::string mask_;
     bool subdirs_;
     const TAddManyProgress& progress_;
+    const TAddManyEntryHook& each_;
+    std::string top_;  // the directory added, as Walk was given it
     TAddManyResult result_;
     // New records wait here and join the catalogue in one merge: put in one by one, each would
     // move every record after its place, and a tree's names come in no order of the catalogue's.
@@ -200,18 +217,17 @@ class TFolderPass {
 }  // namespace
 
 TAddManyResult AddFolderDrawings(std::string_view dir, std::string_view mask, bool subdirs,
-                                 const TAddManyProgress& progress) {
-    TFolderPass pass(mask, subdirs, progress);
+                                 const TAddManyProgress& progress, const TAddManyEntryHook& each) {
+    TFolderPass pass(mask, subdirs, progress, each);
     if (TCatalogue::Instance().Drawings() == nullptr)
         return pass.Result();
     std::string canonical;
-    if (const dos::Error error = CanonicalDir(dos::FileSystem::Instance(), dir, canonical);
-        error != dos::Error::None) {
+    if (const dos::Error error = CanonicalDirectory(dir, canonical); error != dos::Error::None) {
         pass.Result().Failure = "The directory " + std::string(dir) + " cannot be entered (" +
                                 std::string(dos::ErrorText(error)) + ").";
         return pass.Result();
     }
-    pass.Directory(canonical);
+    pass.Walk(canonical);
     pass.Merge();
     return std::move(pass.Result());
 }

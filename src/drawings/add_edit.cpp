@@ -6,6 +6,7 @@
 #include "drawings/chooser.h"
 #include "drawings/drawing_dialog.h"
 #include "drawings/drawings_menu.h"
+#include "fill/entry_fill.h"
 #include "platform/dos/names.h"
 #include "platform/dos/text_file.h"
 #include "settings_store/settings_file.h"
@@ -44,6 +45,8 @@ void AddDrawing() {
     TDrawingData data;
     if (drawing != nullptr)
         drawing->FillData(data);
+    else
+        FillFromDrawingFile(path, data);  // the user confirms or changes what its file says
     RunDrawingDialog(path, data, drawing);
 }
 

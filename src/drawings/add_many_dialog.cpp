@@ -6,10 +6,15 @@
 #include "catalogue/add_many.h"
 #include "catalogue/catalogue.h"
 #include "controls/message_box.h"
-#include "controls/pick_from_list.h"
 #include "controls/progress_window.h"
 #include "drawings/drawing_dialog.h"
 #include "drawings/drawings_menu.h"
+#include "drawings/rule_line.h"
+#include "drawings/summary_box.h"
+#include "fill/drawing_files.h"
+#include "fill/entry_fill.h"
+#include "fill/path_rule.h"
+#include "fill/remembered_rule.h"
 #include "platform/dos/file_system.h"
 #include "platform/tv/button.h"
 #include "platform/tv/dialog.h"
@@ -25,12 +30,12 @@ namespace {
 
 constexpr int kMaxPath = 79;
 constexpr const char* kTitle = "Add many drawings";
-constexpr uint8_t kRefusedWidth = 74;
 
 struct TFolderChoice {
     std::string Dir;
     std::string Mask;
     bool Subdirs = false;
+    TPathRule Rule;
 };
 
 // The mask of the configured file pattern, without any directory in it.
@@ -49,20 +54,21 @@ TInputLine* InsertLine(TDialog& dialog, int y, int width, const char* label,
     return line;
 }
 
-// Asks where to look; none when the user cancelled.
+// Asks where to look and by which rule to fill the fields; none when the user cancelled.
 std::optional<TFolderChoice> AskFolder() {
-    auto dialog = std::make_unique<TDialog>(TRect(9, 5, 71, 17), kTitle);
-    TInputLine* dir =
-        InsertLine(*dialog, 2, 45, "~D~irectory", dos::FileSystem::Instance().CurrentDir());
+    const TRememberedRule remembered = ReadRememberedRule();
+    auto dialog = std::make_unique<TDialog>(TRect(9, 5, 71, 20), kTitle);
+    TInputLine* dir = InsertLine(*dialog, 2, 45, "~D~irectory", RuleDirectory(remembered));
     TInputLine* mask = InsertLine(*dialog, 4, 16, "~F~iles", ConfiguredMask());
+    TInputLine* rule = InsertRuleLine(*dialog, 6, remembered.Rule, "e.g. {client}\\{product}");
     auto* depth = dialog->Insert(std::make_unique<TRadioButtons>(
-        TRect(14, 6, 48, 8),
+        TRect(14, 9, 48, 11),
         std::vector<std::string>{"~T~his directory only", "With its ~s~ubdirectories"}));
-    dialog->Insert(std::make_unique<TButton>(TRect(14, 9, 24, 11), "~O~K", cmOK, bfDefault));
-    dialog->Insert(std::make_unique<TButton>(TRect(28, 9, 38, 11), "Cancel", cmCancel, bfNormal));
+    dialog->Insert(std::make_unique<TButton>(TRect(14, 12, 24, 14), "~O~K", cmOK, bfDefault));
+    dialog->Insert(std::make_unique<TButton>(TRect(28, 12, 38, 14), "Cancel", cmCancel, bfNormal));
     dir->Select();
     while (TProgram::DeskTop->ExecView(dialog.get()) == cmOK) {
-        TFolderChoice choice{dir->GetText(), mask->GetText(), depth->Value == 1};
+        TFolderChoice choice{dir->GetText(), mask->GetText(), depth->Value == 1, {}};
         if (choice.Dir.empty())
             choice.Dir = dos::FileSystem::Instance().CurrentDir();
         if (choice.Mask.empty() || choice.Mask.find_first_of("\\:") != std::string::npos) {
@@ -70,6 +76,10 @@ std::optional<TFolderChoice> AskFolder() {
                        mfError | mfOKButton);
             continue;
         }
+        const std::optional<TPathRule> read = ReadRuleLine(*rule);
+        if (!read)
+            continue;
+        choice.Rule = *read;
         return choice;
     }
     return std::nullopt;
@@ -100,7 +110,7 @@ std::string RefusedWhy(const std::vector<TRefusal>& refused) {
     return why;
 }
 
-std::string SummaryText(const TAddManyResult& result) {
+std::string SummaryText(const TAddManyResult& result, const TFillCounts& filled) {
     std::string text = result.Stopped ? "\x03Stopped: what was added stays.\r" : "";
     text += FormatStr(
         "\x03"
@@ -108,31 +118,15 @@ std::string SummaryText(const TAddManyResult& result) {
         "Already in the catalogue: %d\r\x03"
         "Refused: %d",
         {result.Added, result.AlreadyThere, static_cast<int>(result.Refused.size())});
-    return text + RefusedWhy(result.Refused);
-}
-
-void ShowRefused(const std::vector<TRefusal>& refused) {
-    TStringCollection lines(static_cast<int>(refused.size()), 16);
-    for (const TRefusal& r : refused)
-        lines.Insert(r.Path + ": " + r.Reason);
-    int16_t index = 0;
-    PickFromList(lines, kRefusedWidth, hcChooseList, "Refused", index);
+    return text + RefusedWhy(result.Refused) + FilledText(filled);
 }
 
 // Tells what the pass did; the refused ones can be listed from it, as often as wanted.
-void ShowSummary(const TAddManyResult& result) {
-    const std::string text = SummaryText(result);
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\r'));
-    const int height = lines + 6;
-    auto dialog = std::make_unique<TDialog>(TRect(7, 3, 73, 3 + height), kTitle);
-    dialog->Insert(std::make_unique<TStaticText>(TRect(2, 2, 64, 2 + lines), text));
-    dialog->Insert(
-        std::make_unique<TButton>(TRect(16, height - 4, 26, height - 2), "~O~K", cmOK, bfDefault));
-    if (!result.Refused.empty())
-        dialog->Insert(std::make_unique<TButton>(TRect(32, height - 4, 50, height - 2),
-                                                 "~L~ist refused", cmYes, bfNormal));
-    while (TProgram::DeskTop->ExecView(dialog.get()) == cmYes)
-        ShowRefused(result.Refused);
+void ShowSummary(const TAddManyResult& result, const TFillCounts& filled) {
+    std::vector<std::string> refused;
+    for (const TRefusal& r : result.Refused)
+        refused.push_back(r.Path + ": " + r.Reason);
+    ShowWorkSummary(kTitle, SummaryText(result, filled), refused, "~L~ist refused", "Refused");
 }
 
 }  // namespace
@@ -145,14 +139,20 @@ void AddManyDrawings() {
     if (!choice)
         return;
     TAddManyResult result;
+    TFillCounts filled;
+    TDrawingFiles files;
     {
         TProgressWindow progress(TRect(22, 8, 58, 14), kTitle, CountsText({}),
                                  "\x03"
                                  "Esc stops");
-        result = AddFolderDrawings(choice->Dir, choice->Mask, choice->Subdirs,
-                                   [&](const TAddManyResult& sofar) {
-                                       return progress.Step([&] { return CountsText(sofar); });
-                                   });
+        result = AddFolderDrawings(
+            choice->Dir, choice->Mask, choice->Subdirs,
+            [&](const TAddManyResult& sofar) {
+                return progress.Step([&] { return CountsText(sofar); });
+            },
+            [&](TDrawing& entry, std::string_view below) {
+                filled += FillNewEntry(entry, choice->Rule, below, files);
+            });
     }
     if (!result.Failure.empty()) {
         MessageBox("%s", {result.Failure}, mfError | mfOKButton);
@@ -162,5 +162,6 @@ void AddManyDrawings() {
         catalogue.TellCountChanged();
         CountBatchTowardsAutoSave();
     }
-    ShowSummary(result);
+    KeepRule(choice->Rule, choice->Dir);
+    ShowSummary(result, filled);
 }

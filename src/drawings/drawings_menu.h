@@ -6,5 +6,7 @@ void AddDrawing();
 void EditDrawing();
 void RemoveDrawing();
 void AddManyDrawings();
+// Fills the empty fields of every entry from its drawing's properties (and a path rule).
+void FillFromTheDrawings();
 // "Update/weed", on the General menu.
 void UpdateWeed();

@@ -27,6 +27,7 @@ constexpr THelpLine kDesktop[] = {
     {"Add many drawings", "catalogues every matching file of a folder at once"},
     {"Find drawings", "finds drawings as you type, in all their texts"},
     {"Open a drawing", "opens a drawing's file with your program (F3)"},
+    {"Fill from the drawings", "fills empty fields from the files' properties"},
     {"", ""},
     {"", "Reports (Alt-R)", true},
     {"Show by Client", "a range of clients' drawings: screen, printer, file"},
@@ -107,6 +108,18 @@ constexpr THelpLine kFind[] = {
     {"Esc", "closes Find"},
 };
 
+constexpr THelpLine kPathRule[] = {
+    {"{client}\\{product}", "a level for each directory below the chosen one:"},
+    {"", "{client}, {product}, {salesman} or {comments}"},
+    {"", "takes that directory's name"},
+    {"*", "skips a directory"},
+    {"", ""},
+    {"", "C:\\clients with {client}\\{product} gives", true},
+    {"", "C:\\clients\\ACME\\PUMP\\p-101.dwg client ACME, product PUMP.", true},
+    {"", "A field that holds a text keeps it; the drawing's own", true},
+    {"", "properties fill what is still empty.", true},
+};
+
 constexpr THelpLine kDrawingInfo[] = {
     {"Enter / Esc", "closes the facts of the drawing"},
 };
@@ -131,6 +144,7 @@ constexpr TTopicEntry kTopics[] = {
     {hcDrawingList, {"Choosing a drawing", kDrawingList, {}}},
     {hcReportList, {"A report on the screen", kReportList, {}}},
     {hcOutputChoice, {"Where the report goes", kOutputChoice, kDialogKeys}},
+    {hcPathRule, {"Fields from the path", kPathRule, kDialogKeys}},
     {hcPrinterDialog, {"A printer", kPrinterDialog, kDialogKeys}},
     {hcFindDrawings, {"Find drawings", kFind, {}}},
     {hcDrawingInfo, {"A drawing's facts", kDrawingInfo, {}}},

@@ -34,6 +34,7 @@ inline constexpr uint16_t cmCatalogueChanged = 120;
 // Broadcast by the application to the desktop's views: a merge put another collection in place
 // of the catalogue's drawings; a view that keeps positions or pointers into it builds them anew.
 inline constexpr uint16_t cmCatalogueReplaced = 121;
+inline constexpr uint16_t cmFillFromDrawings = 122;
 inline constexpr uint16_t cmChoosePrinter = 23650;
 inline constexpr uint16_t cmPrinterChosen = 23760;
 
@@ -46,6 +47,7 @@ inline constexpr uint16_t hcDirectoryList = 6;
 inline constexpr uint16_t hcDrawingList = 7;  // the drawing chooser
 inline constexpr uint16_t hcReportList = 8;   // a report on the screen
 inline constexpr uint16_t hcOutputChoice = 10;
+inline constexpr uint16_t hcPathRule = 11;  // the line "Fields from the path"
 inline constexpr uint16_t hcPrinterField = 20;
 inline constexpr uint16_t hcPrinterChooser = 21;
 inline constexpr uint16_t hcPrinterDialog = 22;

@@ -38,7 +38,7 @@ TEST(HelpTexts, EveryPlaceHasItsOwnTopicAndEveryLineFits) {
     const uint16_t places[] = {hcClientList,   hcProductList,   hcSalesmanList, hcDialogFields,
                                hcChooseList,   hcDirectoryList, hcDrawingList,  hcReportList,
                                hcOutputChoice, hcPrinterDialog, hcFindDrawings, hcDrawingInfo,
-                               hcHelpWindow};
+                               hcHelpWindow,   hcPathRule};
     const THelpTopic& dialog = HelpTopicFor(hcNoContext, false);
     std::set<std::string_view> titles = {HelpTopicFor(hcNoContext, true).Title, dialog.Title};
     for (const uint16_t place : places) {

@@ -274,3 +274,29 @@ TEST_F(AddManyTest, NamesThatDifferOnlyInCaseInOneDirectoryAreEachAdded) {
     EXPECT_EQ(again.Added, 0);
     EXPECT_EQ(again.AlreadyThere, 3);
 }
+
+TEST_F(AddManyTest, EachNewEntryIsGivenToTheHookWithItsDirectoriesBelowTheOneAdded) {
+    Catalogue("C:\\DWG\\A.DWG", "Acme");  // already there: no new entry, not told
+    std::vector<std::string> told;
+    const TAddManyResult result = AddFolderDrawings(
+        "c:\\dwg", "*.DWG", true, {}, [&](TDrawing& entry, std::string_view below) {
+            told.push_back(std::string(entry.Name()) + " in '" + std::string(below) + "'");
+            entry.SetClient(below.empty() ? "TOP" : std::string(below.substr(0, 3)));
+        });
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"b.dwg in ''", "C.DWG in 'OLD'", "D.DWG in 'OLD\\DEEP'"}));
+    EXPECT_EQ(result.Added, 3);
+    EXPECT_EQ(Find("D.DWG")->Client(), "OLD");
+    // The texts it gave joined the name lists.
+    EXPECT_EQ(Texts(*Clients()), (std::vector<std::string>{"Acme", "OLD", "TOP"}));
+
+    // Added from the root, the directories below it are named from there.
+    told.clear();
+    MakeDrawingFile("TOP.DWG", 3);
+    MakeDrawingFile("OTHER/E.DWG", 3);
+    static_cast<void>(
+        AddFolderDrawings("C:", "*.DWG", true, {}, [&](TDrawing& entry, std::string_view below) {
+            told.push_back(std::string(entry.Name()) + " in '" + std::string(below) + "'");
+        }));
+    EXPECT_EQ(told, (std::vector<std::string>{"TOP.DWG in ''", "E.DWG in 'OTHER'"}));
+}

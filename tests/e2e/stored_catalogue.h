@@ -9,11 +9,15 @@
 #include <vector>
 
 // A catalogue file read back as its bytes lie, so that a test sees what VESK wrote without
-// VESK's own reader: each drawing's number, name and client.
+// VESK's own reader: each drawing's number, name, directory and texts.
 struct TStoredEntry {
     uint16_t Number = 0;
     std::string Name;
     std::string Client;
+    std::string Dir;
+    std::string Product;
+    std::string Salesman;
+    std::string Comments;
 };
 
 // None when the file is not there or is not a whole catalogue.
@@ -61,11 +65,12 @@ inline std::optional<std::vector<TStoredEntry>> ReadStoredCatalogue(
         TStoredEntry entry;
         entry.Number = static_cast<uint16_t>(u16());
         entry.Name = text();
-        text();        // directory
+        entry.Dir = text();
         skip(4 + 18);  // size, two dates
         entry.Client = text();
-        for (int t = 0; t < 3; ++t)
-            text();
+        entry.Product = text();
+        entry.Salesman = text();
+        entry.Comments = text();
         skip(2);  // kind
         entries.push_back(std::move(entry));
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -149,5 +150,89 @@ TEST(CatalogueExport, ControlCodesGoOutAsTheGlyphsTheScreenShows) {
         EXPECT_NE(out.find(escArrow + "[2J" + bell), std::string::npos);
         EXPECT_NE(out.find("a b"), std::string::npos) << "NUL shows as a blank";
         EXPECT_NE(out.find(house), std::string::npos);
+    }
+}
+
+namespace {
+
+// The properties each drawing's file gives, by file name; none for the others.
+TPropertiesOf PropertiesByName(std::map<std::string, properties::DrawingProperties> byName) {
+    return [byName = std::move(byName)](const TDrawing& d) {
+        const auto found = byName.find(std::string(d.Name()));
+        return found != byName.end() ? found->second : properties::DrawingProperties{};
+    };
+}
+
+properties::DrawingProperties Props(std::string title, std::string subject, std::string author,
+                                    std::string keywords, std::string lastSavedBy) {
+    properties::DrawingProperties p;
+    p.Title = std::move(title);
+    p.Subject = std::move(subject);
+    p.Author = std::move(author);
+    p.Keywords = std::move(keywords);
+    p.LastSavedBy = std::move(lastSavedBy);
+    p.Comments = "never a column";
+    p.Custom = {{"Client", "never a column"}};
+    return p;
+}
+
+}  // namespace
+
+TEST(CatalogueExport, ThePropertiesFollowTheOtherColumnsInCsvAndJson) {
+    const auto drawings = Catalogue({
+        {1, "C:\\A.DWG", "Acme", " ", " ", " ", TDrawing::KindDrawing, 10, "", ""},
+        {2, "C:\\B.DWG", " ", " ", " ", " ", TDrawing::KindDrawing, 20, "", ""},
+    });
+    const TPropertiesOf of =
+        PropertiesByName({{"A.DWG", Props("Pump, \"P-101\"", "K\xC3\xBChlwasser", "J. Smith",
+                                          "pump; water", "jsmith")}});
+
+    const std::string csv = CatalogueCsv(*drawings, of);
+    EXPECT_EQ(csv,
+              "Number,File name,Directory,Full path,Kind,Size,Created,Updated,Client,Product,"
+              "Salesman,Comments,Title,Subject,Author,Keywords,Last saved by\r\n"
+              "1,A.DWG,C:,C:\\A.DWG,Drawing,10,,,Acme,,,,\"Pump, \"\"P-101\"\"\","
+              "K\xC3\xBChlwasser,J. Smith,pump; water,jsmith\r\n"
+              "2,B.DWG,C:,C:\\B.DWG,Drawing,20,,,,,,,,,,,\r\n");
+
+    const std::string json = CatalogueJson(*drawings, of);
+    EXPECT_NE(json.find("\"comments\": \"\", \"title\": \"Pump, \\\"P-101\\\"\", \"subject\": "
+                        "\"K\xC3\xBChlwasser\", \"author\": \"J. Smith\", \"keywords\": \"pump; "
+                        "water\", \"last_saved_by\": \"jsmith\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"comments\": \"\", \"title\": \"\", \"subject\": \"\", \"author\": "
+                        "\"\", \"keywords\": \"\", \"last_saved_by\": \"\"}"),
+              std::string::npos)
+        << json;
+    // Without the properties, the columns are the catalogue's alone.
+    EXPECT_EQ(CatalogueCsv(*drawings).find("Title"), std::string::npos);
+}
+
+TEST(CatalogueExport, PropertyTextsAreMadeHarmlessAsTheOthersAre) {
+    const auto drawings =
+        Catalogue({{1, "C:\\A.DWG", " ", " ", " ", " ", TDrawing::KindDrawing, 0, "", ""}});
+    // ESC and BEL as the PC's glyphs, a C1 control (CSI, U+009B) as U+FFFD, formulas quoted.
+    const TPropertiesOf of = PropertiesByName({{"A.DWG", Props("\x1b[2J\x07", "=1+1",
+                                                               "\xC2\x9B"
+                                                               "31m",
+                                                               "\t=2", "@x")}});
+    const std::string csv = CatalogueCsv(*drawings, of);
+    EXPECT_NE(csv.find(",\xe2\x86\x90[2J\xe2\x80\xa2,\"'=1+1\",\xef\xbf\xbd"
+                       "31m,\"'\xe2\x97\x8b=2\",\"'@x\"\r\n"),
+              std::string::npos)
+        << csv;
+    const std::string json = CatalogueJson(*drawings, of);
+    EXPECT_NE(json.find("\"title\": \"\xe2\x86\x90[2J\xe2\x80\xa2\", \"subject\": \"=1+1\", "
+                        "\"author\": \"\xef\xbf\xbd"
+                        "31m\""),
+              std::string::npos)
+        << json;
+    for (const std::string& out : {csv, json}) {
+        for (const char c : out) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte >= 0x20 || c == '\r' || c == '\n') << int(byte);
+        }
+        EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos);
     }
 }
