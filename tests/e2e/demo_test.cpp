@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "stored_catalogue.h"
 #include "vesk_e2e.h"
 
 // The sample office of scripts/demo, made the same way in a temporary folder: every report and
@@ -140,4 +142,38 @@ TEST_F(DemoEndToEnd, AddAndAddManyEachAddSomething) {
     ASSERT_TRUE(vesk_->WaitForText("11 drawings")) << vesk_->Screen();
     vesk_->SendKeys("M-x");
     EXPECT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
+}
+
+// The office's one drawing that keeps properties (a title and custom Client, Product and
+// Salesman) comes in with its fields filled, as a newcomer's Add many of *.DXF finds it.
+TEST_F(DemoEndToEnd, ADrawingsOwnPropertiesFillItsEntry) {
+    vesk_->SendKeys("M-d");
+    ASSERT_TRUE(vesk_->WaitForText("Add many drawings")) << vesk_->Screen();
+    vesk_->SendKeys("m");
+    ASSERT_TRUE(vesk_->WaitForText("Fields from the path")) << vesk_->Screen();
+    vesk_->SendKeys("C-y");
+    vesk_->SendText("C:\\incoming");
+    vesk_->SendKeys("M-f");
+    vesk_->SendKeys("C-y");
+    vesk_->SendText("*.DXF");
+    vesk_->SendKeys("Enter");
+    ASSERT_TRUE(vesk_->WaitForText("Added: 1")) << vesk_->Screen();
+    EXPECT_TRUE(vesk_->WaitForText("Fields filled: 4")) << vesk_->Screen();
+    vesk_->SendKeys("Enter");
+    ASSERT_TRUE(vesk_->WaitForText("9 drawings")) << vesk_->Screen();
+    vesk_->SendKeys("M-x");
+    ASSERT_TRUE(vesk_->WaitForText("vesk-ended-0")) << vesk_->Screen();
+
+    const auto stored = ReadStoredCatalogue(dir_.Path() / "vesk.dat");
+    ASSERT_TRUE(stored);
+    const auto signage = std::find_if(stored->begin(), stored->end(), [](const TStoredEntry& e) {
+        return e.Name == "signage.dxf";
+    });
+    ASSERT_NE(signage, stored->end());
+    EXPECT_EQ(signage->Client, "CONTOSO");
+    EXPECT_EQ(signage->Product, "SIGNAGE");
+    EXPECT_EQ(signage->Salesman,
+              "K. B\x8e"
+              "CKER");  // the PC code page's capital A umlaut
+    EXPECT_EQ(signage->Comments, "Shop signs: lettering in six fonts");
 }
