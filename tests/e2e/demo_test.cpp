@@ -33,12 +33,7 @@ class DemoEndToEnd : public ::testing::Test {
 
     void ShowReport(const std::string& letter, const std::string& title,
                     const std::vector<std::string>& shown) {
-        vesk_->SendKeys("M-r");
-        ASSERT_TRUE(vesk_->WaitForText("Show by Client")) << vesk_->Screen();
-        vesk_->SendKeys(letter);
-        ASSERT_TRUE(vesk_->WaitForText("Choose output")) << vesk_->Screen();
-        vesk_->SendKeys("Enter");
-        ASSERT_TRUE(vesk_->WaitForText("Get Range")) << vesk_->Screen();
+        ASSERT_NO_FATAL_FAILURE(OpenReportRange(*vesk_, letter));
         vesk_->SendKeys("Enter");
         ASSERT_TRUE(vesk_->WaitForText(title)) << vesk_->Screen();
         for (const std::string& text : shown)

@@ -75,12 +75,7 @@ class FillFieldsEndToEnd : public ::testing::Test {
     }
     // Reports > Show by (letter) on the screen over the whole range: the report's rows shown.
     void ShowReport(const std::string& letter, const std::string& title) {
-        vesk_->SendKeys("M-r");
-        ASSERT_TRUE(vesk_->WaitForText("Show by Client")) << vesk_->Screen();
-        vesk_->SendKeys(letter);
-        ASSERT_TRUE(vesk_->WaitForText("Choose output")) << vesk_->Screen();
-        vesk_->SendKeys("Enter");
-        ASSERT_TRUE(vesk_->WaitForText("Get Range")) << vesk_->Screen();
+        ASSERT_NO_FATAL_FAILURE(OpenReportRange(*vesk_, letter));
         vesk_->SendKeys("Enter");
         ASSERT_TRUE(vesk_->WaitForText(title)) << vesk_->Screen();
     }

@@ -127,14 +127,7 @@ TEST_F(FirstHour, AnEmptyPickerAndAReportFileAreTold) {
     EXPECT_TRUE(vesk_->WaitForText("No file in C:\\ matches *.XYZ.")) << vesk_->Screen();
     vesk_->SendKeys("Enter");
 
-    vesk_->SendKeys("M-r");
-    ASSERT_TRUE(vesk_->WaitForText("Show by Client")) << vesk_->Screen();
-    vesk_->SendKeys("c");
-    ASSERT_TRUE(vesk_->WaitForText("Choose output")) << vesk_->Screen();
-    vesk_->SendKeys("Down");
-    vesk_->SendKeys("Down");
-    vesk_->SendKeys("Enter");
-    ASSERT_TRUE(vesk_->WaitForText("Get Range")) << vesk_->Screen();
+    ASSERT_NO_FATAL_FAILURE(OpenReportRange(*vesk_, "c", 2));
     vesk_->SendKeys("Enter");
     ASSERT_TRUE(vesk_->WaitForText("File name")) << vesk_->Screen();
     vesk_->SendText("clients.txt");

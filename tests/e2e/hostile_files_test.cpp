@@ -105,14 +105,7 @@ TEST(HostileFilesEndToEnd, LinksThatAnotherUserPlantedAreNeverWrittenThrough) {
     vesk->SendKeys("Enter");
     Told(*vesk, "vesk.csv is a symbolic link of another user (nobody)");
 
-    vesk->SendKeys("M-r");
-    ASSERT_TRUE(vesk->WaitForText("Show by Client")) << vesk->Screen();
-    vesk->SendKeys("c");
-    ASSERT_TRUE(vesk->WaitForText("Choose output")) << vesk->Screen();
-    vesk->SendKeys("Down");
-    vesk->SendKeys("Down");
-    vesk->SendKeys("Enter");
-    ASSERT_TRUE(vesk->WaitForText("Get Range")) << vesk->Screen();
+    ASSERT_NO_FATAL_FAILURE(OpenReportRange(*vesk, "c", 2));
     vesk->SendKeys("Enter");
     ASSERT_TRUE(vesk->WaitForText("Save to file")) << vesk->Screen();
     vesk->SendText("clients.txt");

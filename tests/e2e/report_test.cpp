@@ -28,14 +28,7 @@ class ReportEndToEnd : public ::testing::Test {
 
     // Reports -> Show by client -> the output chosen -> OK -> the default range -> OK.
     void ShowByClient(int downs) {
-        vesk_->SendKeys("M-r");
-        ASSERT_TRUE(vesk_->WaitForText("Show by Client")) << vesk_->Screen();
-        vesk_->SendKeys("c");
-        ASSERT_TRUE(vesk_->WaitForText("Choose output")) << vesk_->Screen();
-        for (int i = 0; i < downs; ++i)
-            vesk_->SendKeys("Down");
-        vesk_->SendKeys("Enter");
-        ASSERT_TRUE(vesk_->WaitForText("Get Range")) << vesk_->Screen();
+        ASSERT_NO_FATAL_FAILURE(OpenReportRange(*vesk_, "c", downs));
         EXPECT_TRUE(vesk_->WaitForText("ACME")) << vesk_->Screen();
         EXPECT_TRUE(vesk_->WaitForText("BETA")) << vesk_->Screen();
         vesk_->SendKeys("Enter");

@@ -41,13 +41,7 @@ TEST(SlowPrinterEndToEnd, APrintCommandTakingTheReportSlowlyIsNotStopped) {
     const auto printed = dir.Path() / "printed.txt";
     auto vesk = StartVesk(dir, {"VESK_PRINT_COMMAND=" + script + " " + printed.string()});
     ASSERT_TRUE(vesk->WaitForText("600 drawings")) << vesk->Screen();
-    vesk->SendKeys("M-r");
-    ASSERT_TRUE(vesk->WaitForText("Show by Client")) << vesk->Screen();
-    vesk->SendKeys("c");
-    ASSERT_TRUE(vesk->WaitForText("Choose output")) << vesk->Screen();
-    vesk->SendKeys("Down");  // the printer
-    vesk->SendKeys("Enter");
-    ASSERT_TRUE(vesk->WaitForText("Get Range")) << vesk->Screen();
+    ASSERT_NO_FATAL_FAILURE(OpenReportRange(*vesk, "c", 1));  // to the printer
     vesk->SendKeys("Enter");
     ASSERT_TRUE(vesk->WaitForText("Printing...")) << vesk->Screen();
     std::string last;

@@ -102,6 +102,19 @@ inline void AddThroughPicker(TmuxSession& vesk, int nth, const std::string& firs
     ASSERT_TRUE(vesk.WaitForText(count)) << vesk.Screen();
 }
 
+// Reports > Show by (letter), the output outputDowns lines below the screen (1 the printer, 2
+// a file): stops once the range dialog is open on its defaults, for the caller to confirm.
+inline void OpenReportRange(TmuxSession& vesk, const std::string& letter, int outputDowns = 0) {
+    vesk.SendKeys("M-r");
+    ASSERT_TRUE(vesk.WaitForText("Show by Client")) << vesk.Screen();
+    vesk.SendKeys(letter);
+    ASSERT_TRUE(vesk.WaitForText("Choose output")) << vesk.Screen();
+    for (int i = 0; i < outputDowns; ++i)
+        vesk.SendKeys("Down");
+    vesk.SendKeys("Enter");
+    ASSERT_TRUE(vesk.WaitForText("Get Range")) << vesk.Screen();
+}
+
 // vesk itself: the child of the shell the pane runs.
 inline int VeskPid(const TmuxSession& session) {
     const std::string shell = std::to_string(session.PanePid());
