@@ -20,20 +20,13 @@
 #include "catalogue/catalogue_file.h"
 #include "export/catalogue_export.h"
 #include "export/export_file.h"
+#include "fastest.h"
 #include "find/find_index.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/names.h"
 #include "support/catalogue_access.h"
 
 namespace {
-
-// The fastest repetition, beside the mean: on a shared machine it is the run that other work
-// moved least.
-void WithFastest(benchmark::internal::Benchmark* b) {
-    b->ComputeStatistics("min", [](const std::vector<double>& values) {
-        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-    });
-}
 
 constexpr int kDrawings = 16000;
 constexpr int kFolderFiles = 10000;
@@ -97,7 +90,7 @@ void BM_FindKeystroke(benchmark::State& state) {
     }
     state.counters["found"] = static_cast<double>(found.size());
 }
-BENCHMARK(BM_FindKeystroke)->Apply(WithFastest)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindKeystroke)->Apply(AddFastest)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The plainest search: every text of every drawing, letters compared folded, one by one.
 bool ContainsIgnoringCase(std::string_view text, std::string_view folded) {
@@ -134,7 +127,7 @@ void BM_PlainCaseBlindScan(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found.size());
 }
 BENCHMARK(BM_PlainCaseBlindScan)
-    ->Apply(WithFastest)
+    ->Apply(AddFastest)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMicrosecond);
 
@@ -146,7 +139,7 @@ void BM_FindIndexBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(index.Count());
     }
 }
-BENCHMARK(BM_FindIndexBuild)->Apply(WithFastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindIndexBuild)->Apply(AddFastest)->Unit(benchmark::kMillisecond);
 
 // --- adding a folder tree ---------------------------------------------------------------------
 
@@ -182,7 +175,7 @@ void BM_AddFolderTree(benchmark::State& state) {
     if (added != kFolderFiles)
         state.SkipWithError("not every file of the tree was added");
 }
-BENCHMARK(BM_AddFolderTree)->Apply(WithFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddFolderTree)->Apply(AddFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WalkAndStat(const std::string& dir, int& files) {
     DIR* handle = opendir(dir.c_str());
@@ -214,7 +207,7 @@ void BM_PlainWalkWithStat(benchmark::State& state) {
     if (files != kFolderFiles)
         state.SkipWithError("the walk missed files");
 }
-BENCHMARK(BM_PlainWalkWithStat)->Apply(WithFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWalkWithStat)->Apply(AddFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- the CSV export ---------------------------------------------------------------------------
 
@@ -228,7 +221,7 @@ void BM_CsvExportFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(CatalogueCsv(OfficeCatalogue()).size()));
 }
-BENCHMARK(BM_CsvExportFile)->Apply(WithFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CsvExportFile)->Apply(AddFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes put into a file as plainly as they can be, as safely: a new file, synced,
 // renamed over the old one.
@@ -246,13 +239,13 @@ void BM_FwriteSameBytes(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_FwriteSameBytes)->Apply(WithFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FwriteSameBytes)->Apply(AddFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The text alone, as vesk-export makes it before writing it out.
 void BM_CsvText(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(CatalogueCsv(OfficeCatalogue()));
 }
-BENCHMARK(BM_CsvText)->Apply(WithFastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvText)->Apply(AddFastest)->Unit(benchmark::kMillisecond);
 
 }  // namespace

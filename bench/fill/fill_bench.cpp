@@ -18,6 +18,7 @@
 #include "bench_drive.h"
 #include "catalogue/add_many.h"
 #include "catalogue/catalogue.h"
+#include "fastest.h"
 #include "fill/drawing_files.h"
 #include "fill/entry_fill.h"
 #include "fill/fill_pass.h"
@@ -27,14 +28,6 @@
 #include "support/drawings_with_properties.h"
 
 namespace {
-
-// The fastest repetition, beside the mean: on a shared machine it is the run that other work
-// moved least.
-void WithFastest(benchmark::internal::Benchmark* b) {
-    b->ComputeStatistics("min", [](const std::vector<double>& values) {
-        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-    });
-}
 
 constexpr int kEntries = 16000;
 constexpr int kTreeFiles = 10000;
@@ -138,7 +131,7 @@ void BM_FillFromTheDrawings(benchmark::State& state) {
         state.SkipWithError("not every drawing was read");
     state.counters["filled"] = result.Counts.Fields;
 }
-BENCHMARK(BM_FillFromTheDrawings)->Apply(WithFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillFromTheDrawings)->Apply(AddFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the same pieces of each entry's file read with stdio, by its host path.
 void BM_FreadPropertyBlocks(benchmark::State& state) {
@@ -154,7 +147,7 @@ void BM_FreadPropertyBlocks(benchmark::State& state) {
     }
     state.counters["bytes_read"] = static_cast<double>(bytesRead);
 }
-BENCHMARK(BM_FreadPropertyBlocks)->Apply(WithFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreadPropertyBlocks)->Apply(AddFastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Add many drawings with and without a path rule --------------------------------------------
 
@@ -221,19 +214,19 @@ void BM_AddManyTree(benchmark::State& state, TAddManyWay way) {
         state.SkipWithError("not every file of the tree was added");
 }
 BENCHMARK_CAPTURE(BM_AddManyTree, plain, Plain)
-    ->Apply(WithFastest)
+    ->Apply(AddFastest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddManyTree, rule_only, RuleOnly)
-    ->Apply(WithFastest)
+    ->Apply(AddFastest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddManyTree, properties, PropertiesOnly)
-    ->Apply(WithFastest)
+    ->Apply(AddFastest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddManyTree, rule_and_properties, RuleAndProperties)
-    ->Apply(WithFastest)
+    ->Apply(AddFastest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
