@@ -14,6 +14,7 @@
 #include "platform/vga/presenter.h"
 #include "platform/vga/terminal_screen.h"
 #include "platform/vga/tmux.h"
+#include "text/utf8.h"
 
 namespace vga {
 namespace {
@@ -216,17 +217,6 @@ constexpr std::array<char16_t, 100> kPlaceholderMarks = {
     0x0745, 0x0747, 0x0749, 0x074A,
 };
 constexpr std::string_view kPlaceholder = "\xF4\x8E\xBB\xAE";  // U+10EEEE
-
-void AppendUtf8(std::string& out, char16_t c) {
-    if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The part of image of that size from (left, top).
 template <typename Image>
