@@ -1,7 +1,5 @@
 #include "fill/drawing_files.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 
 #include "fill/entry_fill.h"
@@ -22,11 +20,10 @@ properties::PropertiesResult TDrawingFiles::ReadProperties(const std::string& do
     const size_t slash = dosPath.rfind('\\');
     const std::string_view name = std::string_view(dosPath).substr(slash + 1);
     if (const std::string* dir = HostDir(dosPath.substr(0, slash + 1)); dir && PlainName(name)) {
-        const std::string path = dos::JoinHost(*dir, dos::DosNameToHost(name));
-        struct stat st {};
-        // Opening a pipe waits for a writer: only a regular file is opened.
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            return properties::ReadDrawingPropertiesFile(path);
+        properties::PropertiesResult read =
+            properties::ReadDrawingPropertiesFile(dos::JoinHost(*dir, dos::DosNameToHost(name)));
+        if (read.Status != properties::ReadStatus::CannotRead)
+            return read;
     }
     return ReadPropertiesAt(dosPath, fs_);
 }

@@ -11,8 +11,8 @@
 // many entries (Add many, Fill from the drawings, vesk-export). Each directory is resolved once
 // for all the files it holds, not once for each: at 16,000 entries that spares a stat of every
 // directory above every file, a third of the time. A file not found that quick way (a name
-// spelt in other capitals, one gone) is looked for the whole way (ReadPropertiesAt), which also
-// says why it cannot be read.
+// spelt in other capitals, one gone, one that cannot be read) is looked for the whole way
+// (ReadPropertiesAt), which also says why it cannot be read.
 class TDrawingFiles {
   public:
     // Lifetime: fs must outlive the finder.

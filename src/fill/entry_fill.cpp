@@ -79,7 +79,7 @@ properties::PropertiesResult ReadPropertiesAt(std::string_view dosPath, dos::Fil
         refused.Reason = "the file cannot be found (" + std::string(dos::ErrorText(error)) + ")";
         return refused;
     }
-    // Opening a pipe waits for a writer, and a device may never answer: neither is opened.
+    // A directory, a pipe or a device is told in words of its own, and a pipe is never opened.
     if (S_ISDIR(resolved.st.st_mode)) {
         refused.Reason = "it is a directory";
         return refused;

@@ -22,7 +22,8 @@ std::optional<std::string> MemorySource::Read(uint64_t offset, size_t size) {
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe's open waits for a writer; the fstat below refuses it at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat facts {};
